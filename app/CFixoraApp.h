@@ -1,0 +1,39 @@
+#pragma once
+// The application object: start-up, the serial-port connection and the sentence parser.
+#include "platform/CWinApp.h"
+
+#include <atomic>
+
+class CMainSheet;
+
+class CFixoraApp : public CWinApp {
+public:
+    CFixoraApp();
+    ~CFixoraApp() override;
+
+    const AFX_MSGMAP* GetMessageMap() const override;
+    static const AFX_MSGMAP* GetThisMessageMap();
+    BOOL InitInstance() override;
+
+    // Serial-port connection.
+    BOOL OpenPort();
+    void ClosePort();
+    BOOL SendCommand(const char* sentence);
+
+    // Sentence parser and its text helpers.
+    void ParseSentence(const char* sentence);
+    static CString GetNmeaField(const char* sentence, int n);
+    static double CStringToDbl(CString text);
+    static int CStringToInt(CString text);
+
+    CMainSheet* m_pMainSheet = nullptr;
+    CString m_strPortName;
+    int m_nBaudRate = 0;
+    std::atomic<int> m_bPortOpen{0};
+    // Read by the reader thread before each wait and read; written by the UI thread.
+    std::atomic<HANDLE> m_hPort{nullptr};
+    // The running reader, kept so that a close can wait for it to end.
+    HANDLE m_hReadThread = nullptr;
+};
+
+extern CFixoraApp theApp;

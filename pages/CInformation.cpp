@@ -1,0 +1,27 @@
+#include "pages/CInformation.h"
+
+#include "res/resource.h"
+
+IMPLEMENT_DYNAMIC(CInformation, CPropertyPage)
+
+CInformation::CInformation() : CPropertyPage(IDD_INFORMATION) {}
+
+CInformation::~CInformation() = default;
+
+const AFX_MSGMAP* CInformation::GetThisMessageMap() {
+    static const AFX_MSGMAP map(CPropertyPage::GetThisMessageMap(), {});
+    return &map;
+}
+
+const AFX_MSGMAP* CInformation::GetMessageMap() const {
+    return GetThisMessageMap();
+}
+
+void CInformation::UpdateFields() {
+    const CString* const texts[] = {&m_strLatitude, &m_strLongitude, &m_strAltitude, &m_strUtcTime,
+                                    &m_strSpeed,    &m_strCourse,    &m_strDate,     &m_strFixMode,
+                                    &m_strPdop,     &m_strHdop,      &m_strVdop,     &m_strVersion};
+    int id = IDC_STATIC_LATITUDE;
+    for (const CString* text : texts)
+        SetDlgItemText(id++, *text);
+}

@@ -1,0 +1,59 @@
+// The program's entry point: makes the Qt application, runs the application object's
+// InitInstance and the message loop, and returns the exit code.
+#include "CWinApp.h"
+#include "UiMetrics.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool HaveDisplay() {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    if (qpa && *qpa)
+        return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::puts(
+                "Usage: fixora\n"
+                "Opens Fixora's window. Settings (port map, documents folder, display scale)\n"
+                "are read from $FIXORA_CONFIG or ~/.config/fixora/fixora.conf; see README.md.");
+            return 0;
+        }
+    }
+    if (!HaveDisplay()) {
+        std::fputs("fixora: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
+                   "Fixora needs a graphical session, or run it under xvfb-run.\n",
+                   stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Fixora"));
+    UiMetrics::LoadFonts();
+    QApplication::setFont(UiMetrics::DialogFont());
+
+    CWinApp* winApp = AfxGetApp();
+    if (!winApp) {
+        std::fputs("fixora: no application object\n", stderr);
+        return 1;
+    }
+    int code = 1;
+    if (winApp->InitInstance())
+        code = winApp->Run();
+    else
+        winApp->ExitInstance();
+    winApp->CloseDocTemplates();
+    return code;
+}

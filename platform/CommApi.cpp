@@ -1,0 +1,62 @@
+#include "CommApi.h"
+
+#include "HandleTable.h"
+#include "SerialPort.h"
+
+namespace {
+
+std::shared_ptr<SerialPort> Port(HANDLE h) { return HandleTable::Instance().FindAs<SerialPort>(h); }
+
+} // namespace
+
+BOOL SetCommMask(HANDLE h, DWORD mask) {
+    auto port = Port(h);
+    return port ? port->SetMask(mask) : FALSE;
+}
+
+BOOL WaitCommEvent(HANDLE h, DWORD* eventMask, void* overlapped) {
+    if (eventMask)
+        *eventMask = 0;
+    auto port = Port(h);
+    if (!port)
+        return FALSE;
+    if (overlapped) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return port->WaitEvent(eventMask);
+}
+
+BOOL PurgeComm(HANDLE h, DWORD flags) {
+    auto port = Port(h);
+    return port ? port->Purge(flags) : FALSE;
+}
+
+BOOL EscapeCommFunction(HANDLE h, DWORD function) {
+    auto port = Port(h);
+    if (!port)
+        return FALSE;
+    if (function != CLRIR && function != SETIR) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SetCommBaudRate(HANDLE h, DWORD baud) {
+    auto port = Port(h);
+    return port ? port->SetBaudRate(baud) : FALSE;
+}
+
+BOOL SetCommWriteTimeout(HANDLE h, DWORD milliseconds) {
+    auto port = Port(h);
+    if (!port)
+        return FALSE;
+    port->SetWriteTimeout(milliseconds);
+    return TRUE;
+}
+
+int BlockedCommCalls(HANDLE h) {
+    auto port = Port(h);
+    return port ? port->BlockedCalls() : -1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Serial-port operations on a handle from CreateFileW("COMn:", ...).
+#include "FileApi.h"
+#include "WinTypes.h"
+
+constexpr DWORD EV_RXCHAR = 0x0001;
+constexpr DWORD EV_BREAK = 0x0040;
+constexpr DWORD EV_ERR = 0x0080;
+
+constexpr DWORD PURGE_TXABORT = 0x0001;
+constexpr DWORD PURGE_RXABORT = 0x0002;
+constexpr DWORD PURGE_TXCLEAR = 0x0004;
+constexpr DWORD PURGE_RXCLEAR = 0x0008;
+
+constexpr DWORD CLRIR = 11; // leave infrared mode: nothing to do on a Linux serial line
+constexpr DWORD SETIR = 10;
+
+// The events WaitCommEvent waits for; a port starts with none, and a wait then fails with
+// ERROR_INVALID_PARAMETER.
+BOOL SetCommMask(HANDLE h, DWORD mask);
+// Blocks until input is available, a break or a line error, or the handle is purged or closed.
+// Fails with ERROR_INVALID_HANDLE for a closed or unknown handle, ERROR_OPERATION_ABORTED when
+// purged, and ERROR_GEN_FAILURE when the line hung up (adapter unplugged, pty master closed).
+BOOL WaitCommEvent(HANDLE h, DWORD* eventMask, void* overlapped);
+// The ABORT flags end the reads and waits (RX) or writes (TX) blocked now, with
+// ERROR_OPERATION_ABORTED; later calls block as usual. The CLEAR flags empty the queues.
+BOOL PurgeComm(HANDLE h, DWORD flags);
+// CLRIR and SETIR succeed and change nothing; other functions fail.
+BOOL EscapeCommFunction(HANDLE h, DWORD function);
+// Applies a line speed (4800..115200) to an open port; raw 8N1 is set when the port opens.
+BOOL SetCommBaudRate(HANDLE h, DWORD baud);
+// WriteFile on the port fails (ERROR_GEN_FAILURE) when the line takes no byte for this long;
+// 3 s unless set.
+BOOL SetCommWriteTimeout(HANDLE h, DWORD milliseconds);
+// Calls blocked on the port right now (waits, reads, writes), or -1 for a bad handle: lets a
+// test know that a wait has begun before it purges or closes.
+int BlockedCommCalls(HANDLE h);

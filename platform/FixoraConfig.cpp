@@ -1,0 +1,323 @@
+#include "FixoraConfig.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kPortEnvPrefix = "FIXORA_PORT_";
+constexpr const char* kLogicalPixelsKey = "hklm\\drivers\\display\\gpe\\logicalpixelsx";
+
+std::string Getenv(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string Trim(const std::string& s) {
+    size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    size_t last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string HomeFolder() {
+    std::string home = Getenv("HOME");
+    if (!home.empty())
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{}, *found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_dir;
+    return "/";
+}
+
+std::string ExpandHome(const std::string& path) {
+    if (path == "~" || StartsWith(path, "~/"))
+        return HomeFolder() + path.substr(1);
+    return path;
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string ConfigFolder() {
+    std::string xdg = Getenv("XDG_CONFIG_HOME");
+    return !xdg.empty() ? xdg : HomeFolder() + "/.config";
+}
+
+// The documents folder as the desktop names it: the environment, then user-dirs.dirs (where
+// a localised desktop keeps its own name for it), then ~/Documents.
+std::string DefaultDocumentsFolder() {
+    std::string xdg = Getenv("XDG_DOCUMENTS_DIR");
+    if (!xdg.empty())
+        return WithoutTrailingSlash(xdg);
+    std::ifstream dirs(ConfigFolder() + "/user-dirs.dirs");
+    for (std::string line; std::getline(dirs, line);) {
+        line = Trim(line);
+        const std::string key = "XDG_DOCUMENTS_DIR=";
+        if (!StartsWith(line, key))
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (StartsWith(value, "$HOME"))
+            value = HomeFolder() + value.substr(5);
+        if (!value.empty() && value.front() == '/')
+            return WithoutTrailingSlash(value);
+    }
+    return HomeFolder() + "/Documents";
+}
+
+std::string RegistryKey(const std::string& path) {
+    std::string key = Lower(path);
+    const std::string longRoot = "hkey_local_machine\\";
+    if (StartsWith(key, longRoot))
+        key = "hklm\\" + key.substr(longRoot.size());
+    return key;
+}
+
+// Decimal or 0x hexadecimal, the whole text, within 32 bits.
+std::optional<DWORD> ParseNumber(const std::string& text) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text.c_str(), &end, hex ? 16 : 10);
+    if (*end != '\0' || value > 0xFFFFFFFFull)
+        return std::nullopt;
+    return static_cast<DWORD>(value);
+}
+
+void Warn(const std::string& where, const std::string& what) {
+    std::fprintf(stderr, "fixora: %s: %s; ignored\n", where.c_str(), what.c_str());
+}
+
+struct Settings {
+    std::map<std::string, std::string> ports;
+    std::string documents; // empty: the default folder
+    std::map<std::string, DWORD> registry;
+};
+
+// Applies one key=value of a section; returns what is wrong with it, or empty.
+std::string Apply(Settings& settings, const std::string& section, const std::string& key,
+                  const std::string& value) {
+    if (section == "ports") {
+        std::string port = FixoraConfig::PortKey(key);
+        if (port.empty())
+            return "\"" + key + "\" is not a port name such as COM4";
+        std::string device = ExpandHome(value);
+        if (device.empty())
+            settings.ports.erase(port);
+        else if (device.front() != '/')
+            return "the device must be an absolute path";
+        else
+            settings.ports[port] = device;
+    } else if (section == "files") {
+        if (Lower(key) != "documents")
+            return "unknown key \"" + key + "\" (known: documents)";
+        std::string folder = ExpandHome(value);
+        if (!folder.empty() && folder.front() != '/')
+            return "the documents folder must be an absolute path";
+        settings.documents = WithoutTrailingSlash(folder);
+    } else if (section == "registry") {
+        std::string path = RegistryKey(key);
+        if (!StartsWith(path, "hklm\\"))
+            return "only HKLM\\... values are read";
+        auto number = ParseNumber(value);
+        if (!number)
+            return "\"" + value + "\" is not a number";
+        settings.registry[path] = *number;
+    } else {
+        return "outside any known section";
+    }
+    return "";
+}
+
+void ReadSettingsFile(const std::string& path, bool mustExist, Settings& settings) {
+    std::ifstream in(path);
+    if (!in) {
+        if (mustExist)
+            Warn(path, "cannot be read");
+        return;
+    }
+    std::string section;
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        ++number;
+        std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            continue;
+        std::string where = path + ":" + std::to_string(number);
+        if (line[0] == '[') {
+            if (line.back() != ']') {
+                Warn(where, "a section header needs its closing ]");
+                section = "?";
+                continue;
+            }
+            section = Lower(Trim(line.substr(1, line.size() - 2)));
+            if (section != "ports" && section != "files" && section != "registry") {
+                Warn(where, "unknown section [" + section + "] (known: ports, files, registry)");
+                section = "?";
+            }
+            continue;
+        }
+        if (section == "?")
+            continue; // reported at its header
+        size_t eq = line.find('=');
+        std::string key = eq == std::string::npos ? "" : Trim(line.substr(0, eq));
+        if (key.empty()) {
+            Warn(where, "expected key=value");
+            continue;
+        }
+        std::string problem = Apply(settings, section, key, Trim(line.substr(eq + 1)));
+        if (!problem.empty())
+            Warn(where, problem);
+    }
+}
+
+void ReadEnvironment(Settings& settings) {
+    const std::string prefix = kPortEnvPrefix;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string text = *entry;
+        size_t eq = text.find('=');
+        if (eq == std::string::npos || !StartsWith(text, prefix))
+            continue;
+        std::string name = text.substr(0, eq);
+        std::string problem = Apply(settings, "ports", name.substr(prefix.size()), text.substr(eq + 1));
+        if (!problem.empty())
+            Warn(name, problem);
+    }
+    if (const char* folder = std::getenv("FIXORA_DOCUMENTS")) {
+        std::string problem = Apply(settings, "files", "documents", Trim(folder));
+        if (!problem.empty())
+            Warn("FIXORA_DOCUMENTS", problem);
+    }
+    if (const char* pixels = std::getenv("FIXORA_LOGICAL_PIXELS_X")) {
+        std::string problem = Apply(settings, "registry", kLogicalPixelsKey, Trim(pixels));
+        if (!problem.empty())
+            Warn("FIXORA_LOGICAL_PIXELS_X", problem);
+    }
+}
+
+} // namespace
+
+FixoraConfig& FixoraConfig::Instance() {
+    // Never destroyed: a detached thread may still open a file while the process exits.
+    static FixoraConfig* config = new FixoraConfig;
+    return *config;
+}
+
+FixoraConfig::FixoraConfig() { Load(); }
+
+void FixoraConfig::Load() {
+    std::string explicitPath = Getenv("FIXORA_CONFIG");
+    std::string path = !explicitPath.empty() ? explicitPath : ConfigFolder() + "/fixora/fixora.conf";
+    Settings settings;
+    ReadSettingsFile(path, !explicitPath.empty(), settings);
+    ReadEnvironment(settings);
+    bool isDefault = settings.documents.empty();
+    std::string documents = isDefault ? DefaultDocumentsFolder() : settings.documents;
+
+    std::lock_guard lock(m_mutex);
+    m_path = path;
+    m_ports = std::move(settings.ports);
+    m_documents = documents;
+    m_documentsIsDefault = isDefault;
+    m_registry = std::move(settings.registry);
+}
+
+void FixoraConfig::Reload() { Load(); }
+
+std::string FixoraConfig::PortKey(const std::string& name) {
+    if (name.size() < 4 || Lower(name.substr(0, 3)) != "com")
+        return "";
+    size_t end = name.size();
+    if (name.back() == ':')
+        --end;
+    std::string digits = name.substr(3, end - 3);
+    if (digits.empty() || digits.size() > 6)
+        return "";
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return "";
+    return "COM" + std::to_string(std::stoul(digits)) + ":";
+}
+
+std::string FixoraConfig::PortDevice(const std::string& portName) const {
+    std::string key = PortKey(portName);
+    std::lock_guard lock(m_mutex);
+    auto it = m_ports.find(key);
+    return it == m_ports.end() ? "" : it->second;
+}
+
+std::string FixoraConfig::DocumentsFolder() const {
+    std::lock_guard lock(m_mutex);
+    return m_documents;
+}
+
+bool FixoraConfig::DocumentsFolderIsDefault() const {
+    std::lock_guard lock(m_mutex);
+    return m_documentsIsDefault;
+}
+
+std::optional<DWORD> FixoraConfig::RegistryValue(const std::string& path) const {
+    std::string key = RegistryKey(path);
+    std::lock_guard lock(m_mutex);
+    auto it = m_registry.find(key);
+    if (it == m_registry.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::string FixoraConfig::FilePath() const {
+    std::lock_guard lock(m_mutex);
+    return m_path;
+}
+
+void FixoraConfig::SetPortDevice(const std::string& portName, const std::string& device) {
+    std::string key = PortKey(portName);
+    if (key.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    if (device.empty())
+        m_ports.erase(key);
+    else
+        m_ports[key] = device;
+}
+
+void FixoraConfig::SetDocumentsFolder(const std::string& folder) {
+    std::string documents = folder.empty() ? DefaultDocumentsFolder() : WithoutTrailingSlash(folder);
+    std::lock_guard lock(m_mutex);
+    m_documents = documents;
+    m_documentsIsDefault = folder.empty();
+}
+
+void FixoraConfig::SetRegistryValue(const std::string& path, std::optional<DWORD> value) {
+    std::string key = RegistryKey(path);
+    std::lock_guard lock(m_mutex);
+    if (value)
+        m_registry[key] = *value;
+    else
+        m_registry.erase(key);
+}

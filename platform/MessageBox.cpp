@@ -1,0 +1,73 @@
+#include "MessageBox.h"
+
+#include "UiThread.h"
+#include "WindowApi.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace {
+std::mutex g_sinkMutex;
+MessageBoxSink g_sink;
+std::mutex g_beepMutex;
+std::map<UINT, int> g_beeps;
+int g_beepTotal = 0;
+} // namespace
+
+void SetMessageBoxSink(MessageBoxSink sink) {
+    std::lock_guard<std::mutex> lock(g_sinkMutex);
+    g_sink = std::move(sink);
+}
+
+int AfxMessageBox(LPCTSTR text, UINT type) {
+    CString t(text);
+    MessageBoxSink sink;
+    {
+        std::lock_guard<std::mutex> lock(g_sinkMutex);
+        sink = g_sink;
+    }
+    if (sink)
+        return sink(t, type);
+    if (!QApplication::instance())
+        return IDOK;
+    UiThread::Invoke([&] {
+        QWidget* parent = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Fixora"),
+                        QString::fromStdWString(t.Str()), QMessageBox::Ok, parent);
+        box.exec();
+    });
+    return IDOK;
+}
+
+BOOL MessageBeep(UINT type) {
+    {
+        std::lock_guard<std::mutex> lock(g_beepMutex);
+        ++g_beeps[type];
+        ++g_beepTotal;
+    }
+    if (QApplication::instance())
+        UiThread::Post([] { QApplication::beep(); });
+    return TRUE;
+}
+
+int GetMessageBeepCount(UINT type) {
+    std::lock_guard<std::mutex> lock(g_beepMutex);
+    auto it = g_beeps.find(type);
+    return it == g_beeps.end() ? 0 : it->second;
+}
+
+int GetMessageBeepTotal() {
+    std::lock_guard<std::mutex> lock(g_beepMutex);
+    return g_beepTotal;
+}
+
+void ResetMessageBeepCounts() {
+    std::lock_guard<std::mutex> lock(g_beepMutex);
+    g_beeps.clear();
+    g_beepTotal = 0;
+}

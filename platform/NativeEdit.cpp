@@ -1,0 +1,174 @@
+#include "NativeEdit.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+namespace {
+constexpr size_t kWrapCacheLimit = 512;
+
+QString ToDisplay(const std::wstring& s) {
+    std::wstring out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n')
+            continue;
+        out += s[i];
+    }
+    return QString::fromStdWString(out);
+}
+} // namespace
+
+NativeEdit::NativeEdit(QPlainTextEdit* edit, int id) : NativeWindow(edit, id), m_edit(edit) {
+    m_edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+int NativeEdit::WrapWidth() const {
+    int w = m_edit->width() - 2 * m_edit->frameWidth();
+    if (m_edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        w -= m_edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_edit);
+    w -= 2 * static_cast<int>(m_edit->document()->documentMargin());
+    return w > 1 ? w : 1;
+}
+
+const std::vector<int>& NativeEdit::WrapStarts(const std::wstring& line) const {
+    int width = WrapWidth();
+    if (width != m_cacheWidth || m_wrapCache.size() > kWrapCacheLimit) {
+        m_wrapCache.clear();
+        m_cacheWidth = width;
+    }
+    auto it = m_wrapCache.find(line);
+    if (it != m_wrapCache.end())
+        return it->second;
+    std::vector<int> starts;
+    if (line.empty()) {
+        starts.push_back(0);
+    } else {
+        QString text = QString::fromStdWString(line);
+        QTextLayout layout(text, m_edit->font());
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width);
+            // QString indexes count UTF-16 units; our text counts code points.
+            starts.push_back(static_cast<int>(text.left(l.textStart()).toStdWString().size()));
+        }
+        layout.endLayout();
+        if (starts.empty())
+            starts.push_back(0);
+    }
+    return m_wrapCache.emplace(line, std::move(starts)).first->second;
+}
+
+std::vector<int> NativeEdit::DisplayLineStarts() const {
+    std::vector<int> result;
+    const std::wstring& s = m_text.Str();
+    size_t pos = 0;
+    for (;;) {
+        size_t end = s.find(L"\r\n", pos);
+        std::wstring line =
+            s.substr(pos, end == std::wstring::npos ? std::wstring::npos : end - pos);
+        for (int start : WrapStarts(line))
+            result.push_back(static_cast<int>(pos) + start);
+        if (end == std::wstring::npos)
+            break;
+        pos = end + 2;
+    }
+    return result;
+}
+
+LRESULT NativeEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    const int len = m_text.GetLength();
+    switch (message) {
+    case EM_GETLINECOUNT:
+        return static_cast<LRESULT>(DisplayLineStarts().size());
+    case EM_LINEINDEX: {
+        auto starts = DisplayLineStarts();
+        auto line = static_cast<std::intptr_t>(wParam);
+        if (line == -1) {
+            for (size_t i = starts.size(); i-- > 0;)
+                if (starts[i] <= m_selStart)
+                    return starts[i];
+            return 0;
+        }
+        if (line < 0 || static_cast<size_t>(line) >= starts.size())
+            return -1;
+        return starts[static_cast<size_t>(line)];
+    }
+    case EM_GETSEL:
+        return MAKEWPARAM(static_cast<UINT>(m_selStart), static_cast<UINT>(m_selEnd));
+    case EM_SETSEL: {
+        auto start = static_cast<std::intptr_t>(wParam);
+        auto end = static_cast<std::intptr_t>(lParam);
+        if (start == -1) { // -1 removes the selection, leaving the caret where it was
+            m_selEnd = m_selStart;
+            return 0;
+        }
+        auto clamp = [len](std::intptr_t v) {
+            return static_cast<int>(v < 0 || v > len ? len : v);
+        };
+        m_selStart = clamp(start);
+        m_selEnd = clamp(end);
+        if (m_selStart > m_selEnd)
+            std::swap(m_selStart, m_selEnd);
+        return 0;
+    }
+    case EM_REPLACESEL: {
+        auto* text = reinterpret_cast<const wchar_t*>(lParam);
+        std::wstring s = m_text.Str();
+        std::wstring repl = text ? text : L"";
+        s.replace(static_cast<size_t>(m_selStart), static_cast<size_t>(m_selEnd - m_selStart),
+                  repl);
+        m_text = CString(std::move(s));
+        m_selStart = m_selEnd = m_selStart + static_cast<int>(repl.size());
+        ScheduleSync();
+        return 0;
+    }
+    case EM_SCROLLCARET:
+        m_scrollToCaret = true;
+        ScheduleSync();
+        return TRUE;
+    default:
+        return NativeWindow::Handle(message, wParam, lParam);
+    }
+}
+
+void NativeEdit::SetText(const CString& text) {
+    m_text = text;
+    m_selStart = m_selEnd = 0;
+    ScheduleSync();
+}
+
+void NativeEdit::ScheduleSync() {
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] { SyncWidget(); });
+}
+
+void NativeEdit::SyncWidget() {
+    m_syncPending = false;
+    QString shown = ToDisplay(m_text.Str());
+    if (m_edit->toPlainText() != shown)
+        m_edit->setPlainText(shown);
+    // Place the caret: display positions drop the '\r' of each "\r\n".
+    const std::wstring& s = m_text.Str();
+    int crs = 0;
+    for (int i = 0; i < m_selStart && static_cast<size_t>(i) < s.size(); ++i)
+        if (s[static_cast<size_t>(i)] == L'\r' && static_cast<size_t>(i) + 1 < s.size() &&
+            s[static_cast<size_t>(i) + 1] == L'\n')
+            ++crs;
+    QTextCursor c = m_edit->textCursor();
+    c.setPosition(std::min(m_selStart - crs, static_cast<int>(shown.size())));
+    m_edit->setTextCursor(c);
+    if (m_scrollToCaret) {
+        m_scrollToCaret = false;
+        m_edit->ensureCursorVisible();
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Multi-line edit control. The text is kept as the program sees it (lines ended by "\r\n",
+// character indexes counting both bytes) and shown in a QPlainTextEdit; display lines are the
+// wrapped pieces of each line at the control's width. The widget is brought up to date once
+// per turn of the message loop, so a batch of edits costs one repaint.
+#include "NativeWindow.h"
+
+#include <unordered_map>
+#include <vector>
+
+class QPlainTextEdit;
+
+class NativeEdit : public NativeWindow {
+public:
+    NativeEdit(QPlainTextEdit* edit, int id);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void SetText(const CString& text) override;
+    CString Text() const override { return m_text; }
+
+    // Character index (into Text()) of the start of every display line.
+    std::vector<int> DisplayLineStarts() const;
+    // Brings the widget in line with the text now (the layer does this by itself later).
+    void SyncWidget();
+
+private:
+    void ScheduleSync();
+    int WrapWidth() const;
+    const std::vector<int>& WrapStarts(const std::wstring& line) const;
+
+    QPlainTextEdit* m_edit;
+    CString m_text;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+    bool m_syncPending = false;
+    bool m_scrollToCaret = false;
+    mutable int m_cacheWidth = -1;
+    mutable std::unordered_map<std::wstring, std::vector<int>> m_wrapCache;
+};

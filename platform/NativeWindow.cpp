@@ -1,0 +1,122 @@
+#include "NativeWindow.h"
+
+#include <QTimer>
+
+namespace {
+const char* const kNativeProperty = "fixoraNative";
+}
+
+NativeWindow::NativeWindow(QWidget* widget, int id) : QObject(widget), m_widget(widget), m_id(id) {
+    widget->setProperty(kNativeProperty, QVariant::fromValue<void*>(this));
+}
+
+NativeWindow::~NativeWindow() {
+    if (m_owner)
+        m_owner->m_hWnd.store(nullptr);
+    if (m_wrapper)
+        m_wrapper->m_hWnd.store(nullptr);
+    if (m_widget)
+        m_widget->setProperty(kNativeProperty, QVariant());
+}
+
+NativeWindow* NativeWindow::FromWidget(const QWidget* w) {
+    if (!w)
+        return nullptr;
+    return static_cast<NativeWindow*>(w->property(kNativeProperty).value<void*>());
+}
+
+NativeWindow* NativeWindow::ParentWindow() const {
+    for (QWidget* p = m_widget ? m_widget->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (NativeWindow* n = FromWidget(p))
+            return n;
+    return nullptr;
+}
+
+NativeWindow* NativeWindow::FindChild(int id) const {
+    if (!m_widget)
+        return nullptr;
+    for (QWidget* w : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        NativeWindow* n = FromWidget(w);
+        if (n && n->m_id == id)
+            return n;
+    }
+    return nullptr;
+}
+
+CWnd* NativeWindow::Wrapper() {
+    if (m_owner)
+        return m_owner;
+    if (!m_wrapper) {
+        m_wrapper = std::make_unique<CWnd>();
+        m_wrapper->m_hWnd.store(this);
+    }
+    return m_wrapper.get();
+}
+
+LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETTEXT:
+        SetText(CString(reinterpret_cast<const wchar_t*>(lParam)));
+        return TRUE;
+    case WM_GETTEXTLENGTH:
+        return Text().GetLength();
+    case WM_GETTEXT: {
+        auto* buf = reinterpret_cast<wchar_t*>(lParam);
+        int max = static_cast<int>(wParam);
+        if (!buf || max <= 0)
+            return 0;
+        CString t = Text();
+        int n = t.GetLength() < max - 1 ? t.GetLength() : max - 1;
+        for (int i = 0; i < n; ++i)
+            buf[i] = t[i];
+        buf[n] = 0;
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
+void NativeWindow::SetText(const CString& text) {
+    if (m_widget)
+        m_widget->setWindowTitle(QString::fromStdWString(text.Str()));
+}
+
+CString NativeWindow::Text() const {
+    return m_widget ? CString(m_widget->windowTitle().toStdWString()) : CString();
+}
+
+LRESULT NativeWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_owner)
+        return m_owner->WindowProc(message, wParam, lParam);
+    return Handle(message, wParam, lParam);
+}
+
+void NativeWindow::Notify(UINT code) {
+    NativeWindow* parent = ParentWindow();
+    if (!parent)
+        return;
+    QPointer<QWidget> self = m_widget;
+    parent->Send(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(m_id), code),
+                 reinterpret_cast<LPARAM>(this));
+    (void)self;
+}
+
+void NativeWindow::SetTimer(UINT_PTR id, UINT elapse) {
+    QTimer*& t = m_timers[id];
+    if (!t) {
+        t = new QTimer(this);
+        connect(t, &QTimer::timeout, this, [this, id] { Send(WM_TIMER, id, 0); });
+    }
+    t->start(static_cast<int>(elapse));
+}
+
+bool NativeWindow::KillTimer(UINT_PTR id) {
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return false;
+    it->second->stop();
+    it->second->deleteLater();
+    m_timers.erase(it);
+    return true;
+}

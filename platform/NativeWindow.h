@@ -1,0 +1,56 @@
+#pragma once
+// The layer's side of a window: the Qt widget, its control id, the window object bound to it,
+// its timers and the default processing of messages. Lives as a child of its widget and dies
+// with it; UI thread only.
+#include "CWnd.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class QPainter;
+class QTimer;
+
+class NativeWindow : public QObject {
+public:
+    NativeWindow(QWidget* widget, int id);
+    ~NativeWindow() override;
+
+    QWidget* Widget() const { return m_widget.data(); }
+    int Id() const { return m_id; }
+    NativeWindow* ParentWindow() const;
+    NativeWindow* FindChild(int id) const;
+    static NativeWindow* FromWidget(const QWidget* w);
+
+    CWnd* Owner() const { return m_owner; }
+    void SetOwner(CWnd* owner) { m_owner = owner; }
+    // A window object for a window that has none of its own (GetDlgItem, FromHandle).
+    CWnd* Wrapper();
+
+    virtual LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void SetText(const CString& text);
+    virtual CString Text() const;
+
+    // Routes a message to the bound object's WindowProc, or to the default processing.
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // A control notification (BN_CLICKED, CBN_SELCHANGE) to the parent's window object.
+    void Notify(UINT code);
+
+    void SetTimer(UINT_PTR id, UINT elapse);
+    bool KillTimer(UINT_PTR id);
+
+    // The painter of the paint in progress on this window, if any.
+    QPainter* ActivePainter() const { return m_painter; }
+    void SetActivePainter(QPainter* p) { m_painter = p; }
+
+private:
+    QPointer<QWidget> m_widget;
+    int m_id;
+    CWnd* m_owner = nullptr;
+    std::unique_ptr<CWnd> m_wrapper;
+    std::map<UINT_PTR, QTimer*> m_timers;
+    QPainter* m_painter = nullptr;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// An open serial device: exclusive, raw 8N1, with the handset's blocking calls emulated by
+// poll() on a non-blocking descriptor, so that a close or purge from another thread can wake
+// a blocked wait, read or write at once.
+#include "KernelObject.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class SerialPort : public KernelObject {
+public:
+    // Opens device for port (the port name only labels the message on stderr). Null with the
+    // last error set when the device is missing, not a terminal, or open elsewhere.
+    static std::shared_ptr<SerialPort> Open(const std::string& port, const std::string& device);
+    ~SerialPort() override;
+
+    // Blocks until at least one byte has arrived, then returns what is there (up to toRead).
+    BOOL Read(void* buffer, DWORD toRead, DWORD* read) override;
+    // Writes every byte or fails; one caller at a time, so sentences never interleave.
+    BOOL Write(const void* buffer, DWORD toWrite, DWORD* written) override;
+    void Close() override;
+
+    BOOL SetMask(DWORD mask);
+    BOOL WaitEvent(DWORD* eventMask);
+    BOOL Purge(DWORD flags);
+    BOOL SetBaudRate(DWORD baud);
+    void SetWriteTimeout(DWORD milliseconds);
+    int BlockedCalls() const;
+
+    // A write that makes no progress for this long fails: the line is stuck.
+    static constexpr DWORD kDefaultWriteTimeoutMs = 3000;
+
+private:
+    enum class Direction { Input, Output };
+    struct Waiter {
+        int wakeFd;
+        Direction direction;
+        DWORD abortError; // set by the waker, under m_mutex
+    };
+
+    explicit SerialPort(int fd) : m_fd(fd) {}
+    // Polls the descriptor for events until they come (0, revents set), the timeout runs out
+    // (WAIT_TIMEOUT) or the call is woken (the error the waker chose).
+    DWORD Block(short events, Direction direction, int timeoutMs, short* revents);
+    bool IsClosed() const;
+    static BOOL Fail(DWORD error);
+
+    const int m_fd;
+    mutable std::mutex m_mutex; // guards the members below
+    bool m_closed = false;
+    DWORD m_mask = 0;
+    DWORD m_writeTimeoutMs = kDefaultWriteTimeoutMs;
+    std::vector<Waiter*> m_waiters;
+
+    std::mutex m_writeMutex; // held for a whole WriteFile
+};

@@ -1,0 +1,68 @@
+#include "SoftKeyBar.h"
+
+#include "UiMetrics.h"
+
+#include "res/Resources.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+void FillMenu(QMenu* menu, const std::vector<MenuItemTemplate>& items,
+              const std::function<void(UINT)>& onCommand) {
+    for (const MenuItemTemplate& item : items) {
+        QString text = QString::fromWCharArray(item.text);
+        if (!item.items.empty()) {
+            FillMenu(menu->addMenu(text), item.items, onCommand);
+            continue;
+        }
+        UINT cmd = item.command;
+        QAction* a = menu->addAction(text);
+        QObject::connect(a, &QAction::triggered, menu, [onCommand, cmd] { onCommand(cmd); });
+    }
+}
+
+} // namespace
+
+SoftKeyBar::SoftKeyBar(const MenuBarTemplate& tpl, std::function<void(UINT)> onCommand,
+                       QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("SoftKeyBar"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x31, 0x5a, 0x9c));
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(pal);
+    auto* layout = new QHBoxLayout(this);
+    int s = UiMetrics::Scale();
+    layout->setContentsMargins(2 * s, 1 * s, 2 * s, 1 * s);
+    layout->setSpacing(0);
+    setFixedHeight(26 * s);
+    bool first = true;
+    for (const MenuBarButtonTemplate& b : tpl.buttons) {
+        if (!first)
+            layout->addStretch(1);
+        first = false;
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("SoftKey%1").arg(b.command));
+        const wchar_t* text = ResLoadString(b.textStringId);
+        button->setText(QString::fromWCharArray(text ? text : L""));
+        button->setAutoRaise(true);
+        button->setFont(UiMetrics::DialogFont());
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { color: white; font-weight: bold; padding: 2px 8px; }"
+                           "QToolButton::menu-indicator { image: none; }"));
+        if (b.dropDown && b.subMenu >= 0 && static_cast<size_t>(b.subMenu) < tpl.menu.size()) {
+            auto* menu = new QMenu(button);
+            FillMenu(menu, tpl.menu[static_cast<size_t>(b.subMenu)].items, onCommand);
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::InstantPopup);
+        } else {
+            UINT cmd = b.command;
+            connect(button, &QToolButton::clicked, this, [onCommand, cmd] { onCommand(cmd); });
+        }
+        layout->addWidget(button);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+// Paces output to what a serial line carries: baud / 10 bytes a second (a start bit,
+// eight data bits, a stop bit). A small burst allowance lets whole lines go at once;
+// idle time beyond it is not saved up, so a pause is never followed by a flood.
+class LinePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit LinePacer(long baud);
+
+    // Starts counting afresh from now, with no credit.
+    void reset(Clock::time_point now);
+
+    // Takes bytes if the line has carried them by now; otherwise false.
+    bool take(std::size_t bytes, Clock::time_point now);
+
+    // When take(bytes) will succeed.
+    Clock::time_point readyAt(std::size_t bytes) const;
+
+    double bytesPerSecond() const { return m_bytesPerSecond; }
+
+private:
+    void accrue(Clock::time_point now);
+
+    double m_bytesPerSecond;
+    double m_burstBytes;
+    double m_credit = 0.0;
+    Clock::time_point m_last;
+};

@@ -1,0 +1,156 @@
+#include "NmeaWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr std::size_t kSatellitesPerGsv = 4;
+constexpr std::size_t kGsaPrnFields = 12;
+
+std::string format(const char* fmt, auto... args) {
+    char buffer[128];
+    const int n = std::snprintf(buffer, sizeof buffer, fmt, args...);
+    return std::string(buffer, static_cast<std::size_t>(std::max(n, 0)));
+}
+
+// Degrees to "(d)ddmm.mmmm" with the minutes rounded to four decimals; rounding is done
+// on the whole count of ten-thousandths so 59.99996' carries into the degrees.
+std::string angle(double degrees, int degreeDigits) {
+    const long long units = std::llround(std::fabs(degrees) * 60.0 * 10'000.0);
+    const long long whole = units / 600'000;
+    const long long rest = units % 600'000;
+    return format("%0*lld%02lld.%04lld", degreeDigits, whole, rest / 10'000, rest % 10'000);
+}
+
+std::tm brokenDown(std::int64_t utcMs) {
+    const auto seconds = static_cast<std::time_t>(utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    return tm;
+}
+
+std::string dop(double value) {
+    return format("%.1f", value);
+}
+
+} // namespace
+
+std::uint8_t NmeaWriter::checksum(std::string_view body) {
+    std::uint8_t sum = 0;
+    for (const char c : body) {
+        sum ^= static_cast<std::uint8_t>(c);
+    }
+    return sum;
+}
+
+std::string NmeaWriter::sentence(std::string_view body) {
+    std::string s;
+    s.reserve(body.size() + 6);
+    s += '$';
+    s += body;
+    s += format("*%02X\r\n", static_cast<unsigned>(checksum(body)));
+    return s;
+}
+
+std::string NmeaWriter::latitude(double degrees) {
+    return angle(degrees, 2) + (degrees < 0.0 ? ",S" : ",N");
+}
+
+std::string NmeaWriter::longitude(double degrees) {
+    return angle(degrees, 3) + (degrees < 0.0 ? ",W" : ",E");
+}
+
+std::string NmeaWriter::time(std::int64_t utcMs) {
+    const std::tm tm = brokenDown(utcMs);
+    const auto ms = static_cast<int>(((utcMs % 1000) + 1000) % 1000);
+    return format("%02d%02d%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+}
+
+std::string NmeaWriter::date(std::int64_t utcMs) {
+    const std::tm tm = brokenDown(utcMs);
+    return format("%02d%02d%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100);
+}
+
+std::string NmeaWriter::prn(int prn) {
+    return format("%02d", prn);
+}
+
+// $GPGGA,hhmmss.sss,ddmm.mmmm,N,dddmm.mmmm,W,q,nn,hdop,alt,M,sep,M,age,station
+std::string NmeaWriter::gga(const EpochReport& epoch) {
+    std::string body = "GPGGA," + time(epoch.utcMs) + ",";
+    if (epoch.hasFix()) {
+        body += latitude(epoch.position.latitudeDeg) + "," +
+                longitude(epoch.position.longitudeDeg) + ",1," + format("%02d", epoch.usedCount()) +
+                "," + dop(epoch.dop.hdop) + "," + format("%.1f", epoch.position.heightM) +
+                ",M,0.0,M,,0000";
+    } else {
+        body += ",,,,0,00,,,M,,M,,0000";
+    }
+    return sentence(body);
+}
+
+// $GPRMC,hhmmss.sss,A,ddmm.mmmm,N,dddmm.mmmm,W,knots,course,ddmmyy,,,A
+std::string NmeaWriter::rmc(const EpochReport& epoch) {
+    std::string body = "GPRMC," + time(epoch.utcMs) + ",";
+    if (epoch.hasFix()) {
+        body += "A," + latitude(epoch.position.latitudeDeg) + "," +
+                longitude(epoch.position.longitudeDeg) + "," + format("%.2f", epoch.speedKnots) +
+                "," + format("%.2f", epoch.courseDeg) + "," + date(epoch.utcMs) + ",,,A";
+    } else {
+        body += "V,,,,,,," + date(epoch.utcMs) + ",,,N";
+    }
+    return sentence(body);
+}
+
+// $GPGSA,A,mode,prn x 12,pdop,hdop,vdop
+std::string NmeaWriter::gsa(const EpochReport& epoch) {
+    std::string body = "GPGSA,A," + std::to_string(epoch.fixMode);
+    std::size_t fields = 0;
+    for (const Satellite& sat : epoch.satellites) {
+        if (sat.used && fields < kGsaPrnFields) {
+            body += "," + prn(sat.prn);
+            ++fields;
+        }
+    }
+    for (; fields < kGsaPrnFields; ++fields) {
+        body += ",";
+    }
+    if (epoch.hasFix()) {
+        body += "," + dop(epoch.dop.pdop) + "," + dop(epoch.dop.hdop) + ",";
+        if (epoch.fixMode == EpochReport::kFix3D) {
+            body += dop(epoch.dop.vdop);
+        }
+    } else {
+        body += ",,,";
+    }
+    return sentence(body);
+}
+
+// $GPGSV,total,number,inview,(prn,elev,azim,snr) x up to 4
+std::vector<std::string> NmeaWriter::gsv(const EpochReport& epoch) {
+    const std::size_t count = epoch.satellites.size();
+    const std::size_t messages =
+        count == 0 ? 1 : (count + kSatellitesPerGsv - 1) / kSatellitesPerGsv;
+    std::vector<std::string> group;
+    for (std::size_t m = 0; m < messages; ++m) {
+        std::string body = format("GPGSV,%zu,%zu,%02zu", messages, m + 1, count);
+        for (std::size_t i = m * kSatellitesPerGsv; i < count && i < (m + 1) * kSatellitesPerGsv;
+             ++i) {
+            const Satellite& sat = epoch.satellites[i];
+            const auto az = static_cast<int>(std::lround(sat.azimuthDeg)) % 360;
+            body += "," + prn(sat.prn) + format(",%02ld,%03d,", std::lround(sat.elevationDeg), az);
+            if (sat.tracked()) {
+                body += format("%02d", sat.snr);
+            }
+        }
+        group.push_back(sentence(body));
+    }
+    return group;
+}
+
+std::string NmeaWriter::version() {
+    return sentence(kVersionBody);
+}

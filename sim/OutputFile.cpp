@@ -1,0 +1,43 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+OutputFile::~OutputFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+bool OutputFile::open(const std::string& path, Mode mode, std::string& error) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    m_fd = ::open(path.c_str(), flags, 0644);
+    if (m_fd < 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    m_path = path;
+    return true;
+}
+
+bool OutputFile::write(std::string_view data) {
+    while (!data.empty() && m_fd >= 0) {
+        const ssize_t n = ::write(m_fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (!m_failed) {
+                std::fprintf(stderr, "fixora-receiver: writing %s failed: %s\n", m_path.c_str(),
+                             std::strerror(errno));
+            }
+            m_failed = true;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A file written with plain write(2) calls and no buffering of its own, so that what
+// has been written is in the file when another process looks.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    enum class Mode {
+        Truncate,
+        Append,
+    };
+
+    // False with a message in error when the file cannot be opened.
+    bool open(const std::string& path, Mode mode, std::string& error);
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Writes all of data; false (once reported, then silent) when the disk refuses.
+    bool write(std::string_view data);
+
+    const std::string& path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+    bool m_failed = false;
+};

@@ -1,0 +1,131 @@
+#include "PtyChannel.h"
+
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+PtyChannel::~PtyChannel() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+bool PtyChannel::open(std::string& error) {
+    auto fail = [&](const char* what) {
+        error = std::string(what) + ": " + std::strerror(errno);
+        return false;
+    };
+    m_fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_fd < 0) {
+        return fail("cannot open a pseudo-terminal");
+    }
+    if (::fcntl(m_fd, F_SETFD, FD_CLOEXEC) != 0 ||
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK) != 0) {
+        return fail("cannot set up the pseudo-terminal");
+    }
+    if (::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0) {
+        return fail("cannot unlock the pseudo-terminal");
+    }
+    char name[128];
+    if (::ptsname_r(m_fd, name, sizeof name) != 0) {
+        return fail("cannot name the pseudo-terminal");
+    }
+    m_slavePath = name;
+
+    // The line settings belong to the slave side and stay while we hold the master,
+    // across the listener's opens and closes. Opening and closing the slave once here
+    // also makes the master report a hang-up from now on whenever nobody holds the
+    // slave, which is how we tell that nobody listens (before the first open the
+    // kernel would not say so, and would keep our output for the first listener).
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        return fail("cannot open the pseudo-terminal's slave side");
+    }
+    termios tio{};
+    if (::tcgetattr(slave, &tio) != 0) {
+        ::close(slave);
+        return fail("cannot read the terminal settings");
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, B57600);
+    ::cfsetospeed(&tio, B57600);
+    if (::tcsetattr(slave, TCSANOW, &tio) != 0) {
+        ::close(slave);
+        return fail("cannot set the terminal to raw mode");
+    }
+    ::close(slave);
+    return true;
+}
+
+bool PtyChannel::refreshListener() {
+    pollfd p{m_fd, 0, 0};
+    m_listener = ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
+    return m_listener;
+}
+
+bool PtyChannel::offer(std::string_view bytes) {
+    if (!m_listener || !hasRoomFor(bytes.size())) {
+        m_stats.bytesDropped += bytes.size();
+        return false;
+    }
+    m_backlog += bytes;
+    flush();
+    return true;
+}
+
+void PtyChannel::flush() {
+    while (!m_backlog.empty()) {
+        const ssize_t n = ::write(m_fd, m_backlog.data(), m_backlog.size());
+        if (n > 0) {
+            const auto sent = static_cast<std::size_t>(n);
+            if (m_copy != nullptr) {
+                m_copy->write(std::string_view(m_backlog).substr(0, sent));
+            }
+            m_stats.bytesSent += sent;
+            m_backlog.erase(0, sent);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EIO) {
+            // The listener closed between our look and the write.
+            m_listener = false;
+            discardBacklog();
+        }
+        return; // EAGAIN: the terminal is full until the listener reads
+    }
+}
+
+void PtyChannel::discardBacklog() {
+    m_stats.bytesDropped += m_backlog.size();
+    m_backlog.clear();
+}
+
+std::string PtyChannel::read() {
+    std::string input;
+    if (!m_listener) {
+        return input; // the master reads EIO while nobody holds the slave
+    }
+    char buffer[1024];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            input.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return input; // EAGAIN, or EIO when the listener just left
+    }
+}

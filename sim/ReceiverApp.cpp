@@ -1,0 +1,410 @@
+#include "ReceiverApp.h"
+
+#include "ReceiverCommand.h"
+#include "SignalWatch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <poll.h>
+#include <random>
+
+namespace {
+
+// Without a listener the master cannot tell us when one comes (it keeps reporting a
+// hang-up), so we look again this often.
+constexpr auto kListenerLookPeriod = std::chrono::milliseconds(20);
+// The live simulation skips epochs it is this many behind (after a suspend, or when
+// the time scale asks for more epochs than can be written) rather than bursting them.
+constexpr std::int64_t kMaxEpochCatchUp = 5;
+// Work done per turn of the loop before input is looked at again.
+constexpr int kMaxLinesPerTurn = 512;
+constexpr std::size_t kRawChunk = 256;
+
+std::string printable(std::string_view line) {
+    std::string out;
+    for (const char c : line.substr(0, 80)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ReceiverApp::ReceiverApp(const ReceiverOptions& options)
+    : m_options(options), m_pacer(options.flooding() ? options.floodBaud : options.baud) {}
+
+ReceiverApp::~ReceiverApp() = default;
+
+void ReceiverApp::note(const char* format, ...) const {
+    if (!m_options.verbose) {
+        return;
+    }
+    std::va_list args;
+    va_start(args, format);
+    std::fputs("fixora-receiver: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    va_end(args);
+}
+
+bool ReceiverApp::setUp(std::string& error) {
+    if (m_options.replaying() && !m_replay.load(m_options.replayPath, error)) {
+        return false;
+    }
+    if (!m_options.writeLogPath.empty()) {
+        if (!m_writeLog.open(m_options.writeLogPath, OutputFile::Mode::Truncate, error)) {
+            return false;
+        }
+        m_channel.setCopy(&m_writeLog);
+    }
+    if (!m_options.ttffLogPath.empty() &&
+        !m_ttffLog.open(m_options.ttffLogPath, OutputFile::Mode::Append, error)) {
+        return false;
+    }
+    if (!m_channel.open(error)) {
+        return false;
+    }
+    if (!m_options.linkPath.empty() &&
+        !m_link.create(m_options.linkPath, m_channel.slavePath(), error)) {
+        return false;
+    }
+
+    if (!m_options.replaying()) {
+        ReceiverSimulation::Setup setup;
+        if (m_options.seed) {
+            setup.seed = *m_options.seed;
+        } else {
+            std::random_device entropy;
+            setup.seed = (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy() ^
+                         static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+        }
+        if (m_options.utcStartMs) {
+            setup.utcStartMs = *m_options.utcStartMs;
+        } else if (m_options.seed) {
+            setup.utcStartMs = ReceiverOptions::kSeededStartUtcMs;
+        } else {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            setup.utcStartMs = std::chrono::duration_cast<std::chrono::seconds>(now).count() * 1000;
+        }
+        setup.position = m_options.position;
+        setup.speedKnots = m_options.speedKnots;
+        setup.courseDeg = m_options.courseDeg;
+        setup.satellites = m_options.satellites;
+        setup.rateHz = m_options.rateHz;
+        m_simulation = std::make_unique<ReceiverSimulation>(setup);
+        note("seed %llu", static_cast<unsigned long long>(setup.seed));
+    }
+
+    m_input.setRejectHandler([this](std::string_view line, std::string_view why) {
+        note("ignored input (%.*s): %s", static_cast<int>(why.size()), why.data(),
+             printable(line).c_str());
+    });
+    return true;
+}
+
+int ReceiverApp::run() {
+    SignalWatch signals;
+    std::string error;
+    if (!setUp(error)) {
+        std::fprintf(stderr, "fixora-receiver: %s\n", error.c_str());
+        return 1;
+    }
+    // The first line of output is the terminal's path, for whoever started us.
+    std::printf("%s\n", m_channel.slavePath().c_str());
+    std::fflush(stdout);
+
+    m_start = Clock::now();
+    m_restartWall = m_start;
+    m_nextReplay = m_start;
+    std::optional<Clock::time_point> deadline;
+    if (m_options.durationS) {
+        deadline = m_start + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(*m_options.durationS));
+    }
+    if (m_simulation && m_options.bootMode) {
+        m_simulation->restart(*m_options.bootMode, 0);
+        note("boot: %s start", std::string(resetModeName(*m_options.bootMode)).c_str());
+    }
+
+    bool listener = false;
+    while (!signals.stopRequested()) {
+        Clock::time_point now = Clock::now();
+        if (deadline && now >= *deadline) {
+            break;
+        }
+        const bool present = m_channel.refreshListener();
+        if (present && !listener) {
+            onListenerArrived(now);
+        } else if (!present && listener) {
+            onListenerLeft();
+        }
+        listener = present;
+        if (present) {
+            serveInput(now);
+            m_channel.flush();
+        }
+
+        Clock::time_point next;
+        if (m_options.replaying()) {
+            next = m_options.replayRaw ? produceReplayRaw(now) : produceReplay(now);
+        } else if (m_options.flooding()) {
+            next = produceFlood(now);
+        } else {
+            next = produceLive(now);
+        }
+        noteFirstFix(Clock::now());
+
+        if (!m_channel.hasListener()) {
+            next = std::min(next, now + kListenerLookPeriod);
+        }
+        if (deadline) {
+            next = std::min(next, *deadline);
+        }
+        waitUntil(next, signals);
+    }
+
+    if (signals.stopRequested()) {
+        note("stopped by signal %d", signals.signalNumber());
+    }
+    reportStats();
+    m_link.remove();
+    return 0;
+}
+
+void ReceiverApp::waitUntil(Clock::time_point until, const SignalWatch& signals) {
+    const auto now = Clock::now();
+    const auto wait = std::max(Clock::duration::zero(), until - now);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
+                     static_cast<long>(ns % 1'000'000'000)};
+    pollfd p{m_channel.fd(), 0, 0};
+    nfds_t count = 0;
+    if (m_channel.hasListener()) {
+        p.events = POLLIN | (m_channel.hasBacklog() ? POLLOUT : 0);
+        count = 1;
+    }
+    // Signals are let in only here, so none is lost between a check and the wait.
+    ::ppoll(&p, count, &timeout, signals.waitMask());
+}
+
+void ReceiverApp::onListenerArrived(Clock::time_point now) {
+    note("listener connected to %s", m_channel.slavePath().c_str());
+    // On the handset, opening the port powers the receiver up, and it introduces itself.
+    if (m_options.replaying()) {
+        m_nextReplay = now;
+        m_pacer.reset(now);
+    } else if (m_options.flooding()) {
+        m_pacer.reset(now);
+        if (!m_options.floodLines || m_floodSent < *m_options.floodLines) {
+            const std::vector<std::string> greeting = m_simulation->greeting();
+            m_floodQueue.insert(m_floodQueue.begin(), greeting.begin(), greeting.end());
+        }
+    } else {
+        for (const std::string& line : m_simulation->greeting()) {
+            m_channel.offer(line);
+        }
+    }
+}
+
+void ReceiverApp::onListenerLeft() {
+    note("listener disconnected");
+    m_channel.discardBacklog();
+}
+
+void ReceiverApp::serveInput(Clock::time_point now) {
+    const std::string input = m_channel.read();
+    if (input.empty()) {
+        return;
+    }
+    for (const std::string& body : m_input.feed(input)) {
+        std::string why;
+        const auto command = ReceiverCommand::parse(body, why);
+        if (!command) {
+            note("ignored sentence $%s: %s", printable(body).c_str(), why.c_str());
+            continue;
+        }
+        if (!m_simulation) {
+            note("ignored during replay: $%s", printable(body).c_str());
+            continue;
+        }
+        const std::int64_t simMs =
+            m_options.flooding() ? m_simulation->epochSimMs(m_nextEpoch) : simNowMs(now);
+        if (command->kind == ReceiverCommand::Kind::NavigationInit) {
+            m_restartWall = now;
+            note("%s start at %.3f s", std::string(resetModeName(command->resetMode)).c_str(),
+                 static_cast<double>(simMs) / 1000.0);
+        } else {
+            note("development data %s", command->developmentDataOn ? "on" : "off");
+        }
+        const std::vector<std::string> reply = m_simulation->handle(*command, simMs);
+        if (m_options.flooding()) {
+            m_floodQueue.insert(m_floodQueue.begin(), reply.begin(), reply.end());
+        } else {
+            for (const std::string& line : reply) {
+                m_channel.offer(line);
+            }
+        }
+    }
+}
+
+void ReceiverApp::noteFirstFix(Clock::time_point now) {
+    if (!m_simulation) {
+        return;
+    }
+    const auto first = m_simulation->takeFirstFix();
+    if (!first) {
+        return;
+    }
+    const auto wallMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - m_restartWall).count();
+    note("first fix after %s start: %.3f s simulated, %.3f s wall",
+         std::string(resetModeName(first->mode)).c_str(),
+         static_cast<double>(first->ttffMs) / 1000.0, static_cast<double>(wallMs) / 1000.0);
+    if (m_ttffLog.isOpen()) {
+        char line[96];
+        const int n = std::snprintf(
+            line, sizeof line, "%s %d %lld %lld\n", std::string(resetModeName(first->mode)).c_str(),
+            static_cast<int>(first->mode), static_cast<long long>(first->ttffMs),
+            static_cast<long long>(wallMs));
+        m_ttffLog.write(std::string_view(line, static_cast<std::size_t>(n)));
+    }
+}
+
+std::int64_t ReceiverApp::simNowMs(Clock::time_point now) const {
+    const double wallMs = std::chrono::duration<double, std::milli>(now - m_start).count();
+    return static_cast<std::int64_t>(wallMs * m_options.timeScale);
+}
+
+ReceiverApp::Clock::duration ReceiverApp::epochWallPeriod() const {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / (m_options.rateHz * m_options.timeScale)));
+}
+
+ReceiverApp::Clock::time_point ReceiverApp::epochWallTime(std::int64_t index) const {
+    const double seconds = static_cast<double>(index) / (m_options.rateHz * m_options.timeScale);
+    return m_start +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+ReceiverApp::Clock::time_point ReceiverApp::produceLive(Clock::time_point now) {
+    const double elapsed = std::chrono::duration<double>(now - m_start).count();
+    const auto due =
+        static_cast<std::int64_t>(std::floor(elapsed * m_options.rateHz * m_options.timeScale));
+    if (due - m_nextEpoch > kMaxEpochCatchUp) {
+        note("%lld epochs behind, skipping them", static_cast<long long>(due - m_nextEpoch));
+        m_nextEpoch = due;
+    }
+    while (m_nextEpoch <= due) {
+        for (const std::string& line : m_simulation->epoch(m_nextEpoch)) {
+            m_channel.offer(line);
+        }
+        ++m_nextEpoch;
+    }
+    return epochWallTime(m_nextEpoch);
+}
+
+ReceiverApp::Clock::time_point ReceiverApp::produceFlood(Clock::time_point now) {
+    const auto idle = now + std::chrono::hours(1);
+    if (!m_channel.hasListener()) {
+        return idle; // a flood waits for its listener, so every line reaches one
+    }
+    for (int i = 0; i < kMaxLinesPerTurn; ++i) {
+        if (m_options.floodLines && m_floodSent >= *m_options.floodLines) {
+            return idle;
+        }
+        if (m_floodQueue.empty()) {
+            for (std::string& line : m_simulation->epoch(m_nextEpoch++)) {
+                m_floodQueue.push_back(std::move(line));
+            }
+        }
+        const std::string& line = m_floodQueue.front();
+        if (!m_channel.hasRoomFor(line.size())) {
+            return idle; // wait for the listener to read: woken by POLLOUT
+        }
+        if (!m_pacer.take(line.size(), now)) {
+            return m_pacer.readyAt(line.size());
+        }
+        m_channel.offer(line);
+        m_floodQueue.pop_front();
+        ++m_floodSent;
+    }
+    return now;
+}
+
+ReceiverApp::Clock::time_point ReceiverApp::produceReplay(Clock::time_point now) {
+    const auto idle = now + std::chrono::hours(1);
+    if (m_replayDone) {
+        return idle;
+    }
+    if (!m_channel.hasListener()) {
+        return idle; // paused until a listener comes, then it goes on where it was
+    }
+    int epochs = 0;
+    while (now >= m_nextReplay && epochs++ <= kMaxEpochCatchUp) {
+        for (const std::string_view line : m_replay.nextEpoch()) {
+            m_channel.offer(line);
+        }
+        m_nextReplay += epochWallPeriod();
+        if (m_replay.atEnd()) {
+            if (!m_options.loop) {
+                note("replay finished");
+                m_replayDone = true;
+                return idle;
+            }
+            m_replay.rewind();
+        }
+    }
+    if (now >= m_nextReplay) {
+        m_nextReplay = now + epochWallPeriod();
+    }
+    return m_nextReplay;
+}
+
+ReceiverApp::Clock::time_point ReceiverApp::produceReplayRaw(Clock::time_point now) {
+    const auto idle = now + std::chrono::hours(1);
+    if (m_replayDone || !m_channel.hasListener()) {
+        return idle;
+    }
+    for (int i = 0; i < kMaxLinesPerTurn; ++i) {
+        if (m_replay.atEnd()) {
+            if (!m_options.loop) {
+                note("replay finished");
+                m_replayDone = true;
+                return idle;
+            }
+            m_replay.rewind();
+        }
+        const std::size_t chunk = std::min(kRawChunk, m_replay.remainingBytes());
+        if (!m_channel.hasRoomFor(chunk)) {
+            return idle;
+        }
+        if (!m_pacer.take(chunk, now)) {
+            return m_pacer.readyAt(chunk);
+        }
+        m_channel.offer(m_replay.nextBytes(chunk));
+    }
+    return now;
+}
+
+void ReceiverApp::reportStats() const {
+    const CommandReader::Stats& in = m_input.stats();
+    const PtyChannel::Stats& out = m_channel.stats();
+    note("in: %llu lines, %llu accepted, %llu bad checksum, %llu malformed, %llu too long; "
+         "out: %llu bytes sent, %llu dropped",
+         static_cast<unsigned long long>(in.lines), static_cast<unsigned long long>(in.accepted),
+         static_cast<unsigned long long>(in.badChecksum),
+         static_cast<unsigned long long>(in.malformed),
+         static_cast<unsigned long long>(in.overlong),
+         static_cast<unsigned long long>(out.bytesSent),
+         static_cast<unsigned long long>(out.bytesDropped));
+}

@@ -1,0 +1,159 @@
+#include "ReceiverSimulation.h"
+
+#include "DilutionOfPrecision.h"
+#include "Geodesy.h"
+#include "NmeaWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+
+// The reported position wanders round the true one by a few metres, more when the
+// geometry is poor, over tens of seconds: what a receiver standing still shows.
+constexpr double kWanderHorizontalM = 1.5;
+constexpr double kWanderVerticalM = 2.5;
+constexpr double kWanderPeriodS = 20.0;
+
+} // namespace
+
+ReceiverSimulation::ReceiverSimulation(const Setup& setup)
+    : m_setup(setup), m_noise(setup.seed), m_constellation(m_noise, setup.satellites),
+      m_skyView(m_constellation, m_noise), m_restart(m_noise) {}
+
+std::int64_t ReceiverSimulation::epochSimMs(std::int64_t index) const {
+    return std::llround(static_cast<double>(index) * 1000.0 / m_setup.rateHz);
+}
+
+GeodeticPosition ReceiverSimulation::truePosition(std::int64_t simMs) const {
+    const double distance =
+        m_setup.speedKnots * kMetresPerSecondPerKnot * static_cast<double>(simMs) / 1000.0;
+    const double course = Geodesy::toRadians(m_setup.courseDeg);
+    return Geodesy::offset(m_setup.position, distance * std::cos(course),
+                           distance * std::sin(course));
+}
+
+EpochReport ReceiverSimulation::report(std::int64_t simMs) {
+    EpochReport epoch;
+    epoch.utcMs = m_setup.utcStartMs + simMs;
+    const GeodeticPosition position = truePosition(simMs);
+    const double utcSeconds = static_cast<double>(epoch.utcMs) / 1000.0;
+
+    epoch.satellites = m_skyView.visible(position, utcSeconds);
+    m_restart.applyAcquisition(epoch.satellites, simMs);
+    SkyView::keepHighest(epoch.satellites, SkyView::kMaxInView);
+
+    int usable = 0;
+    for (Satellite& sat : epoch.satellites) {
+        sat.used = sat.tracked() && sat.elevationDeg >= SkyView::kTrackingMaskDeg;
+        usable += sat.used ? 1 : 0;
+    }
+    std::optional<DilutionOfPrecision> dop;
+    if (m_restart.fixAllowed(simMs)) {
+        if (usable >= 4 && (dop = DilutionOfPrecision::compute(epoch.satellites, true))) {
+            epoch.fixMode = EpochReport::kFix3D;
+        } else if (usable >= 3 && (dop = DilutionOfPrecision::compute(epoch.satellites, false))) {
+            epoch.fixMode = EpochReport::kFix2D;
+        }
+    }
+    if (!epoch.hasFix()) {
+        for (Satellite& sat : epoch.satellites) {
+            sat.used = false;
+        }
+        return epoch;
+    }
+    epoch.dop = *dop;
+    if (auto first = m_restart.onFix(simMs)) {
+        m_firstFix = first;
+    }
+
+    const double t = utcSeconds / kWanderPeriodS;
+    const double spread = kWanderHorizontalM * std::min(epoch.dop.hdop, 5.0);
+    epoch.position =
+        Geodesy::offset(position, spread * m_noise.smooth(SeededNoise::PositionNorth, 0, t),
+                        spread * m_noise.smooth(SeededNoise::PositionEast, 0, t));
+    epoch.position.heightM = position.heightM + kWanderVerticalM * std::min(epoch.dop.vdop, 5.0) *
+                                                    m_noise.smooth(SeededNoise::PositionUp, 0, t);
+    epoch.speedKnots = m_setup.speedKnots;
+    epoch.courseDeg = m_setup.courseDeg;
+    return epoch;
+}
+
+std::vector<std::string> ReceiverSimulation::epoch(std::int64_t index) {
+    const std::int64_t simMs = epochSimMs(index);
+    const EpochReport report = this->report(simMs);
+    std::vector<std::string> lines;
+    lines.push_back(NmeaWriter::gga(report));
+    lines.push_back(NmeaWriter::rmc(report));
+    lines.push_back(NmeaWriter::gsa(report));
+    for (std::string& gsv : NmeaWriter::gsv(report)) {
+        lines.push_back(std::move(gsv));
+    }
+    if (m_developmentData) {
+        for (std::string& line : debugLines(report, simMs)) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+// Two lines per epoch that the tool shows and logs but does not decode: a proprietary
+// sentence that is none of the decoded ones, and plain text with no "$" at all.
+//   $PSRFDBG,NAV,12000,ACQ,0,7*hh
+//   TRK 03:41 07:-- 11:37 ... | cold start 12.0/40.3 s
+std::vector<std::string> ReceiverSimulation::debugLines(const EpochReport& epoch,
+                                                        std::int64_t simMs) const {
+    const char* state = epoch.fixMode == EpochReport::kFix3D   ? "FIX3D"
+                        : epoch.fixMode == EpochReport::kFix2D ? "FIX2D"
+                                                               : "ACQ";
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "PSRFDBG,NAV,%lld,%s,%d,%zu",
+                  static_cast<long long>(simMs), state, epoch.usedCount(), epoch.satellites.size());
+    std::vector<std::string> lines{NmeaWriter::sentence(buffer)};
+
+    std::string text = "TRK";
+    for (const Satellite& sat : epoch.satellites) {
+        text += " " + NmeaWriter::prn(sat.prn) + ":" +
+                (sat.tracked() ? NmeaWriter::prn(sat.snr) : std::string("--"));
+    }
+    if (m_restart.acquiring()) {
+        std::snprintf(buffer, sizeof buffer, " | %s start %.1f/%.1f s",
+                      std::string(resetModeName(m_restart.mode())).c_str(),
+                      static_cast<double>(simMs - m_restart.restartMs()) / 1000.0,
+                      static_cast<double>(m_restart.plannedTtffMs()) / 1000.0);
+        text += buffer;
+    }
+    lines.push_back(text + "\r\n");
+    return lines;
+}
+
+std::vector<std::string> ReceiverSimulation::greeting() const {
+    return {NmeaWriter::version()};
+}
+
+std::vector<std::string> ReceiverSimulation::handle(const ReceiverCommand& command,
+                                                    std::int64_t simMs) {
+    switch (command.kind) {
+    case ReceiverCommand::Kind::DevelopmentData:
+        m_developmentData = command.developmentDataOn;
+        return {};
+    case ReceiverCommand::Kind::NavigationInit:
+        restart(command.resetMode, simMs);
+        return greeting();
+    }
+    return {};
+}
+
+void ReceiverSimulation::restart(ResetMode mode, std::int64_t simMs) {
+    m_restart.restart(mode, simMs);
+    m_firstFix.reset();
+}
+
+std::optional<RestartModel::FirstFix> ReceiverSimulation::takeFirstFix() {
+    auto first = m_firstFix;
+    m_firstFix.reset();
+    return first;
+}

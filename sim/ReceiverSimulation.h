@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Constellation.h"
+#include "EpochReport.h"
+#include "ReceiverCommand.h"
+#include "RestartModel.h"
+#include "SeededNoise.h"
+#include "SkyView.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The receiver itself, free of any clock or terminal: given an epoch number it says
+// what the receiver sends, and it takes commands stamped with the simulated time at
+// which they arrived. All times are simulated milliseconds from the start.
+class ReceiverSimulation {
+public:
+    struct Setup {
+        std::uint64_t seed = 0;
+        std::int64_t utcStartMs = 0;
+        GeodeticPosition position;
+        double speedKnots = 0.0;
+        double courseDeg = 0.0;
+        int satellites = Constellation::kDefaultSatellites;
+        double rateHz = 1.0;
+    };
+
+    explicit ReceiverSimulation(const Setup& setup);
+
+    std::int64_t epochSimMs(std::int64_t index) const;
+
+    // What the receiver knows at simMs.
+    EpochReport report(std::int64_t simMs);
+
+    // The lines of epoch index: GGA, RMC, GSA, the GSV group, and the debug lines while
+    // development data is on.
+    std::vector<std::string> epoch(std::int64_t index);
+
+    // The version sentence, sent when the receiver starts and after each restart.
+    std::vector<std::string> greeting() const;
+
+    // Acts on a command received at simMs; returns what is sent at once in reply.
+    std::vector<std::string> handle(const ReceiverCommand& command, std::int64_t simMs);
+
+    void restart(ResetMode mode, std::int64_t simMs);
+
+    // The first fix after a restart, once, from the epoch that reported it.
+    std::optional<RestartModel::FirstFix> takeFirstFix();
+
+    bool developmentData() const { return m_developmentData; }
+
+private:
+    GeodeticPosition truePosition(std::int64_t simMs) const;
+    std::vector<std::string> debugLines(const EpochReport& epoch, std::int64_t simMs) const;
+
+    Setup m_setup;
+    SeededNoise m_noise;
+    Constellation m_constellation;
+    SkyView m_skyView;
+    RestartModel m_restart;
+    bool m_developmentData = false;
+    std::optional<RestartModel::FirstFix> m_firstFix;
+};

@@ -1,0 +1,39 @@
+#include "SeededNoise.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The splitmix64 finaliser: cheap, and every input bit reaches every output bit.
+std::uint64_t mix(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+} // namespace
+
+std::uint64_t SeededNoise::bits(Stream stream, std::uint64_t a, std::uint64_t b) const {
+    return mix(mix(mix(m_seed ^ mix(stream)) ^ a) ^ b);
+}
+
+double SeededNoise::unit(Stream stream, std::uint64_t a, std::uint64_t b) const {
+    // 53 random bits fill a double's mantissa exactly.
+    return static_cast<double>(bits(stream, a, b) >> 11) * 0x1.0p-53;
+}
+
+double SeededNoise::symmetric(Stream stream, std::uint64_t a, std::uint64_t b) const {
+    return 2.0 * unit(stream, a, b) - 1.0;
+}
+
+double SeededNoise::smooth(Stream stream, std::uint64_t a, double t) const {
+    const double knot = std::floor(t);
+    const double f = t - knot;
+    const auto k = static_cast<std::int64_t>(knot);
+    const double from = symmetric(stream, a, static_cast<std::uint64_t>(k));
+    const double to = symmetric(stream, a, static_cast<std::uint64_t>(k + 1));
+    const double ease = 0.5 - 0.5 * std::cos(f * std::numbers::pi);
+    return from + (to - from) * ease;
+}

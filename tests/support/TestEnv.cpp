@@ -1,0 +1,41 @@
+#include "support/TestEnv.h"
+
+#include "platform/MessageBox.h"
+#include "platform/UiThread.h"
+
+#include <chrono>
+
+namespace {
+std::mutex g_mutex;
+std::vector<std::string> g_messages;
+} // namespace
+
+void TestEnv::SetUp() {
+    SetMessageBoxSink([](const CString& text, UINT) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_messages.push_back(text.ToUtf8());
+        return IDOK;
+    });
+}
+
+std::vector<std::string> ShownMessages() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_messages;
+}
+
+void ClearMessages() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_messages.clear();
+}
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool timedOut = false;
+    UiThread::PumpUntil([&] {
+        if (pred())
+            return true;
+        timedOut = std::chrono::steady_clock::now() > deadline;
+        return timedOut;
+    });
+    return pred();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Shared test set-up: message boxes are recorded instead of shown, and each test starts with
+// no recorded message and no beep.
+#include "platform/CString.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TestEnv : public ::testing::Environment {
+public:
+    void SetUp() override;
+};
+
+// Messages shown since the last ClearMessages(), as UTF-8.
+std::vector<std::string> ShownMessages();
+void ClearMessages();
+// Waits (handling UI messages) until pred is true or the time runs out; returns pred().
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
