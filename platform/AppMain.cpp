@@ -1,7 +1,10 @@
 // The program's entry point: makes the Qt application, runs the application object's
 // InitInstance and the message loop, and returns the exit code.
+#include "CPropertySheet.h"
 #include "CWinApp.h"
+#include "QuitSignals.h"
 #include "UiMetrics.h"
+#include "UiThread.h"
 
 #include <QApplication>
 #include <QFont>
@@ -41,8 +44,16 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fixora"));
+    UiThread::Init();
     UiMetrics::LoadFonts();
     QApplication::setFont(UiMetrics::DialogFont());
+
+    QuitSignals::Install([] {
+        if (CPropertySheet* sheet = CPropertySheet::RunningModal())
+            sheet->EndDialog(IDCANCEL);
+        else
+            QCoreApplication::exit(0);
+    });
 
     CWinApp* winApp = AfxGetApp();
     if (!winApp) {

@@ -87,6 +87,7 @@ int CPropertySheet::DoModal() {
     m_dialog = dlg;
     dlg->setWindowTitle(QString::fromStdWString(m_strCaption.Str()));
     dlg->setFont(UiMetrics::DialogFont());
+    dlg->Tabs()->setFont(UiMetrics::DialogFont());
     auto* native = new NativeWindow(dlg, -1);
     Attach(native);
     dlg->onActivation = [native](bool active) {

@@ -158,13 +158,15 @@ void CWnd::UpdateWindow() {
 }
 
 BOOL CWnd::InvalidateRect(const RECT* rect, BOOL) {
-    if (!m_hWnd.load())
+    HWND target = m_hWnd.load();
+    if (!target)
         return FALSE;
     QRect r;
     if (rect)
         r = QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    UiThread::Post([this, r] {
-        if (HWND h = m_hWnd.load(); h && h->Widget()) {
+    // The work names the window, not this object: the object may be deleted before it runs.
+    UiThread::Post([target, r] {
+        if (NativeWindow* h = target; NativeWindow::IsAlive(h) && h->Widget()) {
             if (r.isNull())
                 h->Widget()->update();
             else

@@ -1,5 +1,6 @@
 #include "DialogBuilder.h"
 
+#include "GroupBoxWidget.h"
 #include "NativeButton.h"
 #include "NativeComboBox.h"
 #include "NativeEdit.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -60,8 +60,10 @@ void BuildControl(QWidget* page, const DialogControlTemplate& c) {
             if (UiMetrics::Scale() != 1)
                 img = img.scaled(img.size() * UiMetrics::Scale());
             label->setPixmap(QPixmap::fromImage(img));
-            // A bitmap static sizes itself to its picture, from the template's top left.
-            label->setGeometry(QRect(r.topLeft(), img.size()));
+            // The logo is larger than its box; centred on the box it clears the texts below.
+            QRect pic(QPoint(0, 0), img.size());
+            pic.moveCenter(r.center());
+            label->setGeometry(pic);
         } else {
             label->setGeometry(r);
         }
@@ -69,7 +71,7 @@ void BuildControl(QWidget* page, const DialogControlTemplate& c) {
         break;
     }
     case DialogControlKind::GroupBox: {
-        auto* box = new QGroupBox(Text(c.text), page);
+        auto* box = new GroupBoxWidget(Text(c.text), page);
         box->setGeometry(r);
         box->lower();
         new NativeStatic(box, c.id);
@@ -134,6 +136,6 @@ void DialogBuilder::Build(QWidget* page, const DialogTemplate& tpl) {
         BuildControl(page, c);
     }
     // Group boxes stay behind the texts they frame.
-    for (QGroupBox* box : page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+    for (GroupBoxWidget* box : page->findChildren<GroupBoxWidget*>(Qt::FindDirectChildrenOnly))
         box->lower();
 }

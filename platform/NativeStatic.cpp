@@ -1,11 +1,11 @@
 #include "NativeStatic.h"
 
-#include <QGroupBox>
+#include "GroupBoxWidget.h"
 #include <QLabel>
 
 NativeStatic::NativeStatic(QLabel* label, int id) : NativeWindow(label, id), m_label(label) {}
 
-NativeStatic::NativeStatic(QGroupBox* box, int id) : NativeWindow(box, id), m_box(box) {}
+NativeStatic::NativeStatic(GroupBoxWidget* box, int id) : NativeWindow(box, id), m_box(box) {}
 
 void NativeStatic::SetText(const CString& text) {
     QString t = QString::fromStdWString(text.Str());

@@ -3,16 +3,16 @@
 #include "NativeWindow.h"
 
 class QLabel;
-class QGroupBox;
+class GroupBoxWidget;
 
 class NativeStatic : public NativeWindow {
 public:
     NativeStatic(QLabel* label, int id);
-    NativeStatic(QGroupBox* box, int id);
+    NativeStatic(GroupBoxWidget* box, int id);
     void SetText(const CString& text) override;
     CString Text() const override;
 
 private:
     QLabel* m_label = nullptr;
-    QGroupBox* m_box = nullptr;
+    GroupBoxWidget* m_box = nullptr;
 };

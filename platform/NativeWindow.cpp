@@ -2,15 +2,27 @@
 
 #include <QTimer>
 
+#include <unordered_set>
+
 namespace {
 const char* const kNativeProperty = "fixoraNative";
+std::unordered_set<const NativeWindow*>& Live() {
+    static std::unordered_set<const NativeWindow*> live;
+    return live;
+}
+} // namespace
+
+bool NativeWindow::IsAlive(const NativeWindow* h) {
+    return h && Live().count(h) != 0;
 }
 
 NativeWindow::NativeWindow(QWidget* widget, int id) : QObject(widget), m_widget(widget), m_id(id) {
     widget->setProperty(kNativeProperty, QVariant::fromValue<void*>(this));
+    Live().insert(this);
 }
 
 NativeWindow::~NativeWindow() {
+    Live().erase(this);
     if (m_owner)
         m_owner->m_hWnd.store(nullptr);
     if (m_wrapper)

@@ -24,6 +24,9 @@ public:
     NativeWindow* ParentWindow() const;
     NativeWindow* FindChild(int id) const;
     static NativeWindow* FromWidget(const QWidget* w);
+    // Whether h is a native window that still exists (UI thread): posted work checks this,
+    // since its window may have gone before the work runs.
+    static bool IsAlive(const NativeWindow* h);
 
     CWnd* Owner() const { return m_owner; }
     void SetOwner(CWnd* owner) { m_owner = owner; }

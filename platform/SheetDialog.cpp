@@ -1,5 +1,7 @@
 #include "SheetDialog.h"
 
+#include "UiMetrics.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -16,6 +18,16 @@ SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent) {
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(true);
     m_tabs->setUsesScrollButtons(false);
+    // Narrow tabs, so that the four fit under a 240-pixel page as on the handset.
+    const int s = UiMetrics::Scale();
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar { font-size: %1px; }"
+                       "QTabBar::tab { padding: %2px %3px; border: 1px solid #8c8c8c;"
+                       " border-top: none; background: #dcdcdc; margin-right: -1px; }"
+                       "QTabBar::tab:selected { background: #ffffff; }")
+            .arg(UiMetrics::DialogFont().pixelSize())
+            .arg(2 * s)
+            .arg(5 * s));
     m_layout->addWidget(m_pages);
     m_layout->addWidget(m_tabs);
     m_layout->setSizeConstraint(QLayout::SetFixedSize);

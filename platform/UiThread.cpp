@@ -1,41 +1,121 @@
 #include "UiThread.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+// Work for the UI thread goes through a queue guarded by a standard mutex and a wake-up
+// eventfd watched on the UI thread, so that every hand-over is visible to ThreadSanitizer
+// (Qt's own queued calls synchronise through primitives it cannot see).
+namespace {
+
+struct Task {
+    std::function<void()> fn;
+    bool waited = false;
+    bool done = false;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_doneCv;
+std::deque<std::shared_ptr<Task>> g_queue;
+int g_wakeFd = -1;
+std::atomic<bool> g_ready{false};
+std::thread::id g_uiThread;
+
+void Wake() {
+    uint64_t one = 1;
+    ssize_t r = write(g_wakeFd, &one, sizeof one);
+    (void)r;
+}
+
+void Drain() {
+    for (;;) {
+        std::shared_ptr<Task> t;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (g_queue.empty())
+                return;
+            t = std::move(g_queue.front());
+            g_queue.pop_front();
+        }
+        t->fn();
+        if (t->waited) {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            t->done = true;
+            g_doneCv.notify_all();
+        }
+    }
+}
+
+bool OnUiThreadOrNone() {
+    return !g_ready.load() || std::this_thread::get_id() == g_uiThread;
+}
+
+} // namespace
+
+void UiThread::Init() {
+    if (g_ready.load() || !QCoreApplication::instance())
+        return;
+    g_uiThread = std::this_thread::get_id();
+    g_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    auto* notifier =
+        new QSocketNotifier(g_wakeFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        uint64_t n;
+        ssize_t r = read(g_wakeFd, &n, sizeof n);
+        (void)r;
+        Drain();
+    });
+    g_ready.store(true);
+}
+
 bool UiThread::IsUiThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
+    return OnUiThreadOrNone();
 }
 
 void UiThread::Invoke(const std::function<void()>& fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (OnUiThreadOrNone()) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(
-        app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    auto t = std::make_shared<Task>();
+    t->fn = fn;
+    t->waited = true;
+    std::unique_lock<std::mutex> lock(g_mutex);
+    g_queue.push_back(t);
+    Wake();
+    g_doneCv.wait(lock, [&] { return t->done; });
 }
 
 void UiThread::Post(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
+    if (!g_ready.load()) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(
-        app, [f = std::move(fn)] { f(); }, Qt::QueuedConnection);
+    auto t = std::make_shared<Task>();
+    t->fn = std::move(fn);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_queue.push_back(std::move(t));
+    }
+    Wake();
 }
 
 void UiThread::PumpUntil(const std::function<bool()>& done) {
     while (!done()) {
-        if (QCoreApplication::instance()) {
+        if (g_ready.load()) {
+            Drain();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QCoreApplication::sendPostedEvents();
         }
         if (!done())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -43,8 +123,10 @@ void UiThread::PumpUntil(const std::function<bool()>& done) {
 }
 
 void UiThread::ProcessPending() {
-    if (!QCoreApplication::instance())
+    if (!g_ready.load())
         return;
+    Drain();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Drain();
 }

@@ -6,6 +6,8 @@
 
 class UiThread {
 public:
+    // Called once on the UI thread after the Qt application is made.
+    static void Init();
     // True on the thread that runs the message loop, and anywhere while there is none.
     static bool IsUiThread();
     // Runs fn on the UI thread and waits for it; runs it at once when already there or when no

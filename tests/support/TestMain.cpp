@@ -3,17 +3,32 @@
 #include "support/TestEnv.h"
 
 #include "platform/UiMetrics.h"
+#include "platform/UiThread.h"
 
 #include <QApplication>
+#include <QFont>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+namespace {
+// The offscreen platform says at every sheet that it cannot raise windows; that is noise here.
+void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (msg.startsWith(QLatin1String("This plugin does not support")) ||
+        msg.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietHandler);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    UiThread::Init();
     UiMetrics::LoadFonts();
     QApplication::setFont(UiMetrics::DialogFont());
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,17 @@
+#pragma once
+// A group box drawn as the handset draws one: a frame whose top edge runs through the middle
+// of the caption, the caption on it; the controls it groups are its siblings, drawn over it.
+#include <QWidget>
+
+class GroupBoxWidget : public QWidget {
+public:
+    GroupBoxWidget(const QString& title, QWidget* parent);
+    void setTitle(const QString& t);
+    QString title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString m_title;
+};

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds Fixora and opens it on the simulated receiver: fixora-receiver runs on a
+# pseudo-terminal that COM4: (the Settings page's default port) is mapped to, so pressing
+# "Open" shows live data at once. Extra arguments go to fixora-receiver.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+build=${FIXORA_BUILD_DIR:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIXORA_TESTS=OFF >/dev/null
+cmake --build "$build" --target fixora fixora-receiver fixora-decode
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: DISPLAY and WAYLAND_DISPLAY are not set. Fixora is a desktop program;" >&2
+    echo "run this from a graphical session, or under a virtual one: xvfb-run -a $0" >&2
+    exit 1
+fi
+
+rundir=$(mktemp -d "${TMPDIR:-/tmp}/fixora-run.XXXXXX")
+link="$rundir/gps"
+"$build/sim/fixora-receiver" --link "$link" "$@" >"$rundir/receiver.out" 2>"$rundir/receiver.err" &
+receiver=$!
+cleanup() {
+    kill "$receiver" 2>/dev/null || true
+    wait "$receiver" 2>/dev/null || true
+    rm -rf "$rundir"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+    [ -e "$link" ] && break
+    kill -0 "$receiver" 2>/dev/null || { cat "$rundir/receiver.err" >&2; exit 1; }
+    sleep 0.05
+done
+[ -e "$link" ] || { echo "fixora-receiver did not start" >&2; exit 1; }
+
+echo "Simulated receiver on $(readlink "$link") as COM4:; press Open on the Settings page."
+FIXORA_PORT_COM4="$link" "$build/fixora"

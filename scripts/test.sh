@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds Fixora and runs the whole test suite: the normal build, then the tests again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then builds the
+# benchmarks and fuzz targets and gives each a short run. Widget tests use Qt's offscreen
+# platform, so no X server is needed.
+#   FIXORA_QUICK=1   runs only the normal build's tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh clang libclang-rt-14-dev
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+
+run_suite() { # name cmake-args...
+    local name=$1
+    shift
+    local dir=build/$name
+    echo "=== $name ==="
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    (cd "$dir" && ctest -j "$jobs" --timeout 300)
+}
+
+run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[ "${FIXORA_QUICK:-0}" = 1 ] && exit 0
+
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite asan -DCMAKE_BUILD_TYPE=Debug -DFIXORA_SANITIZE=address
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
+    run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIXORA_SANITIZE=thread
+
+if [ -f bench/CMakeLists.txt ]; then
+    echo "=== benchmarks (smoke run) ==="
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIXORA_TESTS=OFF -DFIXORA_BENCH=ON >/dev/null
+    cmake --build build/bench -j "$jobs"
+    for b in build/bench/bench/*; do
+        [ -x "$b" ] && [ -f "$b" ] && "$b" --benchmark_min_time=0.01 >/dev/null && echo "ran $(basename "$b")"
+    done
+fi
+if [ -f fuzz/CMakeLists.txt ]; then
+    echo "=== fuzz targets (short run) ==="
+    CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DFIXORA_TESTS=OFF -DFIXORA_FUZZ=ON >/dev/null
+    cmake --build build/fuzz -j "$jobs"
+    for f in build/fuzz/fuzz/fuzz_*; do
+        [ -x "$f" ] && [ -f "$f" ] || continue
+        name=$(basename "$f")
+        "$f" -max_total_time="${FIXORA_FUZZ_SECONDS:-30}" -print_final_stats=0 "fuzz/corpus/${name#fuzz_}" \
+            >"build/fuzz/$name.log" 2>&1 || { tail -40 "build/fuzz/$name.log"; exit 1; }
+        echo "fuzzed $name"
+    done
+fi
+echo "All suites passed."
