@@ -2,13 +2,28 @@
 
 #include "res/resource.h"
 
+#include "app/CFixoraApp.h"
+#include "control/ElapsedTime.h"
+#include "gps/ReceiverSentences.h"
+
 #include "platform/CDataExchange.h"
+#include "platform/FileApi.h"
+#include "platform/MessageBox.h"
+#include "platform/TimeApi.h"
+#include "platform/UiThread.h"
+
+#include <cstdio>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CSetting, CPropertyPage)
 
 CSetting::CSetting() : CPropertyPage(IDD_SETTING) {}
 
-CSetting::~CSetting() = default;
+CSetting::~CSetting() {
+    m_alive.reset();
+    // A repeated test still running when the program ends leaves a complete log behind.
+    CloseNavInitFile();
+}
 
 const AFX_MSGMAP* CSetting::GetThisMessageMap() {
     static const AFX_MSGMAP map(
@@ -77,11 +92,299 @@ BOOL CSetting::OnInitDialog() {
     return TRUE;
 }
 
-// The port, log and development-data handlers and the start test land with their features.
-void CSetting::OnBnClickedOpen() {}
-void CSetting::OnBnClickedLog() {}
-void CSetting::OnCbnSelchangeDevData() {}
-void CSetting::OnBnClickedNavInit() {}
-void CSetting::OnBnClickedRepeat() {}
-void CSetting::OnTimer(UINT_PTR) {}
-void CSetting::OnFixReceived() {}
+void CSetting::OnBnClickedOpen() {
+    if (theApp.m_bPortOpen == 1) {
+        const bool testWasRunning = m_bTestRunning == 1;
+        theApp.ClosePort();
+        if (testWasRunning)
+            StopTestOnPortClose();
+        return;
+    }
+    DropPendingConsoleLines();
+    m_strConsole.Empty();
+    UpdateData(FALSE);
+
+    m_cbPort.GetLBText(m_cbPort.GetCurSel(), theApp.m_strPortName);
+    CString speed;
+    m_cbBaudRate.GetLBText(m_cbBaudRate.GetCurSel(), speed);
+    theApp.m_nBaudRate = CFixoraApp::CStringToInt(speed);
+
+    if (theApp.OpenPort())
+        theApp.SendCommand(ReceiverSentences::kDevelopmentDataOff);
+}
+
+void CSetting::OnBnClickedLog() {
+    if (m_btnLog.GetCheck() != static_cast<int>(BST_CHECKED)) {
+        m_bLogging = 0;
+        std::lock_guard<std::mutex> lock(m_logLock);
+        if (m_hLogFile) {
+            CloseHandle(m_hLogFile);
+            m_hLogFile = nullptr;
+        }
+        return;
+    }
+    SYSTEMTIME st;
+    GetSystemTime(&st);
+    CString name;
+    name.Format(L"\\My Documents\\QYM_GPS_%04d%02d%02d_%02d%02d%02d.txt", st.wYear, st.wMonth,
+                st.wDay, st.wHour, st.wMinute, st.wSecond);
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        AfxMessageBox(L"Failed to open Log File..", MB_OK);
+        return;
+    }
+    // A log opened again within the same second has the same name: go on after what the
+    // earlier one wrote instead of writing over it.
+    SetFilePointer(h, 0, nullptr, FILE_END);
+    {
+        std::lock_guard<std::mutex> lock(m_logLock);
+        m_hLogFile = h;
+    }
+    m_bLogging = 1;
+}
+
+void CSetting::OnCbnSelchangeDevData() {
+    switch (m_cbDevData.GetCurSel()) {
+    case 0:
+        theApp.SendCommand(ReceiverSentences::kDevelopmentDataOff);
+        break;
+    case 1:
+        theApp.SendCommand(ReceiverSentences::kDevelopmentDataOn);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSetting::WriteLogLine(const char* bytes, size_t length) {
+    if (m_bLogging != 1)
+        return;
+    // One write of the line and its CR LF: the two stay together in the file.
+    thread_local std::vector<char> buffer;
+    buffer.assign(bytes, bytes + length);
+    buffer.push_back('\r');
+    buffer.push_back('\n');
+    std::lock_guard<std::mutex> lock(m_logLock);
+    if (m_bLogging != 1 || !m_hLogFile)
+        return;
+    DWORD written = 0;
+    WriteFile(m_hLogFile, buffer.data(), static_cast<DWORD>(buffer.size()), &written, nullptr);
+}
+
+void CSetting::QueueConsoleLine(const wchar_t* text, size_t length) {
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_consoleLock);
+        m_pendingConsole.emplace_back(text, length);
+        if (m_pendingConsole.size() > kMaxPendingConsoleLines)
+            m_pendingConsole.pop_front();
+        if (!m_consoleFlushPosted) {
+            m_consoleFlushPosted = true;
+            post = true;
+        }
+    }
+    if (post) {
+        std::weak_ptr<CSetting*> alive = m_alive;
+        UiThread::Post([alive] {
+            if (auto page = alive.lock())
+                (*page)->FlushConsole();
+        });
+    }
+}
+
+void CSetting::DropPendingConsoleLines() {
+    std::lock_guard<std::mutex> lock(m_consoleLock);
+    m_pendingConsole.clear();
+}
+
+void CSetting::FlushConsole() {
+    std::deque<std::wstring> lines;
+    {
+        std::lock_guard<std::mutex> lock(m_consoleLock);
+        lines.swap(m_pendingConsole);
+        m_consoleFlushPosted = false;
+    }
+    for (const std::wstring& line : lines)
+        AppendConsoleLine(line);
+}
+
+void CSetting::AppendConsoleLine(const std::wstring& line) {
+    if (!UpdateData(TRUE))
+        return;
+    m_strConsole += CString(line);
+    m_strConsole += L"\r\n";
+    UpdateData(FALSE);
+    if (m_editConsole.GetLineCount() > 20) {
+        int second = m_editConsole.LineIndex(1);
+        m_editConsole.SetSel(0, second);
+        m_editConsole.ReplaceSel(L"");
+    }
+    int end = m_editConsole.GetWindowTextLength();
+    m_editConsole.SetSel(end, end);
+    m_editConsole.SendMessage(EM_SCROLLCARET);
+}
+namespace {
+
+const wchar_t* const kNavInitLogNames[4] = {
+    L"\\My Documents\\QYM_GPS_NAV_INIT_HS_%04d%02d%02d_%02d%02d%02d.txt",
+    L"\\My Documents\\QYM_GPS_NAV_INIT_WS_%04d%02d%02d_%02d%02d%02d.txt",
+    L"\\My Documents\\QYM_GPS_NAV_INIT_CS_%04d%02d%02d_%02d%02d%02d.txt",
+    L"\\My Documents\\QYM_GPS_NAV_INIT_CM_%04d%02d%02d_%02d%02d%02d.txt",
+};
+
+constexpr UINT_PTR kClockTimer = 1;
+constexpr UINT kSimpleBeep = 0xFFFFFFFF;
+
+} // namespace
+
+void CSetting::StartClock() {
+    m_strElapsed = L"00:00:00";
+    SetDlgItemText(IDC_STATIC_ELAPSED, m_strElapsed);
+    m_dwStartTick = GetTickCount();
+    ++m_nStartNumber;
+}
+
+void CSetting::CloseNavInitFile() {
+    if (m_hNavInitFile && m_hNavInitFile != INVALID_HANDLE_VALUE)
+        CloseHandle(m_hNavInitFile);
+    m_hNavInitFile = nullptr;
+}
+
+void CSetting::EnableStartControls() {
+    m_btnNavInit.EnableWindow(TRUE);
+    m_cbNavInitMode.EnableWindow(TRUE);
+}
+
+void CSetting::OnBnClickedNavInit() {
+    const int mode = m_cbNavInitMode.GetCurSel();
+    if (mode < 0 || mode > 3) {
+        MessageBeep(kSimpleBeep);
+        return;
+    }
+    if (theApp.SendCommand(ReceiverSentences::kNavInit[mode]) != 1)
+        return;
+    StartClock();
+    m_bTestRunning = 1;
+    SetTimer(kClockTimer, 1000, nullptr);
+    MessageBeep(MB_ICONASTERISK);
+
+    if (m_bRepeat == 1) {
+        SYSTEMTIME st;
+        GetSystemTime(&st);
+        CString name;
+        name.Format(kNavInitLogNames[m_cbNavInitMode.GetCurSel() & 3], st.wYear, st.wMonth, st.wDay,
+                    st.wHour, st.wMinute, st.wSecond);
+        m_hNavInitFile = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+        if (m_hNavInitFile == INVALID_HANDLE_VALUE) {
+            m_hNavInitFile = nullptr;
+            AfxMessageBox(L"Failed to open Nav. Init. File..", MB_OK);
+        } else {
+            // Same-second names: continue after the earlier log instead of overwriting it.
+            SetFilePointer(m_hNavInitFile, 0, nullptr, FILE_END);
+        }
+        // Every repeated test counts its own fixes from 0, with or without its log.
+        m_nFixCount = 0;
+        m_strFixCount.Format(L"%d", m_nFixCount);
+        SetDlgItemText(IDC_STATIC_FIXCOUNT, m_strFixCount);
+        m_btnNavInit.EnableWindow(FALSE);
+        m_cbNavInitMode.EnableWindow(FALSE);
+    } else {
+        m_strFixCount.Empty();
+        SetDlgItemText(IDC_STATIC_FIXCOUNT, m_strFixCount);
+        m_btnRepeat.EnableWindow(FALSE);
+        m_btnNavInit.EnableWindow(FALSE);
+        m_cbNavInitMode.EnableWindow(FALSE);
+    }
+}
+
+void CSetting::OnTimer(UINT_PTR) {
+    if (m_bTestRunning != 1)
+        return;
+    m_strElapsed = ElapsedTime::Format(ElapsedTime::Between(m_dwStartTick, GetTickCount()));
+    SetDlgItemText(IDC_STATIC_ELAPSED, m_strElapsed);
+}
+
+void CSetting::OnFixReceived() {
+    if (m_bTestRunning != 1)
+        return;
+    // The fix time is when the sentence arrived; the rest of the step runs on the UI thread,
+    // in turn with the buttons, the clock and the port's closing.
+    const DWORD tick = GetTickCount();
+    const unsigned start = m_nStartNumber.load();
+    std::weak_ptr<CSetting*> alive = m_alive;
+    UiThread::Post([alive, tick, start] {
+        if (auto page = alive.lock())
+            (*page)->HandleFix(tick, start);
+    });
+}
+
+void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
+    if (m_bTestRunning != 1 || startNumber != m_nStartNumber.load())
+        return;
+    const DWORD elapsed = ElapsedTime::Between(m_dwStartTick, fixTick);
+    m_strElapsed = ElapsedTime::Format(elapsed);
+    if (m_strElapsed == L"00:00:00")
+        return; // less than a second after the start: not this start's fix
+    SetDlgItemText(IDC_STATIC_ELAPSED, m_strElapsed);
+    MessageBeep(MB_ICONASTERISK);
+
+    if (m_bRepeat != 1) {
+        EnableStartControls();
+        m_btnRepeat.EnableWindow(TRUE);
+        m_bTestRunning = 0;
+        KillTimer(kClockTimer);
+        return;
+    }
+
+    ++m_nFixCount;
+    m_strFixCount.Format(L"%d", m_nFixCount);
+    SetDlgItemText(IDC_STATIC_FIXCOUNT, m_strFixCount);
+    if (m_hNavInitFile) {
+        char line[64];
+        int n = std::snprintf(line, sizeof line, "%03d %02d:%02d:%02d\r\n", m_nFixCount,
+                              static_cast<int>(elapsed / 3600000),
+                              static_cast<int>((elapsed / 60000) % 60),
+                              static_cast<int>((elapsed / 1000) % 60));
+        DWORD written = 0;
+        WriteFile(m_hNavInitFile, line, static_cast<DWORD>(n), &written, nullptr);
+    }
+    bool sent = false;
+    const int mode = m_cbNavInitMode.GetCurSel();
+    if (mode >= 0 && mode <= 3)
+        sent = theApp.SendCommand(ReceiverSentences::kNavInit[mode]) == 1;
+    else
+        MessageBeep(kSimpleBeep);
+    if (sent) {
+        StartClock();
+        return;
+    }
+    CloseNavInitFile();
+    EnableStartControls();
+    m_bTestRunning = 0;
+    KillTimer(kClockTimer);
+}
+
+void CSetting::OnBnClickedRepeat() {
+    if (m_btnRepeat.GetCheck() == static_cast<int>(BST_CHECKED)) {
+        m_bRepeat = 1;
+        return;
+    }
+    m_bRepeat = 0;
+    if (m_bTestRunning == 1) {
+        CloseNavInitFile();
+        EnableStartControls();
+        m_bTestRunning = 0;
+        KillTimer(kClockTimer);
+    }
+}
+
+void CSetting::StopTestOnPortClose() {
+    CloseNavInitFile();
+    EnableStartControls();
+    m_bRepeat = 0;
+    m_bTestRunning = 0;
+    KillTimer(kClockTimer);
+    // The page shows the state it is in: no repetition, and the box usable again.
+    m_btnRepeat.SetCheck(BST_UNCHECKED);
+    m_btnRepeat.EnableWindow(TRUE);
+}

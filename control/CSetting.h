@@ -7,7 +7,10 @@
 #include "platform/CPropertyPage.h"
 
 #include <atomic>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
 
 class CSetting : public CPropertyPage {
     DECLARE_DYNAMIC(CSetting)
@@ -27,6 +30,8 @@ public:
     void OnBnClickedRepeat();
     void OnTimer(UINT_PTR id);
     void OnFixReceived();
+    // Ends a start test whose port the Open/Close button has just closed.
+    void StopTestOnPortClose();
 
     CComboBox m_cbPort;
     CComboBox m_cbBaudRate;
@@ -51,4 +56,35 @@ public:
     // Held around each write of a line to the output log and around opening and closing it,
     // so that a line's two writes stay together and never reach a handle just closed.
     std::mutex m_logLock;
+
+    // Reader thread: hands one received line (as display text) to the console and returns at
+    // once. The UI thread applies the console's rules to each queued line in turn and repaints
+    // once per batch, so a flood never makes the reader wait for the screen.
+    void QueueConsoleLine(const wchar_t* text, size_t length);
+    // Reader thread: appends the line's bytes and CR LF to the output log while logging is on.
+    void WriteLogLine(const char* bytes, size_t length);
+    // UI thread: applies every queued line to the console now.
+    void FlushConsole();
+    // Lines queued and not yet shown: a flood keeps at most this many, the oldest going first
+    // (they would have scrolled out of the console's twenty lines anyway).
+    static constexpr size_t kMaxPendingConsoleLines = 512;
+
+    // UI thread: the on-fix step for a fix that arrived at tick fixTick during start number
+    // startNumber; a fix of an earlier start that is handled late changes nothing.
+    void HandleFix(DWORD fixTick, unsigned startNumber);
+
+private:
+    void StartClock();
+    void CloseNavInitFile();
+    void EnableStartControls();
+    void AppendConsoleLine(const std::wstring& line);
+    void DropPendingConsoleLines();
+
+    std::mutex m_consoleLock;
+    std::deque<std::wstring> m_pendingConsole;
+    bool m_consoleFlushPosted = false;
+    // Counts the start sentences sent, so that a fix is matched with the start it ends.
+    std::atomic<unsigned> m_nStartNumber{0};
+    // Posted work holds a weak reference, so work that runs after the page is gone does nothing.
+    std::shared_ptr<CSetting*> m_alive = std::make_shared<CSetting*>(this);
 };

@@ -1,6 +1,96 @@
-// Placeholder until the serial-port connection lands.
+// The serial-port connection of the application object: open, close and send.
 #include "app/CFixoraApp.h"
 
-BOOL CFixoraApp::OpenPort() { return FALSE; }
-void CFixoraApp::ClosePort() {}
-BOOL CFixoraApp::SendCommand(const char*) { return FALSE; }
+#include "app/CMainSheet.h"
+#include "control/CSetting.h"
+#include "control/ElapsedTime.h"
+#include "gps/ReadThreadProc.h"
+#include "res/resource.h"
+
+#include "platform/CommApi.h"
+#include "platform/FileApi.h"
+#include "platform/MessageBox.h"
+#include "platform/ThreadApi.h"
+#include "platform/TimeApi.h"
+#include "platform/UiThread.h"
+
+#include <cstring>
+
+namespace {
+
+CSetting* SettingPage() {
+    return theApp.m_pMainSheet ? theApp.m_pMainSheet->m_pSetting : nullptr;
+}
+
+// Waits for the reader thread to end, handling the UI thread's messages meanwhile: the reader
+// may be waiting for the UI thread to show its last console line or a message.
+void JoinReader(HANDLE& thread) {
+    if (!thread)
+        return;
+    UiThread::PumpUntil([&] { return WaitForSingleObject(thread, 0) != WAIT_TIMEOUT; });
+    CloseHandle(thread);
+    thread = nullptr;
+}
+
+} // namespace
+
+BOOL CFixoraApp::OpenPort() {
+    // A reader that ended by itself (a failed wait) is collected before a new one starts.
+    JoinReader(m_hReadThread);
+
+    HANDLE h = CreateFileW(m_strPortName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    m_hPort = h;
+    if (h == INVALID_HANDLE_VALUE) {
+        AfxMessageBox(L"Open COM port failed..", MB_OK);
+        return FALSE;
+    }
+    m_bPortOpen = 1;
+    if (CSetting* page = SettingPage())
+        page->m_btnOpen.SetWindowText(L"Close");
+    // The line runs at the speed chosen on the Settings page: a Linux driver's current
+    // speed is rarely the receiver's.
+    SetCommBaudRate(h, static_cast<DWORD>(m_nBaudRate));
+    SetCommMask(h, EV_RXCHAR | EV_BREAK | EV_ERR);
+    m_hReadThread = CreateThread(nullptr, 0, ReadThreadProc, this, 0, nullptr);
+    return TRUE;
+}
+
+void CFixoraApp::ClosePort() {
+    HANDLE h = m_hPort;
+    PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    EscapeCommFunction(h, CLRIR);
+    CloseHandle(h);
+    m_hPort = nullptr;
+    m_bPortOpen = 0;
+    // The reader's pending call has failed; it ends before anything else can use the port
+    // or the pages it writes to.
+    JoinReader(m_hReadThread);
+
+    CSetting* page = SettingPage();
+    if (!page)
+        return;
+    page->m_btnOpen.SetWindowText(L"Open");
+    if (page->m_bTestRunning == 1) {
+        page->m_bTestRunning = 0;
+        page->KillTimer(1);
+        DWORD now = GetTickCount();
+        page->m_strElapsed = ElapsedTime::Format(ElapsedTime::Between(page->m_dwStartTick, now));
+        page->SetDlgItemText(IDC_STATIC_ELAPSED, page->m_strElapsed);
+    }
+}
+
+BOOL CFixoraApp::SendCommand(const char* sentence) {
+    HANDLE h = m_hPort;
+    if (h == nullptr) {
+        AfxMessageBox(L"Please open COM port first..", MB_OK);
+        return FALSE;
+    }
+    DWORD written = 0;
+    if (!WriteFile(h, sentence, static_cast<DWORD>(std::strlen(sentence)), &written, nullptr)) {
+        AfxMessageBox(L"Failed to send NMEA command..", MB_OK);
+        return FALSE;
+    }
+    MessageBeep(0xFFFFFFFF);
+    return TRUE;
+}

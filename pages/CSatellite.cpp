@@ -1,16 +1,83 @@
-// Placeholder: the sky plot and signal bars land with the drawing layer.
 #include "pages/CSatellite.h"
 
+#include "app/CFixoraApp.h"
 #include "res/resource.h"
+
+#include "platform/RegistryApi.h"
+
+#include <algorithm>
+#include <cmath>
 
 IMPLEMENT_DYNAMIC(CSatellite, CPropertyPage)
 
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kGreen = RGB(0, 255, 0);
+const COLORREF kRed = RGB(255, 0, 0);
+
+// The display setting that doubles every fixed distance on a high-resolution screen.
+constexpr DWORD kHighDpi = 192;
+
+// Degrees to radians with the handset's value of pi, 3.14159; marker positions depend on it
+// to the pixel.
+constexpr double kDegToRad = 0.01745327777777778;
+
+// Sky plot, in unscaled pixels: room above the outer ring for the used count and "N".
+constexpr int kPlotTop = 20;
+constexpr int kRings = 4;
+constexpr int kMarkerFraction = 8; // a marker's radius is an eighth of the plot's
+
+// The compass letters' rectangles, placed from the point where the axis meets the outer ring.
+struct CompassLetter {
+    const wchar_t* text;
+    int dirX, dirY; // which end of which axis, in radii from the centre
+    int left, top, right, bottom;
+    UINT align;
+};
+constexpr CompassLetter kCompass[] = {
+    {L"N", 0, -1, -6, -18, 6, -6, DT_CENTER},
+    {L"S", 0, 1, -6, 5, 6, 17, DT_CENTER},
+    {L"W", -1, 0, -17, -6, -5, 6, DT_LEFT},
+    {L"E", 1, 0, 6, -6, 18, 6, DT_RIGHT},
+};
+
+// Signal bars, in unscaled pixels; the bars keep these places whatever the page's size.
+constexpr int kBarPitch = 20;
+constexpr int kBarLeft = 2;
+constexpr int kBarRight = 17;
+constexpr int kBarTop = 185;
+constexpr int kBarBottom = 230;
+constexpr int kSnrRowTop = 200;
+constexpr int kSnrRowBottom = 212;
+constexpr int kPrnRowBottom = 242;
+constexpr int kFullBar = 45; // dB-Hz that fill the frame; one dB-Hz is one unscaled pixel
+
+// Values read from the receiver are not limited; far-off results stay far off the page
+// without overflowing the arithmetic that follows.
+constexpr long long kOffPage = 1 << 24;
+
+LONG Pixel(long long v) {
+    return static_cast<LONG>(std::clamp(v, -kOffPage, kOffPage));
+}
+
+LONG Truncated(double v) {
+    return static_cast<LONG>(
+        std::clamp(v, -static_cast<double>(kOffPage), static_cast<double>(kOffPage)));
+}
+
+} // namespace
+
 CSatellite::CSatellite() : CPropertyPage(IDD_SATELLITE), m_strFixMode(L"N/A") {}
 
+// The five drawing objects are the sheet's to delete, at its tear-down.
 CSatellite::~CSatellite() = default;
 
 const AFX_MSGMAP* CSatellite::GetThisMessageMap() {
-    static const AFX_MSGMAP map(CPropertyPage::GetThisMessageMap(), {});
+    static const AFX_MSGMAP map(CPropertyPage::GetThisMessageMap(),
+                                {
+                                    ON_WM_PAINT(&CSatellite::OnPaint),
+                                });
     return &map;
 }
 
@@ -20,21 +87,184 @@ const AFX_MSGMAP* CSatellite::GetMessageMap() const {
 
 BOOL CSatellite::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    m_hPenWhite = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    m_hPenGreen = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
-    m_hPenRed = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-    m_hBrushGreen = CreateSolidBrush(RGB(0, 255, 0));
-    m_hBrushRed = CreateSolidBrush(RGB(255, 0, 0));
-    m_nScale = 1;
+
+    m_hPenWhite = CreatePen(PS_SOLID, 1, kWhite);
+    m_hPenGreen = CreatePen(PS_SOLID, 1, kGreen);
+    m_hPenRed = CreatePen(PS_SOLID, 1, kRed);
+    m_hBrushGreen = CreateSolidBrush(kGreen);
+    m_hBrushRed = CreateSolidBrush(kRed);
+
+    // The system does not scale a high-resolution-aware program, so the page doubles its
+    // own fixed distances on a 192-dpi display; anything else, a missing value included,
+    // leaves them single.
+    DWORD logicalPixels = 0;
+    HRESULT hr = RegistryGetDWORD(HKEY_LOCAL_MACHINE, L"Drivers\\Display\\GPE", L"LogicalPixelsX",
+                                  &logicalPixels);
+    m_nScale = (hr == S_OK && logicalPixels == kHighDpi) ? 2 : 1;
     return TRUE;
 }
 
-void CSatellite::OnPaint() {}
-
-POINT CSatellite::CalcSkyPoint(int) {
-    return POINT{};
+void CSatellite::CopyTable() {
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    for (int k = 0; k < kSlots; ++k) {
+        m_paint.prn[k] = m_strPrn[k];
+        m_paint.elevation[k] = m_strElevation[k];
+        m_paint.azimuth[k] = m_strAzimuth[k];
+        m_paint.snr[k] = m_strSnr[k];
+        m_paint.used[k] = m_bUsed[k];
+    }
+    m_paint.fixMode = m_strFixMode;
+    m_paint.inView = m_nInView;
+    m_paint.usedCount = m_nUsed;
 }
 
-void CSatellite::DrawSatellite(CDC&, int) {}
+const CSatellite::PaintTable& CSatellite::TableToDraw() {
+    if (!m_bPainting)
+        CopyTable();
+    return m_paint;
+}
 
-void CSatellite::DrawSignalBar(CDC&, int) {}
+// The whole page, every time, straight onto the window: white ground, sky plot, markers,
+// then the signal bars over anything of the plot that reaches down to them.
+void CSatellite::OnPaint() {
+    Default();
+    CDC* pDC = GetDC();
+    if (!pDC)
+        return;
+    CDC& dc = *pDC;
+    CopyTable();
+    m_bPainting = true;
+    const int s = m_nScale;
+
+    RECT client;
+    GetClientRect(&client);
+    const int width = client.right - client.left;
+
+    HGDIOBJ oldPen = dc.SelectObject(m_hPenWhite);
+    dc.Rectangle(client.left, client.top, client.right, client.bottom);
+    dc.SelectObject(oldPen);
+
+    dc.SetBkMode(TRANSPARENT);
+
+    // The plot follows the page's width; only its distance from the top is fixed.
+    m_nRadius = (3 * width) / 10;
+    m_nCenterX = width / 2;
+    m_nCenterY = kPlotTop * s + m_nRadius;
+    const int R = m_nRadius, cx = m_nCenterX, cy = m_nCenterY;
+
+    // Largest first: each smaller white disc covers the inside of the larger, leaving four
+    // circles, the horizon and elevations 22.5, 45 and 67.5 degrees.
+    for (int n = kRings; n >= 1; --n) {
+        const int h = (n * R) / kRings;
+        dc.Ellipse(cx - h, cy - h, cx + h, cy + h);
+    }
+
+    m_ptAxis[0] = POINT{cx, cy - R};
+    m_ptAxis[1] = POINT{cx, cy + R};
+    dc.Polyline(m_ptAxis, 2);
+    m_ptAxis[0] = POINT{cx - R, cy};
+    m_ptAxis[1] = POINT{cx + R, cy};
+    dc.Polyline(m_ptAxis, 2);
+
+    for (const CompassLetter& c : kCompass) {
+        const int ax = cx + c.dirX * R, ay = cy + c.dirY * R;
+        RECT rc{ax + c.left * s, ay + c.top * s, ax + c.right * s, ay + c.bottom * s};
+        dc.DrawText(c.text, -1, &rc, c.align | DT_TOP | DT_SINGLELINE);
+    }
+
+    CString used;
+    used.Format(L"Satellites Used: %d", m_paint.usedCount);
+    RECT usedRect{2 * s, cy - R - 18 * s, cx - 5 * s, cy - R - 6 * s};
+    dc.DrawText(used, &usedRect, DT_LEFT | DT_TOP);
+
+    CString mode = CString(L"Mode 2: ") + m_paint.fixMode;
+    RECT modeRect{2 * s, cy + R - 10 * s, cx - 5 * s, cy + R + 17 * s};
+    dc.DrawText(mode, &modeRect, DT_LEFT | DT_TOP | DT_WORDBREAK);
+
+    // The receiver may count more satellites in view than the table holds.
+    for (int i = 0; i < m_paint.inView && i < kSlots; ++i)
+        DrawSatellite(dc, i);
+
+    for (int i = 0; i < kSlots; ++i)
+        DrawSignalBar(dc, i);
+
+    m_bPainting = false;
+    ReleaseDC(pDC);
+}
+
+POINT CSatellite::CalcSkyPoint(int i) {
+    return SkyPoint(TableToDraw(), i);
+}
+
+// Elevation 90 is the centre and 0 the outer ring; azimuth 0 (north) is straight up and the
+// angle runs clockwise, east to the right.
+POINT CSatellite::SkyPoint(const PaintTable& t, int i) const {
+    if (i < 0 || i >= kSlots)
+        return POINT{m_nCenterX, m_nCenterY};
+    const int el = CFixoraApp::CStringToInt(t.elevation[i]);
+    const int az = CFixoraApp::CStringToInt(t.azimuth[i]);
+    const long long d = ((90LL - el) * m_nRadius) / 90;
+    const double theta = (static_cast<double>(az) + 270) * kDegToRad;
+    const double x = static_cast<double>(d) * std::cos(theta) + m_nCenterX;
+    const double y = static_cast<double>(d) * std::sin(theta) + m_nCenterY;
+    return POINT{Truncated(x), Truncated(y)};
+}
+
+void CSatellite::DrawSatellite(CDC& dc, int i) {
+    if (i < 0 || i >= kSlots)
+        return;
+    const PaintTable& t = TableToDraw();
+    if (t.prn[i].IsEmpty())
+        return;
+    const bool used = t.used[i] == 1;
+    HGDIOBJ oldBrush = dc.SelectObject(used ? m_hBrushGreen : m_hBrushRed);
+    HGDIOBJ oldPen = dc.SelectObject(used ? m_hPenGreen : m_hPenRed);
+
+    const POINT p = SkyPoint(t, i);
+    const int r = m_nRadius / kMarkerFraction;
+    dc.Ellipse(p.x - r, p.y - r, p.x + r, p.y + r);
+
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+
+    RECT label{p.x - r, p.y - r, p.x + r, p.y + r};
+    dc.DrawText(t.prn[i], &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+// Bar i: its frame, the SNR as a filled height (green when the satellite is used in the fix),
+// the SNR text inside the frame and the PRN under it; "0" and "#" for a slot not in view.
+void CSatellite::DrawSignalBar(CDC& dc, int i) {
+    if (i < 0 || i >= kSlots)
+        return;
+    const PaintTable& t = TableToDraw();
+    const int s = m_nScale;
+    const int left = s * (kBarPitch * i + kBarLeft);
+    const int right = s * (kBarPitch * i + kBarRight);
+    const bool inView = i < t.inView;
+
+    dc.Rectangle(left, kBarTop * s, right, kBarBottom * s);
+
+    if (inView && !t.snr[i].IsEmpty()) {
+        int v = CFixoraApp::CStringToInt(t.snr[i]);
+        if (v > kFullBar)
+            v = kFullBar;
+        if (v != 0) {
+            HGDIOBJ oldBrush = dc.SelectObject(t.used[i] == 1 ? m_hBrushGreen : m_hBrushRed);
+            dc.Rectangle(left, Pixel(s * (kBarBottom - static_cast<long long>(v))), right,
+                         kBarBottom * s);
+            dc.SelectObject(oldBrush);
+        }
+    }
+
+    RECT prnRow{left, kBarBottom * s, right, kPrnRowBottom * s};
+    if (inView)
+        dc.DrawText(t.prn[i], &prnRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    else
+        dc.DrawText(L"#", -1, &prnRow, DT_CENTER | DT_TOP | DT_SINGLELINE);
+
+    RECT snrRow{left, kSnrRowTop * s, right, kSnrRowBottom * s};
+    if (inView)
+        dc.DrawText(t.snr[i], &snrRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    else
+        dc.DrawText(L"0", -1, &snrRow, DT_CENTER | DT_TOP | DT_SINGLELINE);
+}

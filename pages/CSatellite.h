@@ -48,4 +48,25 @@ public:
 
     // Guards the table (texts, counts, flags and fix mode) between parser and paint.
     std::mutex m_tableLock;
+
+private:
+    // The table as one paint sees it, copied under m_tableLock when the paint starts.
+    struct PaintTable {
+        CString prn[kSlots];
+        CString elevation[kSlots];
+        CString azimuth[kSlots];
+        CString snr[kSlots];
+        BOOL used[kSlots] = {};
+        CString fixMode;
+        int inView = 0;
+        int usedCount = 0;
+    };
+    // The copy to draw from: the paint's own while it runs; a fresh one for a drawing call
+    // made outside a paint.
+    const PaintTable& TableToDraw();
+    void CopyTable();
+    POINT SkyPoint(const PaintTable& table, int i) const;
+
+    PaintTable m_paint;
+    bool m_bPainting = false;
 };

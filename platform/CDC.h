@@ -1,16 +1,75 @@
 #pragma once
-// Device context. (Placeholder: the drawing half of the layer replaces this file.)
-#include "WinTypes.h"
+// A device context over a QPainter, with the handset's drawing rules: a figure is bounded by a
+// rectangle whose right and bottom edges are left out, its outline lies inside those bounds,
+// a line leaves out its last point, and shapes are drawn without antialiasing, so every pixel
+// is where the coordinates put it. Text is drawn in the device context's default font: the
+// font of the widget being painted.
+#include "CString.h"
+#include "GdiApi.h"
+#include "GdiCall.h"
+#include "WinConst.h"
 
+#include <memory>
+
+class GdiObject;
+class QFontMetrics;
 class QPainter;
 
 class CDC {
 public:
-    CDC() = default;
-    explicit CDC(QPainter* painter) : m_painter(painter) {}
-    virtual ~CDC() = default;
+    // A device context that draws nowhere; it keeps its state and answers as one that draws.
+    CDC();
+    explicit CDC(QPainter* painter);
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+    virtual ~CDC();
+
     QPainter* Painter() const { return m_painter; }
 
+    // Selects a pen or a brush and returns the object of that kind it replaces; nullptr (and
+    // nothing changed) for a handle that is no live drawing object.
+    HGDIOBJ SelectObject(HGDIOBJ obj);
+    HGDIOBJ GetCurrentPen() const;
+    HGDIOBJ GetCurrentBrush() const;
+    // Outline in the current pen, inside filled with the current brush.
+    BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL Ellipse(int left, int top, int right, int bottom);
+    // Lines from point to point in the current pen; FALSE for fewer than two points.
+    BOOL Polyline(const POINT* points, int count);
+    // Text in rect, laid out by the DT_ flags and clipped to rect unless DT_NOCLIP; a count of
+    // -1 reads up to the terminating zero. Returns the height of the text (with DT_VCENTER or
+    // DT_BOTTOM, from the top of rect to the bottom of the text), 0 when nothing can be drawn.
+    int DrawText(LPCTSTR text, int count, RECT* rect, UINT format);
+    int DrawText(const CString& text, RECT* rect, UINT format);
+    // TRANSPARENT or OPAQUE (text on a white background); returns the previous mode, 0 for
+    // any other value.
+    int SetBkMode(int mode);
+    int GetBkMode() const { return m_bkMode; }
+    COLORREF SetTextColor(COLORREF color);
+    COLORREF GetTextColor() const { return m_textColor; }
+
+protected:
+    // Receives every call made on a device context that reports to this one.
+    virtual void Record(const GdiCall& call);
+    // Makes this device context report its own calls to recorder (nullptr: to none).
+    void SetRecorder(CDC* recorder) { m_pRecorder = recorder; }
+    // The recorder that device contexts made from now on, on this thread, report to.
+    static void SetThreadRecorder(CDC* recorder);
+    static CDC* ThreadRecorder();
+
 private:
+    GdiCall StateCall(GdiOp op) const;
+    void Report(const GdiCall& call) const;
+    const QFontMetrics& Metrics();
+    void ApplyPen();
+    void ApplyBrush();
+
     QPainter* m_painter = nullptr;
+    GdiObject* m_pen;
+    GdiObject* m_brush;
+    int m_bkMode = OPAQUE;
+    COLORREF m_textColor = RGB(0, 0, 0);
+    COLORREF m_bkColor = RGB(255, 255, 255);
+    CDC* m_pRecorder = nullptr;
+    std::unique_ptr<QFontMetrics> m_metrics;
 };

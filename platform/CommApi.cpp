@@ -5,7 +5,9 @@
 
 namespace {
 
-std::shared_ptr<SerialPort> Port(HANDLE h) { return HandleTable::Instance().FindAs<SerialPort>(h); }
+std::shared_ptr<SerialPort> Port(HANDLE h) {
+    return HandleTable::Instance().FindAs<SerialPort>(h);
+}
 
 } // namespace
 

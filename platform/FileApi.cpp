@@ -87,9 +87,13 @@ HANDLE OpenFile(const std::string& path, DWORD access, DWORD share, DWORD creati
 
 } // namespace
 
-DWORD GetLastError() { return t_lastError; }
+DWORD GetLastError() {
+    return t_lastError;
+}
 
-void SetLastError(DWORD error) { t_lastError = error; }
+void SetLastError(DWORD error) {
+    t_lastError = error;
+}
 
 std::string ResolveDocumentsPath(LPCWSTR name) {
     if (!name || !StartsWithNoCase(name, kDocumentsPrefix))
@@ -100,8 +104,7 @@ std::string ResolveDocumentsPath(LPCWSTR name) {
     return FixoraConfig::Instance().DocumentsFolder() + "/" + CString(file).ToUtf8();
 }
 
-HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void*, DWORD creation, DWORD,
-                   HANDLE) {
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void*, DWORD creation, DWORD, HANDLE) {
     if (!name)
         return Failed(ERROR_INVALID_PARAMETER);
     std::string utf8 = CString(name).ToUtf8();
@@ -161,12 +164,11 @@ DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD method) 
     if (!file)
         return INVALID_SET_FILE_POINTER;
     // With a high part the two halves form one 64-bit distance; without, the low part is signed.
-    std::int64_t move = distanceHigh ? static_cast<std::int64_t>(
-                                           (static_cast<std::uint64_t>(
-                                                static_cast<std::uint32_t>(*distanceHigh))
-                                            << 32) |
-                                           static_cast<std::uint32_t>(distance))
-                                     : distance;
+    std::int64_t move = distance;
+    if (distanceHigh) {
+        auto high = static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh));
+        move = static_cast<std::int64_t>(high << 32 | static_cast<std::uint32_t>(distance));
+    }
     std::int64_t position = 0;
     if (!file->Seek(move, method, &position))
         return INVALID_SET_FILE_POINTER;
@@ -186,4 +188,6 @@ BOOL CloseHandle(HANDLE h) {
     return TRUE;
 }
 
-int LiveHandleCount() { return HandleTable::Instance().Count(); }
+int LiveHandleCount() {
+    return HandleTable::Instance().Count();
+}

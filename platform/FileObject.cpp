@@ -59,9 +59,13 @@ std::shared_ptr<FileObject> FileObject::Open(const std::string& path, DWORD acce
     return std::shared_ptr<FileObject>(new FileObject(fd));
 }
 
-FileObject::~FileObject() { close(m_fd); }
+FileObject::~FileObject() {
+    close(m_fd);
+}
 
-void FileObject::Close() { flock(m_fd, LOCK_UN); }
+void FileObject::Close() {
+    flock(m_fd, LOCK_UN);
+}
 
 BOOL FileObject::Read(void* buffer, DWORD toRead, DWORD* read) {
     std::lock_guard lock(m_mutex);
@@ -100,11 +104,11 @@ BOOL FileObject::Write(const void* buffer, DWORD toWrite, DWORD* written) {
 }
 
 bool FileObject::Seek(std::int64_t distance, DWORD method, std::int64_t* position) {
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
     if (method > FILE_END) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
+    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
     std::lock_guard lock(m_mutex);
     off_t result = lseek(m_fd, static_cast<off_t>(distance), whence);
     if (result < 0) {

@@ -8,8 +8,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kPortEnvPrefix = "FIXORA_PORT_";
@@ -204,7 +202,8 @@ void ReadEnvironment(Settings& settings) {
         if (eq == std::string::npos || !StartsWith(text, prefix))
             continue;
         std::string name = text.substr(0, eq);
-        std::string problem = Apply(settings, "ports", name.substr(prefix.size()), text.substr(eq + 1));
+        std::string problem =
+            Apply(settings, "ports", name.substr(prefix.size()), text.substr(eq + 1));
         if (!problem.empty())
             Warn(name, problem);
     }
@@ -228,11 +227,14 @@ FixoraConfig& FixoraConfig::Instance() {
     return *config;
 }
 
-FixoraConfig::FixoraConfig() { Load(); }
+FixoraConfig::FixoraConfig() {
+    Load();
+}
 
 void FixoraConfig::Load() {
     std::string explicitPath = Getenv("FIXORA_CONFIG");
-    std::string path = !explicitPath.empty() ? explicitPath : ConfigFolder() + "/fixora/fixora.conf";
+    std::string path =
+        !explicitPath.empty() ? explicitPath : ConfigFolder() + "/fixora/fixora.conf";
     Settings settings;
     ReadSettingsFile(path, !explicitPath.empty(), settings);
     ReadEnvironment(settings);
@@ -247,7 +249,9 @@ void FixoraConfig::Load() {
     m_registry = std::move(settings.registry);
 }
 
-void FixoraConfig::Reload() { Load(); }
+void FixoraConfig::Reload() {
+    Load();
+}
 
 std::string FixoraConfig::PortKey(const std::string& name) {
     if (name.size() < 4 || Lower(name.substr(0, 3)) != "com")
@@ -307,7 +311,8 @@ void FixoraConfig::SetPortDevice(const std::string& portName, const std::string&
 }
 
 void FixoraConfig::SetDocumentsFolder(const std::string& folder) {
-    std::string documents = folder.empty() ? DefaultDocumentsFolder() : WithoutTrailingSlash(folder);
+    std::string documents =
+        folder.empty() ? DefaultDocumentsFolder() : WithoutTrailingSlash(folder);
     std::lock_guard lock(m_mutex);
     m_documents = documents;
     m_documentsIsDefault = folder.empty();

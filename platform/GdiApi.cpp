@@ -1,32 +1,23 @@
-// Placeholder until the drawing half of the layer lands.
 #include "GdiApi.h"
 
-#include <atomic>
+#include "GdiObject.h"
 
-namespace {
-std::atomic<int> g_live{0};
-struct Obj {
-    int kind;
-    COLORREF color;
-};
-} // namespace
-
-HPEN CreatePen(int, int, COLORREF color) {
-    ++g_live;
-    return new Obj{0, color};
+HPEN CreatePen(int, int width, COLORREF color) {
+    return GdiObject::Create(GdiObject::Kind::Pen, width < 1 ? 1 : width, color);
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    ++g_live;
-    return new Obj{1, color};
+    return GdiObject::Create(GdiObject::Kind::Brush, 0, color);
 }
 
 BOOL DeleteObject(HGDIOBJ obj) {
-    if (!obj)
-        return FALSE;
-    delete static_cast<Obj*>(obj);
-    --g_live;
-    return TRUE;
+    return GdiObject::Delete(obj);
 }
 
-int GdiLiveObjectCount() { return g_live.load(); }
+HGDIOBJ GetStockObject(int id) {
+    return GdiObject::Stock(id);
+}
+
+int GdiLiveObjectCount() {
+    return GdiObject::LiveCount();
+}

@@ -9,8 +9,8 @@ HRESULT RegistryGetDWORD(HKEY root, LPCWSTR subKey, LPCWSTR valueName, DWORD* da
     std::string key = CString(subKey).ToUtf8();
     while (!key.empty() && key.back() == '\\')
         key.pop_back();
-    auto value = FixoraConfig::Instance().RegistryValue("HKLM\\" + key + "\\" +
-                                                        CString(valueName).ToUtf8());
+    auto value =
+        FixoraConfig::Instance().RegistryValue("HKLM\\" + key + "\\" + CString(valueName).ToUtf8());
     if (!value)
         return E_FAIL;
     *data = *value;

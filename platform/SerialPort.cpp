@@ -91,7 +91,9 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& port, const std:
     return std::shared_ptr<SerialPort>(new SerialPort(fd));
 }
 
-SerialPort::~SerialPort() { close(m_fd); }
+SerialPort::~SerialPort() {
+    close(m_fd);
+}
 
 BOOL SerialPort::Fail(DWORD error) {
     SetLastError(error);
@@ -255,7 +257,7 @@ BOOL SerialPort::WaitEvent(DWORD* eventMask) {
     if (events == 0)
         return Fail(ERROR_INVALID_PARAMETER);
     short revents = 0;
-    if (DWORD error = Block(events, Direction::Input, -1, &revents))
+    if (DWORD error = Block(events, Direction::Event, -1, &revents))
         return Fail(error);
     // Checked before input: a hung-up terminal also reports itself readable, for ever.
     if (revents & kHangUp)
@@ -277,8 +279,8 @@ BOOL SerialPort::Purge(DWORD flags) {
             return Fail(ERROR_INVALID_HANDLE);
         // Only the calls blocked now end; a call that starts after the purge blocks as usual.
         for (Waiter* waiter : m_waiters) {
-            bool abort = waiter->direction == Direction::Input ? (flags & PURGE_RXABORT) != 0
-                                                               : (flags & PURGE_TXABORT) != 0;
+            bool abort = (waiter->direction == Direction::Input && (flags & PURGE_RXABORT) != 0) ||
+                         (waiter->direction == Direction::Output && (flags & PURGE_TXABORT) != 0);
             if (abort && waiter->abortError == 0) {
                 waiter->abortError = ERROR_OPERATION_ABORTED;
                 WakeEvent::Signal(waiter->wakeFd);

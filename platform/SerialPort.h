@@ -33,7 +33,8 @@ public:
     static constexpr DWORD kDefaultWriteTimeoutMs = 3000;
 
 private:
-    enum class Direction { Input, Output };
+    // Event is a WaitCommEvent: a purge ends reads and writes, not the wait for an event.
+    enum class Direction { Input, Output, Event };
     struct Waiter {
         int wakeFd;
         Direction direction;

@@ -23,4 +23,6 @@ DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) {
     return thread ? thread->Wait(milliseconds) : WAIT_FAILED;
 }
 
-int LiveThreadCount() { return ThreadObject::LiveCount(); }
+int LiveThreadCount() {
+    return ThreadObject::LiveCount();
+}

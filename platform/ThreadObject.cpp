@@ -13,8 +13,10 @@ std::shared_ptr<ThreadObject> ThreadObject::Start(LPTHREAD_START_ROUTINE start, 
     std::shared_ptr<ThreadObject> self(new ThreadObject(s_nextId.fetch_add(1)));
     ++s_live;
     try {
-        std::thread([self, start, param] { start(param);
-            self->Finish(); }).detach();
+        std::thread([self, start, param] {
+            start(param);
+            self->Finish();
+        }).detach();
     } catch (const std::system_error&) {
         --s_live;
         SetLastError(ERROR_GEN_FAILURE);
@@ -44,4 +46,6 @@ DWORD ThreadObject::Wait(DWORD milliseconds) {
     return done ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
-int ThreadObject::LiveCount() { return s_live.load(); }
+int ThreadObject::LiveCount() {
+    return s_live.load();
+}

@@ -30,7 +30,9 @@ DWORD GetTickCount() {
     return (test & kPinned) ? static_cast<DWORD>(test) : RealTickCount();
 }
 
-void SetTestTickCount(DWORD ticks) { g_testTicks.store(kPinned | ticks); }
+void SetTestTickCount(DWORD ticks) {
+    g_testTicks.store(kPinned | ticks);
+}
 
 void AdvanceTestTickCount(DWORD milliseconds) {
     std::uint64_t old = g_testTicks.load();
@@ -42,7 +44,9 @@ void AdvanceTestTickCount(DWORD milliseconds) {
     }
 }
 
-void ClearTestTickCount() { g_testTicks.store(0); }
+void ClearTestTickCount() {
+    g_testTicks.store(0);
+}
 
 void GetSystemTime(SYSTEMTIME* st) {
     if (!st)

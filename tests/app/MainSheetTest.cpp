@@ -7,6 +7,7 @@
 #include "pages/CInformation.h"
 #include "pages/CSatellite.h"
 #include "res/resource.h"
+#include "support/Controls.h"
 #include "support/SheetHarness.h"
 
 #include "platform/FixoraConfig.h"
@@ -28,12 +29,6 @@ namespace {
 
 std::string Utf8(const CString& s) {
     return s.ToUtf8();
-}
-
-std::string ControlText(CWnd* page, int id) {
-    CString t;
-    page->GetDlgItemText(id, t);
-    return Utf8(t);
 }
 
 int ChildCount(CWnd* page) {

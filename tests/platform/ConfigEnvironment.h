@@ -8,12 +8,13 @@
 #include <map>
 #include <optional>
 #include <string>
-
-extern char** environ;
+#include <unistd.h> // environ
 
 class ConfigEnvironment {
 public:
     ConfigEnvironment() {
+        // Made now, from the old environment, so that it is not made (and read twice) later.
+        FixoraConfig::Instance();
         for (const char* name : {"FIXORA_CONFIG", "XDG_CONFIG_HOME", "HOME", "XDG_DOCUMENTS_DIR",
                                  "FIXORA_DOCUMENTS", "FIXORA_LOGICAL_PIXELS_X"})
             Remember(name);

@@ -1,4 +1,5 @@
 // Files: the open dispositions, exclusive opening, the file pointer and the documents folder.
+#include "CString.h"
 #include "ConfigEnvironment.h"
 #include "FileApi.h"
 #include "FixoraConfig.h"
@@ -72,7 +73,7 @@ TEST_F(KernelFileTest, EachDispositionCreatesTruncatesOrRefusesAsOnTheHandset) {
         const char* legend;
         DWORD creation;
         bool exists;
-        DWORD error; // 0: the open succeeds
+        DWORD error;              // 0: the open succeeds
         const char* contentAfter; // nullptr: no file
     } cases[] = {
         {"CREATE_NEW on a new name", CREATE_NEW, false, 0, ""},
@@ -177,8 +178,12 @@ TEST_F(KernelFileTest, TheFilePointerMovesFromEachOrigin) {
         DWORD method;
         DWORD position; // INVALID_SET_FILE_POINTER: refused, the position stays
     } steps[] = {
-        {3, FILE_BEGIN, 3}, {2, FILE_CURRENT, 5}, {-4, FILE_END, 6},
-        {0, FILE_END, 10},  {5, FILE_END, 15},    {-1, FILE_BEGIN, INVALID_SET_FILE_POINTER},
+        {3, FILE_BEGIN, 3},
+        {2, FILE_CURRENT, 5},
+        {-4, FILE_END, 6},
+        {0, FILE_END, 10},
+        {5, FILE_END, 15},
+        {-1, FILE_BEGIN, INVALID_SET_FILE_POINTER},
         {-16, FILE_CURRENT, INVALID_SET_FILE_POINTER},
     };
     DWORD expected = 0;
@@ -229,10 +234,9 @@ TEST_F(KernelFileTest, NamesThatReachOutOfTheDocumentsFolderAreRefused) {
     mkdir(m_folder.PathOf("docs").c_str(), 0755);
     mkdir(m_folder.PathOf("docs/sub").c_str(), 0755);
     FixoraConfig::Instance().SetDocumentsFolder(m_folder.PathOf("docs"));
-    for (const char* name :
-         {"\\My Documents\\..\\escape.txt", "\\My Documents\\..", "\\My Documents\\sub\\x.txt",
-          "\\My Documents\\sub/x.txt", "\\My Documents\\", "\\My Documents\\.",
-          "\\My Documents\\a..b.txt"}) {
+    for (const char* name : {"\\My Documents\\..\\escape.txt", "\\My Documents\\..",
+                             "\\My Documents\\sub\\x.txt", "\\My Documents\\sub/x.txt",
+                             "\\My Documents\\", "\\My Documents\\.", "\\My Documents\\a..b.txt"}) {
         CString wide = CString::FromUtf8(name);
         EXPECT_EQ(ResolveDocumentsPath(wide), "") << name;
         SetLastError(ERROR_SUCCESS);
@@ -310,6 +314,7 @@ TEST(KernelDocumentsFolderTest, TheDesktopsFolderIsMadeOnFirstUseWhenMissing) {
                                nullptr, OPEN_ALWAYS, 0, nullptr);
         EXPECT_NE(h, INVALID_HANDLE_VALUE) << c.legend;
         EXPECT_TRUE(CloseHandle(h)) << c.legend;
-        EXPECT_TRUE(std::filesystem::exists(c.expected + "/QYM_GPS_20240102_030405.txt")) << c.legend;
+        EXPECT_TRUE(std::filesystem::exists(c.expected + "/QYM_GPS_20240102_030405.txt"))
+            << c.legend;
     }
 }

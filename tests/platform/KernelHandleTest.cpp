@@ -1,4 +1,5 @@
 // Handles: what a call on a handle that names nothing does, and that values are never reused.
+#include "CString.h"
 #include "CommApi.h"
 #include "FileApi.h"
 #include "KernelTempFolder.h"
@@ -62,7 +63,9 @@ HANDLE OpenScratchFile(const KernelTempFolder& folder) {
     return h;
 }
 
-DWORD Idle(void*) { return 0; }
+DWORD Idle(void*) {
+    return 0;
+}
 
 } // namespace
 

@@ -1,0 +1,49 @@
+#pragma once
+// The byte rules of the receiver link: cuts the received byte stream into lines at carriage
+// returns and, from the last '$' of each line, into the sentence it carries. The reader thread
+// and fixora-decode both run their bytes through this one class, so the two agree on every
+// byte; the result does not depend on how the stream is split into reads.
+//
+// Per byte, the first rule that fits:
+//   1. a rejected byte (not printable and not white space: 0x00-0x08, 0x0E-0x1F, 0x7F, and
+//      0x80-0xFF, which NMEA's ASCII never holds) is kept in the line, and the pending
+//      sentence is abandoned;
+//   2. carriage return completes the line (LineSink::OnLine, then OnSentence if one is
+//      pending);
+//   3. line feed is ignored;
+//   4. any other byte is kept in the line; '$' starts the sentence again; the byte is kept in
+//      the pending sentence.
+//
+// Both buffers hold kBufferSize bytes, their terminating zero included. A line that runs
+// longer keeps its first kMaxLength bytes for the console and the log and counts the rest;
+// a sentence that runs longer is abandoned (a cut sentence would decode as a wrong one), and
+// the next '$' on the line starts a new one. Nothing is ever written beyond the buffers and
+// nothing is allocated.
+#include "gps/LineSink.h"
+
+#include <cstddef>
+
+class LineAssembler {
+public:
+    static constexpr int kBufferSize = 2048;
+    static constexpr int kMaxLength = kBufferSize - 1;
+
+    // Applies the byte rules to n bytes in order. The sink must not feed this assembler.
+    void Feed(const char* bytes, size_t n, LineSink& sink);
+    // Drops a partly received line, as when the reader ends.
+    void Reset();
+
+    int LineLength() const { return m_nLineLength; }
+    bool SentencePending() const { return m_bSentencePending == 1; }
+
+private:
+    void AppendPlain(const char* bytes, int n);
+    void CompleteLine(LineSink& sink);
+
+    int m_nLineLength = 0;
+    int m_nLineDropped = 0;
+    int m_nSentenceLength = 0;
+    int m_bSentencePending = 0;
+    char m_line[kBufferSize];
+    char m_sentence[kBufferSize];
+};

@@ -1,0 +1,52 @@
+#include "gps/ReadThreadProc.h"
+
+#include "app/CFixoraApp.h"
+#include "gps/LineAssembler.h"
+#include "gps/ReaderSink.h"
+
+#include "platform/CommApi.h"
+#include "platform/FileApi.h"
+#include "platform/MessageBox.h"
+
+#include <memory>
+
+namespace {
+constexpr DWORD kReadSize = 1023;
+}
+
+DWORD ReadThreadProc(void* param) {
+    auto& app = *static_cast<CFixoraApp*>(param);
+    // The line and sentence buffers live as long as the thread, so a line may span reads.
+    auto assembler = std::make_unique<LineAssembler>();
+    auto sink = std::make_unique<ReaderSink>(app);
+    char buffer[kReadSize + 1];
+
+    if (app.m_hPort == INVALID_HANDLE_VALUE)
+        return 0;
+    for (;;) {
+        DWORD events = 0;
+        if (!WaitCommEvent(app.m_hPort, &events, nullptr)) {
+            // A closed port fails with an invalid handle and ends quietly; anything else (the
+            // line hung up, the adapter was unplugged) is worth telling the user.
+            if (GetLastError() != ERROR_INVALID_HANDLE)
+                AfxMessageBox(L"WaitCommEvent failed..", MB_OK);
+            return 0;
+        }
+        if (app.m_hPort == INVALID_HANDLE_VALUE)
+            return 0;
+        for (;;) {
+            DWORD n = 0;
+            if (!ReadFile(app.m_hPort, buffer, kReadSize, &n, nullptr)) {
+                if (app.m_hPort == INVALID_HANDLE_VALUE)
+                    return 0;
+                break; // wait again
+            }
+            if (n > 0) {
+                buffer[n] = 0;
+                assembler->Feed(buffer, n, *sink);
+            }
+            if (app.m_hPort == INVALID_HANDLE_VALUE)
+                return 0;
+        }
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The fields of one sentence, found in a single walk: the same fields, cut the same way, as
+// CFixoraApp::GetNmeaField returns one at a time, but without walking the sentence again for
+// each field or copying anything. Fields are split at commas, field 0 is the identifier with
+// its '$', and the walk ends at the asterisk that starts the checksum.
+#include <cstddef>
+#include <string_view>
+
+class NmeaFieldSpans {
+public:
+    // GetNmeaField gives back at most this many characters of a field (its wide buffer holds
+    // 1024 characters with the terminator); a longer field is cut to its first 1023.
+    static constexpr size_t kMaxFieldLength = 1023;
+    // The fields that the decoders read, 0 to 19, are kept; a GSV that asks for more (only a
+    // damaged one does) is answered by a walk of its own.
+    static constexpr int kKeptFields = 20;
+
+    // The sentence must stay alive and unchanged while the spans are used.
+    explicit NmeaFieldSpans(const char* sentence);
+
+    // Field n as bytes, cut to kMaxFieldLength; empty when the sentence has no field n.
+    std::string_view Field(long long n) const;
+
+    // One walk for one field, the way GetNmeaField cuts it.
+    static std::string_view FindField(const char* sentence, long long n);
+
+private:
+    const char* m_pSentence;
+    int m_nFields = 0;          // fields kept in m_spans
+    bool m_bMoreFields = false; // the sentence has fields beyond the kept ones
+    std::string_view m_spans[kKeptFields];
+};

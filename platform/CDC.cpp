@@ -1,0 +1,359 @@
+#include "CDC.h"
+
+#include "GdiObject.h"
+#include "UiMetrics.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QStringList>
+
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+
+thread_local CDC* t_recorder = nullptr;
+
+// Coordinates far outside any screen are held here, so that sizes worked out from them
+// cannot overflow inside the painter.
+constexpr int kCoordLimit = 1 << 24;
+
+int Clamp(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, -kCoordLimit, kCoordLimit));
+}
+
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// Bounds as left < right and top < bottom, whichever order the corners came in.
+struct Bounds {
+    int l, t, r, b;
+    int Width() const { return r - l; }
+    int Height() const { return b - t; }
+};
+
+Bounds Normalised(int left, int top, int right, int bottom) {
+    int l = Clamp(left), t = Clamp(top), r = Clamp(right), b = Clamp(bottom);
+    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+// Lines of a text that is not single-line: broken at CR LF, LF or CR, and with DT_WORDBREAK
+// wrapped at spaces so that each line fits width. A word wider than width stands alone on its
+// line and is clipped.
+QStringList LayOut(const QString& text, UINT format, int width, const QFontMetrics& fm) {
+    QStringList lines;
+    if (format & DT_SINGLELINE) {
+        lines << text;
+        return lines;
+    }
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    const QStringList paragraphs = normal.split(QChar('\n'));
+    for (const QString& para : paragraphs) {
+        if (!(format & DT_WORDBREAK) || fm.horizontalAdvance(para) <= width) {
+            lines << para;
+            continue;
+        }
+        int start = 0;
+        const int n = static_cast<int>(para.size());
+        while (start < n) {
+            QString rest = para.mid(start);
+            if (fm.horizontalAdvance(rest) <= width) {
+                lines << rest;
+                break;
+            }
+            // The last space before which the line still fits; failing that, the first word.
+            int end = -1;
+            for (int i = start; i < n; ++i) {
+                if (para[i] != QChar(' '))
+                    continue;
+                if (fm.horizontalAdvance(para.mid(start, i - start)) > width)
+                    break;
+                end = i;
+            }
+            if (end < 0) {
+                end = static_cast<int>(para.indexOf(QChar(' '), start));
+                if (end < 0) {
+                    lines << rest;
+                    break;
+                }
+            }
+            QString line = para.mid(start, end - start);
+            while (line.endsWith(QChar(' ')))
+                line.chop(1);
+            lines << line;
+            start = end;
+            while (start < n && para[start] == QChar(' '))
+                ++start;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+CDC::CDC()
+    : m_pen(GdiObject::Acquire(GdiObject::Stock(BLACK_PEN))),
+      m_brush(GdiObject::Acquire(GdiObject::Stock(WHITE_BRUSH))), m_pRecorder(t_recorder) {}
+
+CDC::CDC(QPainter* painter) : CDC() {
+    m_painter = painter;
+    if (m_painter)
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+CDC::~CDC() {
+    GdiObject::Release(m_pen);
+    GdiObject::Release(m_brush);
+}
+
+void CDC::Record(const GdiCall&) {}
+
+void CDC::SetThreadRecorder(CDC* recorder) {
+    t_recorder = recorder;
+}
+
+CDC* CDC::ThreadRecorder() {
+    return t_recorder;
+}
+
+GdiCall CDC::StateCall(GdiOp op) const {
+    GdiCall c;
+    c.op = op;
+    c.pen = m_pen->Handle();
+    c.brush = m_brush->Handle();
+    c.penColor = m_pen->Color();
+    c.penWidth = m_pen->Width();
+    c.brushColor = m_brush->Color();
+    c.textColor = m_textColor;
+    c.bkMode = m_bkMode;
+    return c;
+}
+
+void CDC::Report(const GdiCall& call) const {
+    if (m_pRecorder)
+        m_pRecorder->Record(call);
+}
+
+const QFontMetrics& CDC::Metrics() {
+    if (!m_metrics) {
+        if (m_painter)
+            m_metrics = std::make_unique<QFontMetrics>(m_painter->font(), m_painter->device());
+        else
+            m_metrics = std::make_unique<QFontMetrics>(UiMetrics::DialogFont());
+    }
+    return *m_metrics;
+}
+
+void CDC::ApplyPen() {
+    QPen pen(ToQColor(m_pen->Color()));
+    pen.setWidth(m_pen->Width());
+    pen.setCosmetic(m_pen->Width() <= 1);
+    pen.setCapStyle(Qt::FlatCap); // leaves out a line's last point
+    pen.setJoinStyle(Qt::MiterJoin);
+    m_painter->setPen(pen);
+}
+
+void CDC::ApplyBrush() {
+    m_painter->setBrush(ToQColor(m_brush->Color()));
+}
+
+HGDIOBJ CDC::SelectObject(HGDIOBJ obj) {
+    HGDIOBJ previous = nullptr;
+    if (GdiObject* o = GdiObject::Acquire(obj)) {
+        GdiObject*& slot = o->GetKind() == GdiObject::Kind::Pen ? m_pen : m_brush;
+        previous = slot->Handle();
+        GdiObject::Release(slot);
+        slot = o;
+    }
+    if (m_pRecorder) {
+        GdiCall c = StateCall(GdiOp::SelectObject);
+        c.object = obj;
+        c.previous = previous;
+        Report(c);
+    }
+    return previous;
+}
+
+HGDIOBJ CDC::GetCurrentPen() const {
+    return m_pen->Handle();
+}
+
+HGDIOBJ CDC::GetCurrentBrush() const {
+    return m_brush->Handle();
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
+    if (m_pRecorder) {
+        GdiCall c = StateCall(GdiOp::Rectangle);
+        c.rect = RECT{left, top, right, bottom};
+        Report(c);
+    }
+    if (!m_painter)
+        return TRUE;
+    Bounds f = Normalised(left, top, right, bottom);
+    if (f.Width() <= 0 || f.Height() <= 0)
+        return TRUE;
+    const QColor penColor = ToQColor(m_pen->Color());
+    const int pw = m_pen->Width();
+    if (f.Width() <= 2 * pw || f.Height() <= 2 * pw) {
+        m_painter->fillRect(f.l, f.t, f.Width(), f.Height(), penColor);
+        return TRUE;
+    }
+    // Filled and outlined pixel by pixel: the outline is the outermost pw pixels of the
+    // bounds, the brush fills what they enclose.
+    m_painter->fillRect(f.l + pw, f.t + pw, f.Width() - 2 * pw, f.Height() - 2 * pw,
+                        ToQColor(m_brush->Color()));
+    m_painter->fillRect(f.l, f.t, f.Width(), pw, penColor);
+    m_painter->fillRect(f.l, f.b - pw, f.Width(), pw, penColor);
+    m_painter->fillRect(f.l, f.t + pw, pw, f.Height() - 2 * pw, penColor);
+    m_painter->fillRect(f.r - pw, f.t + pw, pw, f.Height() - 2 * pw, penColor);
+    return TRUE;
+}
+
+BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
+    if (m_pRecorder) {
+        GdiCall c = StateCall(GdiOp::Ellipse);
+        c.rect = RECT{left, top, right, bottom};
+        Report(c);
+    }
+    if (!m_painter)
+        return TRUE;
+    Bounds f = Normalised(left, top, right, bottom);
+    if (f.Width() <= 0 || f.Height() <= 0)
+        return TRUE;
+    ApplyPen();
+    ApplyBrush();
+    // An aliased ellipse in a one-pixel pen covers its rectangle's right and bottom edges
+    // too, so the rectangle is one pixel smaller than the bounds.
+    m_painter->drawEllipse(QRect(f.l, f.t, f.Width() - 1, f.Height() - 1));
+    return TRUE;
+}
+
+BOOL CDC::Polyline(const POINT* points, int count) {
+    if (!points || count < 2)
+        return FALSE;
+    if (m_pRecorder) {
+        GdiCall c = StateCall(GdiOp::Polyline);
+        c.points.assign(points, points + count);
+        Report(c);
+    }
+    if (!m_painter)
+        return TRUE;
+    QPoint fixed[8];
+    std::vector<QPoint> more;
+    QPoint* pts = fixed;
+    if (count > 8) {
+        more.resize(static_cast<size_t>(count));
+        pts = more.data();
+    }
+    for (int i = 0; i < count; ++i)
+        pts[i] = QPoint(Clamp(points[i].x), Clamp(points[i].y));
+    ApplyPen();
+    m_painter->drawPolyline(pts, count);
+    return TRUE;
+}
+
+int CDC::DrawText(const CString& text, RECT* rect, UINT format) {
+    return DrawText(text.GetString(), text.GetLength(), rect, format);
+}
+
+int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
+    if (!text || !rect || count < -1)
+        return 0;
+    if (count == -1)
+        count = static_cast<int>(std::wcslen(text));
+    if (m_pRecorder) {
+        GdiCall c = StateCall(GdiOp::DrawText);
+        c.rect = *rect;
+        c.text.assign(text, static_cast<size_t>(count));
+        c.format = format;
+        Report(c);
+    }
+    const QFontMetrics& fm = Metrics();
+    const Bounds box = Normalised(rect->left, rect->top, rect->right, rect->bottom);
+    const QStringList lines = LayOut(QString::fromWCharArray(text, count), format, box.Width(), fm);
+    const int lineHeight = fm.height();
+    const int textHeight = lineHeight * static_cast<int>(lines.size());
+
+    // Vertical placement applies to single-line text only, as in the handset's DrawText.
+    int y0 = box.t;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y0 = (box.t + box.b - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y0 = box.b - lineHeight;
+    }
+    const int result = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))
+                           ? y0 + lineHeight - box.t
+                           : textHeight;
+    if (!m_painter)
+        return result;
+
+    struct Placed {
+        int x, y, width;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(static_cast<size_t>(lines.size()));
+    bool inside = true;
+    for (int k = 0; k < lines.size(); ++k) {
+        int w = fm.horizontalAdvance(lines[k]);
+        int x = box.l;
+        if (format & DT_CENTER)
+            x = (box.l + box.r - w) / 2;
+        else if (format & DT_RIGHT)
+            x = box.r - w;
+        int y = y0 + k * lineHeight;
+        placed.push_back({x, y, w});
+        inside = inside && x >= box.l && x + w <= box.r && y >= box.t && y + lineHeight <= box.b;
+    }
+
+    // Clipping costs a save and restore of the painter, so it is set only when some text
+    // reaches outside the rectangle.
+    const bool clip = !(format & DT_NOCLIP) && !inside;
+    if (clip) {
+        if (box.Width() <= 0 || box.Height() <= 0)
+            return result;
+        m_painter->save();
+        m_painter->setClipRect(QRect(box.l, box.t, box.Width(), box.Height()), Qt::IntersectClip);
+    }
+    const QColor background = ToQColor(m_bkColor);
+    m_painter->setPen(ToQColor(m_textColor));
+    for (int k = 0; k < lines.size(); ++k) {
+        const Placed& p = placed[static_cast<size_t>(k)];
+        if (clip && p.y >= box.b)
+            break;
+        if (m_bkMode == OPAQUE)
+            m_painter->fillRect(p.x, p.y, p.width, lineHeight, background);
+        m_painter->drawText(QPoint(p.x, p.y + fm.ascent()), lines[k]);
+    }
+    if (clip)
+        m_painter->restore();
+    return result;
+}
+
+int CDC::SetBkMode(int mode) {
+    if (m_pRecorder) {
+        GdiCall c = StateCall(GdiOp::SetBkMode);
+        c.mode = mode;
+        Report(c);
+    }
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return 0;
+    int previous = m_bkMode;
+    m_bkMode = mode;
+    return previous;
+}
+
+COLORREF CDC::SetTextColor(COLORREF color) {
+    if (m_pRecorder) {
+        GdiCall c = StateCall(GdiOp::SetTextColor);
+        c.color = color;
+        Report(c);
+    }
+    COLORREF previous = m_textColor;
+    m_textColor = color;
+    return previous;
+}

@@ -1,0 +1,253 @@
+// The settings file, the environment that overrides it, and the registry values read from it.
+#include "ConfigEnvironment.h"
+#include "FixoraConfig.h"
+#include "KernelTempFolder.h"
+#include "RegistryApi.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class ConfigSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_env.Set("HOME", m_home.Path()); }
+
+    // Writes the settings file where FIXORA_CONFIG points, and reads it.
+    void Load(const std::string& text) {
+        m_home.Write("fixora.conf", text);
+        m_env.Set("FIXORA_CONFIG", m_home.PathOf("fixora.conf"));
+        Config().Reload();
+    }
+    static FixoraConfig& Config() { return FixoraConfig::Instance(); }
+
+    KernelTempFolder m_home;
+    ConfigEnvironment m_env;
+};
+
+const char* const kSettings = R"(# Fixora settings
+; both comment styles
+[ports]
+COM4=/dev/ttyUSB0
+COM5: = /dev/ttyACM0
+  com6  =  /dev/rfcomm0
+COM12=~/gps
+
+[files]
+documents = ~/gps-logs/
+
+[Registry]
+HKLM\Drivers\Display\GPE\LogicalPixelsX=192
+HKEY_LOCAL_MACHINE\Software\Fixora\Flags=0x1F
+)";
+
+} // namespace
+
+TEST_F(ConfigSettingsTest, ReadsPortsDocumentsAndRegistryValues) {
+    testing::internal::CaptureStderr();
+    Load(kSettings);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    struct Port {
+        const char* name;
+        std::string device;
+    } ports[] = {
+        {"COM4:", "/dev/ttyUSB0"},
+        {"COM4", "/dev/ttyUSB0"},
+        {"com04:", "/dev/ttyUSB0"},
+        {"COM5:", "/dev/ttyACM0"},
+        {"COM6:", "/dev/rfcomm0"},
+        {"COM12:", m_home.PathOf("gps")},
+        {"COM7:", ""},
+        {"COM:", ""},
+        {"LPT1:", ""},
+    };
+    for (const auto& p : ports)
+        EXPECT_EQ(Config().PortDevice(p.name), p.device) << p.name;
+
+    EXPECT_EQ(Config().DocumentsFolder(), m_home.PathOf("gps-logs"));
+    EXPECT_FALSE(Config().DocumentsFolderIsDefault());
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
+    EXPECT_EQ(Config().RegistryValue("hklm\\drivers\\display\\gpe\\logicalpixelsx"), 192u);
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Software\\Fixora\\Flags"), 0x1Fu);
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Software\\Fixora\\Other"), std::nullopt);
+    EXPECT_EQ(Config().FilePath(), m_home.PathOf("fixora.conf"));
+}
+
+TEST_F(ConfigSettingsTest, MalformedLinesAreSkippedWithAWarningNamingFileAndLine) {
+    const char* text = "COM4=/dev/ttyS0\n"              // 1: before any section
+                       "[ports]\n"                      // 2
+                       "COM3 /dev/ttyS3\n"              // 3: no '='
+                       "=/dev/ttyS3\n"                  // 4: no key
+                       "PORT3=/dev/ttyS3\n"             // 5: not a port name
+                       "COM3=dev/ttyS3\n"               // 6: relative device
+                       "COM2=/dev/ttyS2\n"              // 7: fine, after the bad ones
+                       "[files\n"                       // 8: header without ]
+                       "documents=/ignored\n"           // 9: under the broken header
+                       "[files]\n"                      // 10
+                       "folder=/tmp\n"                  // 11: unknown key
+                       "documents=relative\n"           // 12: relative folder
+                       "[registry]\n"                   // 13
+                       "HKLM\\Drivers\\A=12abc\n"       // 14: not a number
+                       "HKLM\\Drivers\\B=0x100000000\n" // 15: beyond 32 bits
+                       "HKCU\\Software\\C=1\n"          // 16: other root
+                       "HKLM\\Drivers\\D=-1\n"          // 17: negative
+                       "HKLM\\Drivers\\E=7\n"           // 18: fine
+                       "[colours]\n"                    // 19: unknown section
+                       "background=black\n";            // 20: under it, not reported again
+    testing::internal::CaptureStderr();
+    Load(text);
+    std::string warnings = testing::internal::GetCapturedStderr();
+
+    const int bad[] = {1, 3, 4, 5, 6, 8, 11, 12, 14, 15, 16, 17, 19};
+    for (int line : bad)
+        EXPECT_NE(warnings.find(m_home.PathOf("fixora.conf") + ":" + std::to_string(line) + ":"),
+                  std::string::npos)
+            << "no warning for line " << line << " in:\n"
+            << warnings;
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), std::size(bad)) << warnings;
+
+    EXPECT_EQ(Config().PortDevice("COM2:"), "/dev/ttyS2");
+    EXPECT_EQ(Config().PortDevice("COM3:"), "");
+    EXPECT_EQ(Config().PortDevice("COM4:"), "");
+    EXPECT_TRUE(Config().DocumentsFolderIsDefault());
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\E"), 7u);
+    for (const char* key : {"HKLM\\Drivers\\A", "HKLM\\Drivers\\B", "HKLM\\Drivers\\D"})
+        EXPECT_EQ(Config().RegistryValue(key), std::nullopt) << key;
+}
+
+TEST_F(ConfigSettingsTest, TheEnvironmentOverridesTheFile) {
+    m_env.Set("FIXORA_PORT_COM4", "/dev/pts/9");
+    m_env.Set("FIXORA_PORT_COM2", "/dev/ttyS1");
+    m_env.Set("FIXORA_PORT_COM5", "");
+    m_env.Set("FIXORA_DOCUMENTS", "/srv/gps");
+    m_env.Set("FIXORA_LOGICAL_PIXELS_X", "192");
+    Load("[ports]\nCOM4=/dev/ttyUSB0\nCOM5=/dev/ttyACM0\nCOM6=/dev/ttyS6\n"
+         "[files]\ndocuments=/home/x\n"
+         "[registry]\nHKLM\\Drivers\\Display\\GPE\\LogicalPixelsX=96\n");
+    EXPECT_EQ(Config().PortDevice("COM4:"), "/dev/pts/9");
+    EXPECT_EQ(Config().PortDevice("COM2:"), "/dev/ttyS1");
+    EXPECT_EQ(Config().PortDevice("COM5:"), "") << "an empty variable unmaps the port";
+    EXPECT_EQ(Config().PortDevice("COM6:"), "/dev/ttyS6");
+    EXPECT_EQ(Config().DocumentsFolder(), "/srv/gps");
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
+}
+
+TEST_F(ConfigSettingsTest, ABadEnvironmentValueIsIgnoredWithAWarning) {
+    m_env.Set("FIXORA_LOGICAL_PIXELS_X", "lots");
+    m_env.Set("FIXORA_PORT_USB", "/dev/ttyUSB0");
+    testing::internal::CaptureStderr();
+    Load("[registry]\nHKLM\\Drivers\\Display\\GPE\\LogicalPixelsX=96\n");
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("FIXORA_LOGICAL_PIXELS_X"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("FIXORA_PORT_USB"), std::string::npos) << warnings;
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 96u);
+}
+
+TEST_F(ConfigSettingsTest, TheFileIsLookedForInTheConfigFolders) {
+    std::filesystem::create_directories(m_home.PathOf("xdg/fixora"));
+    std::filesystem::create_directories(m_home.PathOf(".config/fixora"));
+    m_home.Write("xdg/fixora/fixora.conf", "[ports]\nCOM1=/dev/xdg\n");
+    m_home.Write(".config/fixora/fixora.conf", "[ports]\nCOM1=/dev/home\n");
+
+    m_env.Set("XDG_CONFIG_HOME", m_home.PathOf("xdg"));
+    Config().Reload();
+    EXPECT_EQ(Config().PortDevice("COM1:"), "/dev/xdg");
+    EXPECT_EQ(Config().FilePath(), m_home.PathOf("xdg/fixora/fixora.conf"));
+
+    m_env.Unset("XDG_CONFIG_HOME");
+    Config().Reload();
+    EXPECT_EQ(Config().PortDevice("COM1:"), "/dev/home");
+    EXPECT_EQ(Config().FilePath(), m_home.PathOf(".config/fixora/fixora.conf"));
+}
+
+TEST_F(ConfigSettingsTest, WithoutAFileTheDefaultsHoldQuietly) {
+    testing::internal::CaptureStderr();
+    Config().Reload();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Config().PortDevice("COM4:"), "");
+    EXPECT_EQ(Config().DocumentsFolder(), m_home.PathOf("Documents"));
+    EXPECT_TRUE(Config().DocumentsFolderIsDefault());
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), std::nullopt);
+}
+
+TEST_F(ConfigSettingsTest, AFileNamedExplicitlyButMissingIsReported) {
+    m_env.Set("FIXORA_CONFIG", m_home.PathOf("nowhere.conf"));
+    testing::internal::CaptureStderr();
+    Config().Reload();
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find(m_home.PathOf("nowhere.conf")), std::string::npos) << warnings;
+    EXPECT_TRUE(Config().DocumentsFolderIsDefault());
+}
+
+TEST_F(ConfigSettingsTest, TheDefaultDocumentsFolderFollowsTheDesktopsUserDirs) {
+    std::filesystem::create_directories(m_home.PathOf(".config"));
+    m_home.Write(".config/user-dirs.dirs", "# written by the desktop\n"
+                                           "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                           "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    Config().Reload();
+    EXPECT_EQ(Config().DocumentsFolder(), m_home.PathOf("Dokumente"));
+
+    m_env.Set("XDG_DOCUMENTS_DIR", "/data/docs/");
+    Config().Reload();
+    EXPECT_EQ(Config().DocumentsFolder(), "/data/docs");
+    EXPECT_TRUE(Config().DocumentsFolderIsDefault());
+}
+
+TEST_F(ConfigSettingsTest, RunTimeValuesReplaceTheFilesUntilReloaded) {
+    Load(kSettings);
+    Config().SetPortDevice("COM4", "/dev/pts/3");
+    Config().SetPortDevice("COM5:", "");
+    Config().SetDocumentsFolder("/srv/logs/");
+    Config().SetRegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX", 96);
+    EXPECT_EQ(Config().PortDevice("COM4:"), "/dev/pts/3");
+    EXPECT_EQ(Config().PortDevice("COM5:"), "");
+    EXPECT_EQ(Config().DocumentsFolder(), "/srv/logs");
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 96u);
+
+    Config().SetDocumentsFolder("");
+    EXPECT_TRUE(Config().DocumentsFolderIsDefault());
+    EXPECT_EQ(Config().DocumentsFolder(), m_home.PathOf("Documents"));
+    Config().SetRegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX", std::nullopt);
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), std::nullopt);
+
+    Config().Reload();
+    EXPECT_EQ(Config().PortDevice("COM4:"), "/dev/ttyUSB0");
+    EXPECT_EQ(Config().PortDevice("COM5:"), "/dev/ttyACM0");
+    EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
+}
+
+TEST_F(ConfigSettingsTest, RegistryReadsGoThroughTheSettings) {
+    Load(kSettings);
+    HKEY otherRoot = reinterpret_cast<HKEY>(static_cast<std::intptr_t>(0x80000001));
+    struct Case {
+        const char* legend;
+        HKEY root;
+        const wchar_t* subKey;
+        const wchar_t* value;
+        HRESULT result;
+        DWORD data; // when S_OK
+    } cases[] = {
+        {"the display setting", HKEY_LOCAL_MACHINE, L"Drivers\\Display\\GPE", L"LogicalPixelsX",
+         S_OK, 192},
+        {"in other letter case", HKEY_LOCAL_MACHINE, L"drivers\\DISPLAY\\gpe", L"logicalpixelsx",
+         S_OK, 192},
+        {"a key ending in a separator", HKEY_LOCAL_MACHINE, L"Drivers\\Display\\GPE\\",
+         L"LogicalPixelsX", S_OK, 192},
+        {"a hexadecimal value", HKEY_LOCAL_MACHINE, L"Software\\Fixora", L"Flags", S_OK, 0x1F},
+        {"a missing value", HKEY_LOCAL_MACHINE, L"Drivers\\Display\\GPE", L"LogicalPixelsY", E_FAIL,
+         0},
+        {"another root", otherRoot, L"Drivers\\Display\\GPE", L"LogicalPixelsX", E_FAIL, 0},
+        {"no root", nullptr, L"Drivers\\Display\\GPE", L"LogicalPixelsX", E_FAIL, 0},
+        {"no key", HKEY_LOCAL_MACHINE, nullptr, L"LogicalPixelsX", E_FAIL, 0},
+    };
+    for (const auto& c : cases) {
+        DWORD data = 12345;
+        EXPECT_EQ(RegistryGetDWORD(c.root, c.subKey, c.value, &data), c.result) << c.legend;
+        EXPECT_EQ(data, c.result == S_OK ? c.data : 12345u) << c.legend;
+    }
+    EXPECT_EQ(
+        RegistryGetDWORD(HKEY_LOCAL_MACHINE, L"Drivers\\Display\\GPE", L"LogicalPixelsX", nullptr),
+        E_FAIL);
+}

@@ -1,0 +1,141 @@
+// The program's contract with whoever starts it: options, exit status, the link, and
+// surviving listeners that come and go.
+
+#include "NmeaLine.h"
+#include "ReceiverProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct BadOptionCase {
+    const char* legend;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const BadOptionCase& c, std::ostream* os) {
+    *os << c.legend;
+}
+
+class BadOption : public ::testing::TestWithParam<BadOptionCase> {};
+
+TEST_P(BadOption, IsReportedOnStandardErrorWithStatusTwo) {
+    ReceiverProcess receiver(GetParam().args);
+    EXPECT_FALSE(receiver.started()) << "no terminal for a bad command line";
+    EXPECT_EQ(receiver.waitForExit(), 2);
+    EXPECT_NE(receiver.errorOutput().find("fixora-receiver: "), std::string::npos)
+        << receiver.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BadOption,
+    ::testing::Values(BadOptionCase{"unknown option", {"--bogus"}},
+                      BadOptionCase{"stray argument", {"COM4:"}},
+                      BadOptionCase{"missing value", {"--seed"}},
+                      BadOptionCase{"rate zero", {"--rate", "0"}},
+                      BadOptionCase{"rate not a number", {"--rate", "fast"}},
+                      BadOptionCase{"rate with trailing junk", {"--rate", "1x"}},
+                      BadOptionCase{"negative seed", {"--seed", "-1"}},
+                      BadOptionCase{"latitude past the pole", {"--lat", "91"}},
+                      BadOptionCase{"unknown boot mode", {"--boot", "lukewarm"}},
+                      BadOptionCase{"bad start time", {"--utc", "2024-13-01T00:00:00"}},
+                      BadOptionCase{"too few satellites", {"--satellites", "4"}},
+                      BadOptionCase{"flood lines without a flood", {"--flood-lines", "5"}},
+                      BadOptionCase{"raw without a replay", {"--replay-raw"}},
+                      BadOptionCase{"loop without a replay", {"--loop"}},
+                      BadOptionCase{"replay and flood", {"--replay", "x", "--flood", "9600"}},
+                      BadOptionCase{"flag given a value", {"--verbose=yes"}},
+                      BadOptionCase{"duration zero", {"--duration", "0"}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(CommandLine, HelpNamesEveryOptionAndExitsWithStatusZero) {
+    ReceiverProcess receiver({"--help"});
+    // Help goes to standard output: its first line is what the helper takes as the path.
+    EXPECT_EQ(receiver.ptyPath().rfind("Usage: fixora-receiver", 0), 0u) << receiver.ptyPath();
+    const std::string help = receiver.remainingOutput();
+    EXPECT_EQ(receiver.waitForExit(), 0);
+    for (const char* option :
+         {"--link",   "--duration",   "--write-log",   "--verbose",  "--rate",       "--time-scale",
+          "--seed",   "--utc",        "--lat",         "--lon",      "--alt",        "--speed",
+          "--course", "--satellites", "--boot",        "--replay ",  "--replay-raw", "--baud",
+          "--loop",   "--flood ",     "--flood-lines", "--ttff-log", "--help"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option << " is not documented";
+    }
+}
+
+TEST(CommandLine, MissingReplayFileIsARuntimeError) {
+    ReceiverProcess receiver({"--replay", "/nonexistent/capture.txt"});
+    EXPECT_EQ(receiver.waitForExit(), 1);
+    EXPECT_NE(receiver.errorOutput().find("/nonexistent/capture.txt"), std::string::npos);
+}
+
+TEST(CommandLine, LinkPointsToTheTerminalReplacesAStaleOneAndGoesAtTheEnd) {
+    TempDir dir;
+    const std::string link = dir.file("ttyGPS");
+    ASSERT_EQ(::symlink("/dev/pts/nonexistent", link.c_str()), 0);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ReceiverProcess receiver({"--link", link, "--seed", "81"});
+        ASSERT_TRUE(receiver.started());
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), receiver.ptyPath());
+        EXPECT_EQ(receiver.stop(signal), 0);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    }
+}
+
+TEST(CommandLine, LinkNeverReplacesAFile) {
+    TempDir dir;
+    const std::string file = dir.file("precious.txt");
+    TempDir::write(file, "keep me");
+    ReceiverProcess receiver({"--link", file});
+    EXPECT_EQ(receiver.waitForExit(), 1);
+    EXPECT_EQ(TempDir::read(file), "keep me");
+}
+
+TEST(CommandLine, DurationEndsTheRunWithStatusZero) {
+    TempDir dir;
+    const std::string link = dir.file("ttyGPS");
+    ReceiverProcess receiver({"--duration", "0.3", "--link", link});
+    ASSERT_TRUE(receiver.started());
+    EXPECT_EQ(receiver.waitForExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+TEST(CommandLine, ListenerMayCloseAndReopenTheTerminal) {
+    ReceiverProcess receiver({"--seed", "82", "--time-scale", "20"});
+    ASSERT_TRUE(receiver.connect());
+    ASSERT_TRUE(receiver.readLine().has_value());
+    for (int round = 0; round < 3; ++round) {
+        receiver.disconnect();
+        // Long enough for several epochs to be written to nobody.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(receiver.running()) << "died when the listener left";
+        ASSERT_TRUE(receiver.connect());
+        // The receiver greets each new listener; an old line may be ahead of it.
+        const auto lines = receiver.readUntil([](const std::string& l) {
+            return NmeaLine::parse(l).id().find("FTXTQYM") != std::string::npos;
+        });
+        EXPECT_FALSE(lines.empty()) << "round " << round;
+        EXPECT_LE(lines.size(), 12u) << "output for nobody piled up";
+        const auto next = receiver.readLine();
+        ASSERT_TRUE(next.has_value());
+        EXPECT_TRUE(NmeaLine::parse(*next).checksumOk) << *next;
+    }
+    EXPECT_EQ(receiver.stop(), 0);
+}
+
+TEST(CommandLine, ListenerThatNeverReadsDoesNotBlockTheReceiver) {
+    ReceiverProcess receiver({"--seed", "83", "--time-scale", "200"});
+    ASSERT_TRUE(receiver.connect());
+    // 200 epochs a second fill the terminal within a fraction of a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(receiver.stop(), 0) << "a full terminal must not keep the receiver from stopping";
+}
+
+} // namespace

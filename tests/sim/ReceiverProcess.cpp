@@ -1,0 +1,232 @@
+#include "ReceiverProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsLeft(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+} // namespace
+
+std::string ReceiverProcess::binaryPath() {
+    return FIXORA_BINARY_DIR "/sim/fixora-receiver";
+}
+
+ReceiverProcess::ReceiverProcess(const std::vector<std::string>& args) {
+    char stderrTemplate[] = "/tmp/fixora-receiver-stderr-XXXXXX";
+    const int errFd = ::mkstemp(stderrTemplate);
+    if (errFd < 0) {
+        return;
+    }
+    m_stderrPath = stderrTemplate;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(errFd);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+
+    std::vector<std::string> argvStrings{binaryPath()};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : argvStrings) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+    const int rc = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(errFd);
+    if (rc != 0) {
+        m_pid = -1;
+        ::close(out[0]);
+        return;
+    }
+    m_stdout = out[0];
+
+    // The first line on standard output is the terminal's path.
+    const auto deadline = Clock::now() + kDefaultWait;
+    std::string first;
+    while (first.find('\n') == std::string::npos) {
+        pollfd p{m_stdout, POLLIN, 0};
+        if (::poll(&p, 1, millisecondsLeft(deadline)) <= 0) {
+            return;
+        }
+        char c[256];
+        const ssize_t n = ::read(m_stdout, c, sizeof c);
+        if (n <= 0) {
+            return;
+        }
+        first.append(c, static_cast<std::size_t>(n));
+    }
+    m_ptyPath = first.substr(0, first.find('\n'));
+    m_stdoutRest = first.substr(first.find('\n') + 1);
+}
+
+ReceiverProcess::~ReceiverProcess() {
+    disconnect();
+    if (m_pid > 0 && stop(SIGTERM, Ms(3'000)) < 0) {
+        stop(SIGKILL);
+    }
+    if (m_stdout >= 0) {
+        ::close(m_stdout);
+    }
+    if (!m_stderrPath.empty()) {
+        ::unlink(m_stderrPath.c_str());
+    }
+}
+
+bool ReceiverProcess::connect() {
+    if (m_ptyPath.empty()) {
+        return false;
+    }
+    m_pty = ::open(m_ptyPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    m_buffer.clear();
+    return m_pty >= 0;
+}
+
+void ReceiverProcess::disconnect() {
+    if (m_pty >= 0) {
+        ::close(m_pty);
+        m_pty = -1;
+    }
+}
+
+bool ReceiverProcess::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_pty, bytes.data(), bytes.size());
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool ReceiverProcess::fill(Clock::time_point deadline) {
+    if (m_pty < 0) {
+        return false;
+    }
+    pollfd p{m_pty, POLLIN, 0};
+    if (::poll(&p, 1, millisecondsLeft(deadline)) <= 0 || (p.revents & POLLIN) == 0) {
+        return false;
+    }
+    char chunk[4096];
+    const ssize_t n = ::read(m_pty, chunk, sizeof chunk);
+    if (n <= 0) {
+        return false;
+    }
+    m_buffer.append(chunk, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::optional<std::string> ReceiverProcess::readLine(Ms wait) {
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+        const std::size_t end = m_buffer.find('\n');
+        if (end != std::string::npos) {
+            std::string line = m_buffer.substr(0, end + 1);
+            m_buffer.erase(0, end + 1);
+            return line;
+        }
+        if (!fill(deadline)) {
+            return std::nullopt;
+        }
+    }
+}
+
+std::string ReceiverProcess::readBytes(std::size_t count, Ms wait) {
+    const auto deadline = Clock::now() + wait;
+    while (m_buffer.size() < count && fill(deadline)) {
+    }
+    std::string bytes = m_buffer.substr(0, count);
+    m_buffer.erase(0, bytes.size());
+    return bytes;
+}
+
+std::string ReceiverProcess::drain(Ms wait) {
+    const auto deadline = Clock::now() + wait;
+    while (fill(deadline)) {
+    }
+    std::string bytes;
+    bytes.swap(m_buffer);
+    return bytes;
+}
+
+bool ReceiverProcess::running() {
+    if (m_pid <= 0 || m_exitStatus >= 0) {
+        return false;
+    }
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+int ReceiverProcess::waitForExit(Ms wait) {
+    const auto deadline = Clock::now() + wait;
+    while (running()) {
+        if (Clock::now() >= deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(Ms(5));
+    }
+    return m_exitStatus;
+}
+
+int ReceiverProcess::stop(int signal, Ms wait) {
+    if (running()) {
+        ::kill(m_pid, signal);
+    }
+    return waitForExit(wait);
+}
+
+std::string ReceiverProcess::errorOutput() const {
+    std::string text;
+    std::ifstream in(m_stderrPath, std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return text;
+}
+
+std::string ReceiverProcess::remainingOutput(Ms wait) {
+    const auto deadline = Clock::now() + wait;
+    while (m_stdout >= 0) {
+        pollfd p{m_stdout, POLLIN, 0};
+        if (::poll(&p, 1, millisecondsLeft(deadline)) <= 0) {
+            break;
+        }
+        char chunk[1024];
+        const ssize_t n = ::read(m_stdout, chunk, sizeof chunk);
+        if (n <= 0) {
+            break;
+        }
+        m_stdoutRest.append(chunk, static_cast<std::size_t>(n));
+    }
+    return m_stdoutRest;
+}

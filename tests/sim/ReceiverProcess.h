@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+// Runs fixora-receiver as a child process and talks to it over its pseudo-terminal,
+// as the tool does. Every wait has a deadline, so a broken receiver fails a test
+// instead of hanging it.
+class ReceiverProcess {
+public:
+    using Ms = std::chrono::milliseconds;
+    static constexpr Ms kDefaultWait{10'000};
+
+    static std::string binaryPath();
+
+    explicit ReceiverProcess(const std::vector<std::string>& args);
+    ~ReceiverProcess();
+    ReceiverProcess(const ReceiverProcess&) = delete;
+    ReceiverProcess& operator=(const ReceiverProcess&) = delete;
+
+    // True once the receiver has printed its terminal's path.
+    bool started() const { return !m_ptyPath.empty(); }
+    const std::string& ptyPath() const { return m_ptyPath; }
+
+    bool connect();
+    void disconnect();
+    bool send(std::string_view bytes);
+
+    // The next line with its ending ("\n" closes a line), or empty at the deadline.
+    std::optional<std::string> readLine(Ms wait = kDefaultWait);
+    // Lines up to and including the first for which stop is true; empty if none came.
+    template <typename Stop> std::vector<std::string> readUntil(Stop stop, Ms wait = kDefaultWait);
+    // Exactly count bytes, or fewer at the deadline.
+    std::string readBytes(std::size_t count, Ms wait = kDefaultWait);
+    // Whatever arrives within wait.
+    std::string drain(Ms wait);
+
+    // Sends signal (SIGTERM by default) and returns the exit status, -1 if it did not end.
+    int stop(int signal = 15, Ms wait = kDefaultWait);
+    // The exit status once the receiver ends by itself, -1 if it does not within wait.
+    int waitForExit(Ms wait = kDefaultWait);
+    bool running();
+
+    // What the receiver wrote on standard error so far.
+    std::string errorOutput() const;
+    // Its standard output after the first line, up to its end (once the receiver exits).
+    std::string remainingOutput(Ms wait = kDefaultWait);
+
+private:
+    bool fill(std::chrono::steady_clock::time_point deadline);
+
+    pid_t m_pid = -1;
+    int m_stdout = -1;
+    int m_pty = -1;
+    int m_exitStatus = -1;
+    std::string m_ptyPath;
+    std::string m_stderrPath;
+    std::string m_buffer;
+    std::string m_stdoutRest;
+};
+
+template <typename Stop> std::vector<std::string> ReceiverProcess::readUntil(Stop stop, Ms wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    std::vector<std::string> lines;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<Ms>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return {};
+        }
+        std::optional<std::string> line = readLine(left);
+        if (!line) {
+            return {};
+        }
+        lines.push_back(*line);
+        if (stop(lines.back())) {
+            return lines;
+        }
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The receiver's end of a pseudo-terminal, for tests that talk to Fixora over a real serial
+// device: Fixora opens the slave (mapped to a COM name), the test writes and reads the master.
+#include <string>
+
+class PtyPeer {
+public:
+    PtyPeer();
+    ~PtyPeer();
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
+
+    const std::string& SlavePath() const { return m_slave; }
+    // Maps a port name such as "COM4:" to this pseudo-terminal.
+    void MapAs(const std::string& portName) const;
+    void Write(const std::string& bytes);
+    // What arrived within the time (returns early once `until` has been seen, if given).
+    std::string Read(int timeoutMs, const std::string& until = std::string());
+    // Hangs up: the slave side sees the line go away.
+    void Close();
+
+private:
+    int m_master = -1;
+    std::string m_slave;
+    std::string m_pending;
+};

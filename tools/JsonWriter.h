@@ -1,0 +1,53 @@
+#pragma once
+// Writes JSON to a stream through one large buffer. Strings are always valid JSON and UTF-8,
+// whatever they hold: quotes and backslashes are escaped, control characters become \u00XX,
+// and a character that is not a Unicode scalar value becomes U+FFFD.
+#include "platform/CString.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+class JsonWriter {
+public:
+    static constexpr size_t kBufferSize = 1 << 20;
+
+    explicit JsonWriter(std::FILE* out);
+    ~JsonWriter();
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    // Literal JSON text, written as it is.
+    void Raw(std::string_view text);
+    void Raw(char c) {
+        if (m_nUsed == kBufferSize)
+            Flush();
+        m_buffer[m_nUsed++] = c;
+    }
+    void Int(long long value);
+    void Bool(bool value) { Raw(value ? "true" : "false"); }
+    // A string of wide text.
+    void String(const CString& text);
+    // A string of received bytes, each the character of the same value (Latin-1).
+    void String(std::string_view bytes);
+    // "key": with its separator.
+    void Key(std::string_view key);
+
+    // Writes the buffered text out; false once any write has failed.
+    bool Flush();
+    bool Ok() const { return m_bOk; }
+
+private:
+    void Character(unsigned long c);
+    // Room for at least n more bytes.
+    char* Reserve(size_t n) {
+        if (kBufferSize - m_nUsed < n)
+            Flush();
+        return m_buffer.data() + m_nUsed;
+    }
+
+    std::FILE* m_pOut;
+    std::vector<char> m_buffer;
+    size_t m_nUsed = 0;
+    bool m_bOk = true;
+};

@@ -1,0 +1,146 @@
+// fixora-decode [--each] [FILE ...]
+//
+// Decodes raw receiver output, recorded as the reader thread would receive it, with the very
+// byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
+// with --each after every sentence. The files are read in turn as one continuous stream;
+// none, or "-", is standard input. Memory stays the same whatever the input's size.
+#include "tools/DecodeSession.h"
+#include "tools/JsonWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitWriteFailed = 1;
+constexpr int kExitBadInput = 2;
+constexpr size_t kReadSize = 64 * 1024;
+
+const char kUsage[] =
+    "usage: fixora-decode [--each] [FILE ...]\n"
+    "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
+    "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
+    "and prints the decoded state as JSON.\n"
+    "  --each   one JSON object per line after every sentence, with its \"sentence\"\n"
+    "  --help   this text\n";
+
+bool IsStdin(const std::string& name) {
+    return name == "-";
+}
+
+// Opens a file for reading and makes sure it can be read; prints why not.
+int OpenInput(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "fixora-decode: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "fixora-decode: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(EISDIR));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Feeds one input to the session; false, with a message, when reading fails.
+bool DecodeInput(int fd, const std::string& name, DecodeSession& session,
+                 std::vector<char>& buffer) {
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            session.Feed(buffer.data(), static_cast<size_t>(n));
+        } else if (n == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            std::fprintf(stderr, "fixora-decode: cannot read %s: %s\n",
+                         IsStdin(name) ? "standard input" : name.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool each = false;
+    bool options = true;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg == "--each") {
+            each = true;
+        } else if (options && (arg == "--help" || arg == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "fixora-decode: unknown option %s\n%s", arg.c_str(), kUsage);
+            return kExitBadInput;
+        } else {
+            inputs.push_back(arg);
+        }
+    }
+    if (inputs.empty())
+        inputs.push_back("-");
+
+    // Every file must be readable before anything is decoded, so that a typing error in the
+    // last name does not come after a screenful of output.
+    bool readable = true;
+    for (const std::string& name : inputs) {
+        if (IsStdin(name))
+            continue;
+        int fd = OpenInput(name);
+        if (fd < 0)
+            readable = false;
+        else
+            ::close(fd);
+    }
+    if (!readable)
+        return kExitBadInput;
+
+    int status = 0;
+    JsonWriter out(stdout);
+    DecodeSession session(out, each);
+    std::vector<char> buffer(kReadSize);
+    for (const std::string& name : inputs) {
+        int fd = IsStdin(name) ? STDIN_FILENO : OpenInput(name);
+        bool ok = fd >= 0 && DecodeInput(fd, name, session, buffer);
+        if (fd > STDIN_FILENO)
+            ::close(fd);
+        if (!ok) {
+            // What was decoded so far is still printed.
+            status = kExitBadInput;
+            break;
+        }
+    }
+    session.Finish();
+    if (!out.Flush()) {
+        std::fprintf(stderr, "fixora-decode: cannot write the output: %s\n",
+                     std::strerror(errno));
+        return kExitWriteFailed;
+    }
+
+    if (session.CutLines() > 0)
+        std::fprintf(stderr,
+                     "fixora-decode: %lld line(s) ran past %d bytes without a carriage return; "
+                     "a sentence that long is not decoded\n",
+                     session.CutLines(), LineAssembler::kMaxLength);
+    if (session.UnfinishedBytes() > 0)
+        std::fprintf(stderr,
+                     "fixora-decode: the input ends with %d byte(s) after the last carriage "
+                     "return; lines end only at a carriage return, so they were not decoded\n",
+                     session.UnfinishedBytes());
+    return status;
+}
