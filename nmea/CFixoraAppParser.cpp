@@ -66,8 +66,11 @@ bool SameText(std::string_view bytes, const CString& text) {
     return true;
 }
 
+// Most texts come again unchanged from one second to the next: a comparison is cheaper than
+// a rewrite.
 void Store(CString& text, std::string_view bytes) {
-    TextCodec::Assign(text, bytes.data(), bytes.size());
+    if (!SameText(bytes, text))
+        TextCodec::Assign(text, bytes.data(), bytes.size());
 }
 
 void RefreshInformation(const Context& c) {
@@ -84,8 +87,8 @@ void RefreshSatellite(const Context& c) {
 // four characters after the point are ten-thousandths of a minute.
 void StorePosition(CString& text, std::string_view hemisphere, std::string_view value,
                    size_t degreeDigits) {
-    double seconds = NmeaNumber::ToDouble(Sub(value, degreeDigits + 3, 4)) *
-                     kTenThousandthMinuteToSeconds;
+    double seconds =
+        NmeaNumber::ToDouble(Sub(value, degreeDigits + 3, 4)) * kTenThousandthMinuteToSeconds;
     TextBuilder()
         .Add(hemisphere)
         .Add(Sub(value, 0, degreeDigits))
@@ -155,9 +158,7 @@ void DecodeGsa(const Context& c, const Fields& f) {
     CSatellite* sat = c.sheet.m_pSatellite;
     CInformation* info = c.sheet.m_pInformation;
     std::string_view mode = f.Field(2);
-    const wchar_t* modeText = mode == "2"   ? L"2D"
-                              : mode == "3" ? L"3D"
-                                            : L"Fix not available";
+    const wchar_t* modeText = mode == "2" ? L"2D" : mode == "3" ? L"3D" : L"Fix not available";
     if (sat) {
         std::lock_guard<std::mutex> lock(sat->m_tableLock);
         sat->m_nUsed = 0;

@@ -28,5 +28,7 @@ private:
     const char* m_pSentence;
     int m_nFields = 0;          // fields kept in m_spans
     bool m_bMoreFields = false; // the sentence has fields beyond the kept ones
-    std::string_view m_spans[kKeptFields];
+    // Starts and lengths of the kept fields; only the first m_nFields are set.
+    const char* m_pStart[kKeptFields];
+    size_t m_nLength[kKeptFields];
 };

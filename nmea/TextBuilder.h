@@ -14,6 +14,9 @@ class TextBuilder {
 public:
     static constexpr size_t kCapacity = 4096;
 
+    // Declared so that TextBuilder() leaves the buffer uninitialised instead of clearing it.
+    TextBuilder() {}
+
     // Received bytes, each as the character of the same value.
     TextBuilder& Add(std::string_view bytes) {
         size_t n = Room(bytes.size());
@@ -33,7 +36,10 @@ public:
         size_t n = FixedDecimal::FormatTwoDecimals(value, digits);
         return Add(std::string_view(digits, n));
     }
+    // Leaves the text untouched when it already holds the same characters.
     void AssignTo(CString& text) const {
+        if (text.Str().compare(0, std::wstring::npos, m_text, m_nLength) == 0)
+            return;
         text.Empty();
         text.Append(m_text, static_cast<int>(m_nLength));
     }

@@ -23,7 +23,7 @@ QString ToDisplay(const std::wstring& s) {
 } // namespace
 
 NativeEdit::NativeEdit(QPlainTextEdit* edit, int id) : NativeWindow(edit, id), m_edit(edit) {
-    m_edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_edit->setWordWrapMode(QTextOption::WrapAnywhere);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
@@ -51,7 +51,7 @@ const std::vector<int>& NativeEdit::WrapStarts(const std::wstring& line) const {
         QString text = QString::fromStdWString(line);
         QTextLayout layout(text, m_edit->font());
         QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        opt.setWrapMode(QTextOption::WrapAnywhere);
         layout.setTextOption(opt);
         layout.beginLayout();
         for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {

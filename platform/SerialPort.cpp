@@ -92,6 +92,9 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& port, const std:
 }
 
 SerialPort::~SerialPort() {
+    // The exclusive mark stays on a terminal whose other end is still open (a
+    // pseudo-terminal's master): clear it, or the next open by a non-root user fails.
+    ioctl(m_fd, TIOCNXCL);
     close(m_fd);
 }
 

@@ -127,8 +127,7 @@ int main(int argc, char** argv) {
     }
     session.Finish();
     if (!out.Flush()) {
-        std::fprintf(stderr, "fixora-decode: cannot write the output: %s\n",
-                     std::strerror(errno));
+        std::fprintf(stderr, "fixora-decode: cannot write the output: %s\n", std::strerror(errno));
         return kExitWriteFailed;
     }
 

@@ -27,16 +27,15 @@ const GgaCase kGgaCases[] = {
     {"fix quality 2 (differential) is a fix",
      "$GPGGA,000000,3351.9999,S,15112.0005,W,2,08,0.9,-12.0,M,,,,*00", "S33°51'59.99\"",
      "W151°12'0.03\"", "-12.0M"},
-    {"fix quality 6 (estimated) is a fix",
-     "$GPGGA,000000,0000.0000,N,00000.0000,E,6,00,,0,M,,,,", "N00°00'0.00\"",
-     "E000°00'0.00\"", "0M"},
+    {"fix quality 6 (estimated) is a fix", "$GPGGA,000000,0000.0000,N,00000.0000,E,6,00,,0,M,,,,",
+     "N00°00'0.00\"", "E000°00'0.00\"", "0M"},
     {"a wrong checksum is decoded as a right one",
      "$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*00", "N48°07'2.28\"",
      "E011°31'0.00\"", "545.4M"},
     {"short fields give short texts, never an error", "$GPGGA,,48,,1,E,1,,,,,", "48°'0.00\"",
      "E1°'0.00\"", ""},
-    {"the unit is taken as received", "$GPGGA,1,4807.0380,N,01131.0000,E,1,,,88,F*", "N48°07'2.28\"",
-     "E011°31'0.00\"", "88F"},
+    {"the unit is taken as received", "$GPGGA,1,4807.0380,N,01131.0000,E,1,,,88,F*",
+     "N48°07'2.28\"", "E011°31'0.00\"", "88F"},
 };
 
 class GgaTest : public ParserFixture, public ::testing::WithParamInterface<GgaCase> {};
@@ -73,8 +72,7 @@ TEST_F(DecoderTest, GgaSecondsAreRoundedAsPrintfRoundsThem) {
     locale_t previous = uselocale(c);
     for (int k = 0; k <= 9999; ++k) {
         char sentence[96], expected[64];
-        std::snprintf(sentence, sizeof sentence, "$GPGGA,1,4807.%04d,N,01131.%04d,E,1,,,1,M", k,
-                      k);
+        std::snprintf(sentence, sizeof sentence, "$GPGGA,1,4807.%04d,N,01131.%04d,E,1,,,1,M", k, k);
         Parse(sentence);
         std::snprintf(expected, sizeof expected, "N48°07'%02.02f\"", k * 0.006);
         ASSERT_EQ(U8(Info().m_strLatitude), expected) << k;
@@ -118,20 +116,21 @@ struct RmcCase {
 };
 
 const RmcCase kRmcCases[] = {
-    {"status A: 10.0 knots x 1.8518518", "$GPRMC,123519,A,4807.038,N,01131.000,E,10.0,084.4,230394,,*6A",
-     "12:35:19", "18.52 km/h", "084.4°", "23/03/94"},
+    {"status A: 10.0 knots x 1.8518518",
+     "$GPRMC,123519,A,4807.038,N,01131.000,E,10.0,084.4,230394,,*6A", "12:35:19", "18.52 km/h",
+     "084.4°", "23/03/94"},
     {"status V: time and date still stored", "$GPRMC,235959.000,V,,,,,10.0,084.4,311299,,,N*00",
      "23:59:59", "0 km/h", "0°", "31/12/99"},
     {"status empty counts as no fix", "$GPRMC,010203,,,,,,1.0,2.0,010100", "01:02:03", "0 km/h",
      "0°", "01/01/00"},
     {"status a (lower case) counts as no fix", "$GPRMC,010203,a,,,,,1.0,2.0,010100", "01:02:03",
      "0 km/h", "0°", "01/01/00"},
-    {"zero speed keeps two decimals", "$GPRMC,010203,A,,,,,0,,010100", "01:02:03", "0.00 km/h",
-     "°", "01/01/00"},
+    {"zero speed keeps two decimals", "$GPRMC,010203,A,,,,,0,,010100", "01:02:03", "0.00 km/h", "°",
+     "01/01/00"},
     {"short time and date give short parts", "$GPRMC,12,A,,,,,,,3", "12::", "0.00 km/h", "°",
      "3//"},
-    {"speed read from its first ten characters", "$GPRMC,,A,,,,,000000001.5,1,", "::",
-     "1.85 km/h", "1°", "//"},
+    {"speed read from its first ten characters", "$GPRMC,,A,,,,,000000001.5,1,", "::", "1.85 km/h",
+     "1°", "//"},
 };
 
 class RmcTest : public ParserFixture, public ::testing::WithParamInterface<RmcCase> {};
@@ -174,16 +173,31 @@ struct GsaCase {
 };
 
 const GsaCase kGsaCases[] = {
-    {"mode 3, used PRNs packed to the front", "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39",
-     "3D", {"04", "05", "09", "12", "24"}, "2.5", "1.3", "2.1"},
+    {"mode 3, used PRNs packed to the front",
+     "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39",
+     "3D",
+     {"04", "05", "09", "12", "24"},
+     "2.5",
+     "1.3",
+     "2.1"},
     {"mode 2", "$GPGSA,A,2,07,,,,,,,,,,,,1.0,1.0,1.0", "2D", {"07"}, "1.0", "1.0", "1.0"},
     {"mode 1 means no fix", "$GPGSA,A,1,,,,,,,,,,,,,,,", "Fix not available", {}, "", "", ""},
     {"empty mode", "$GPGSA,A,,,,,,,,,,,,,,,,", "Fix not available", {}, "", "", ""},
     {"mode 03 is not 3", "$GPGSA,A,03,01,,,,,,,,,,,,,,", "Fix not available", {"01"}, "", "", ""},
-    {"fields 3, 4 and 7 filled", "$GPGSA,M,3,01,02,,,03,,,,,,,,9.9,8.8,7.7", "3D",
-     {"01", "02", "03"}, "9.9", "8.8", "7.7"},
-    {"all twelve PRN fields", "$GPGSA,A,3,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3*00", "3D",
-     {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}, "1", "2", "3"},
+    {"fields 3, 4 and 7 filled",
+     "$GPGSA,M,3,01,02,,,03,,,,,,,,9.9,8.8,7.7",
+     "3D",
+     {"01", "02", "03"},
+     "9.9",
+     "8.8",
+     "7.7"},
+    {"all twelve PRN fields",
+     "$GPGSA,A,3,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3*00",
+     "3D",
+     {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"},
+     "1",
+     "2",
+     "3"},
     {"a short sentence", "$GPGSA,A,3,05", "3D", {"05"}, "", "", ""},
 };
 
@@ -235,10 +249,18 @@ TEST_F(DecoderTest, GsvGroupFillsFourSlotsPerMessageAndTheRemainder) {
     Parse("$GPGSV,3,2,10,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00*74");
     Parse("$GPGSV,3,3,10,22,42,067,42,24,14,311,43*75");
     EXPECT_EQ(Sat().m_nInView, 10);
-    const std::vector<std::string> expected = {
-        "03/03/111/00/u", "04/15/270/00/-", "06/01/010/00/-", "13/06/292/00/u",
-        "14/25/170/00/-", "16/57/208/39/-", "18/67/296/40/-", "19/40/246/00/-",
-        "22/42/067/42/-", "24/14/311/43/-", kOld,             kOld};
+    const std::vector<std::string> expected = {"03/03/111/00/u",
+                                               "04/15/270/00/-",
+                                               "06/01/010/00/-",
+                                               "13/06/292/00/u",
+                                               "14/25/170/00/-",
+                                               "16/57/208/39/-",
+                                               "18/67/296/40/-",
+                                               "19/40/246/00/-",
+                                               "22/42/067/42/-",
+                                               "24/14/311/43/-",
+                                               kOld,
+                                               kOld};
     EXPECT_EQ(Slots(Sat()), expected);
 }
 

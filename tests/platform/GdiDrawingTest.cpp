@@ -189,32 +189,26 @@ TEST_F(GdiText, NoClipLetsTextRunPastItsRectangle) {
     EXPECT_GT(TextInk().right, 40);
 }
 
-struct AlignCase {
-    const char* legend;
-    UINT format;
-    int expectedMiddle; // of the ink, within the 100-pixel-wide rectangle from x = 10
-};
-
-class GdiTextAlign : public GdiText, public ::testing::WithParamInterface<AlignCase> {};
-
-TEST_P(GdiTextAlign, PlacesTheLineHorizontally) {
-    const AlignCase& c = GetParam();
-    Draw([&](CDC& dc) {
-        RECT rc{10, 0, 110, 20};
-        dc.DrawText(L"Mode", -1, &rc, c.format);
-    });
-    Ink ink = TextInk();
-    ASSERT_TRUE(ink.Any());
-    const int width = QFontMetrics(UiMetrics::DialogFont()).horizontalAdvance(QStringLiteral("Mode"));
-    EXPECT_NEAR((ink.left + ink.right) / 2, c.expectedMiddle, 3) << c.legend;
-    EXPECT_NEAR(ink.right - ink.left + 1, width, 3) << c.legend;
+TEST_F(GdiText, AlignsASingleLineLeftCentredOrRight) {
+    // Glyphs stand a pixel or two inside their advance, so edges are checked to 2 pixels.
+    struct {
+        const char* legend;
+        UINT format;
+    } cases[] = {{"left", DT_LEFT}, {"centred", DT_CENTER}, {"right", DT_RIGHT}};
+    Ink ink[3];
+    for (int k = 0; k < 3; ++k) {
+        m_image.fill(kWhite);
+        Draw([&](CDC& dc) {
+            RECT rc{10, 0, 110, 20};
+            dc.DrawText(L"Mode", -1, &rc, cases[k].format | DT_SINGLELINE);
+        });
+        ink[k] = TextInk();
+        ASSERT_TRUE(ink[k].Any()) << cases[k].legend;
+    }
+    EXPECT_NEAR(ink[0].left, 10, 2);
+    EXPECT_NEAR((ink[1].left + ink[1].right) / 2.0, 60, 2);
+    EXPECT_NEAR(ink[2].right, 109, 2);
 }
-
-const int kModeHalf = QFontMetrics(QFont()).horizontalAdvance(QStringLiteral("M")) * 0; // unused
-INSTANTIATE_TEST_SUITE_P(Flags, GdiTextAlign,
-                         ::testing::Values(AlignCase{"left", DT_LEFT | DT_SINGLELINE, 0},
-                                           AlignCase{"centre", DT_CENTER | DT_SINGLELINE, 60},
-                                           AlignCase{"right", DT_RIGHT | DT_SINGLELINE, 0}));
 
 TEST_F(GdiText, TopAndVCentreAndBottomPlaceASingleLine) {
     const int h = LineHeight();
@@ -313,16 +307,17 @@ TEST_F(GdiText, OpaqueTextHasAWhiteGroundAndTransparentTextNone) {
     auto paint = [&](int mode) {
         m_image.fill(kRed);
         Draw([&](CDC& dc) {
-            if (mode)
+            if (mode) {
                 EXPECT_EQ(dc.SetBkMode(mode), OPAQUE) << "opaque is the default";
+            }
             RECT rc{0, 0, 100, 20};
             dc.DrawText(L"i", -1, &rc, DT_LEFT | DT_SINGLELINE);
         });
     };
     paint(0);
-    EXPECT_EQ(At(0, 1), kWhite);
+    EXPECT_EQ(At(0, LineHeight() - 1), kWhite) << "under the baseline, inside the cell";
     paint(TRANSPARENT);
-    EXPECT_EQ(At(0, 1), kRed);
+    EXPECT_EQ(At(0, LineHeight() - 1), kRed);
 }
 
 TEST_F(GdiText, BackgroundModeAcceptsOnlyItsTwoValues) {

@@ -1,0 +1,152 @@
+// The receive pipeline at full speed: a realistic 1 Hz receiver stream (GGA, RMC, GSA and a
+// group of three GSV each second, with a moving position and changing signals) through the
+// byte rules into the parser, on a main sheet without windows, as fixora-decode runs it.
+// Reports bytes/s and sentences/s.
+#include "app/CFixoraApp.h"
+#include "app/CMainSheet.h"
+#include "gps/LineAssembler.h"
+#include "gps/LineSink.h"
+#include "res/resource.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string WithChecksum(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// One hour of output, one epoch a second.
+std::string MakeStream(int epochs) {
+    std::string stream;
+    char body[160];
+    for (int t = 0; t < epochs; ++t) {
+        const int h = 12 + t / 3600, m = (t / 60) % 60, s = t % 60;
+        const int latFrac = (380 + t * 7) % 10000, lonFrac = (t * 13) % 10000;
+        std::snprintf(body, sizeof body,
+                      "GPGGA,%02d%02d%02d.000,4807.%04d,N,01131.%04d,E,1,08,0.9,%d.%d,M,46.9,M,,",
+                      h, m, s, latFrac, lonFrac, 540 + t % 10, t % 10);
+        stream += WithChecksum(body);
+        std::snprintf(
+            body, sizeof body,
+            "GPRMC,%02d%02d%02d.000,A,4807.%04d,N,01131.%04d,E,%d.%d,084.4,230394,003.1,W", h, m, s,
+            latFrac, lonFrac, 10 + t % 5, t % 10);
+        stream += WithChecksum(body);
+        stream += WithChecksum("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+        for (int msg = 1; msg <= 3; ++msg) {
+            std::string gsv = "GPGSV,3," + std::to_string(msg) + ",10";
+            const int inThis = msg < 3 ? 4 : 2;
+            for (int i = 0; i < inThis; ++i) {
+                const int prn = (msg - 1) * 4 + i + 1;
+                std::snprintf(body, sizeof body, ",%02d,%02d,%03d,%02d", prn, (prn * 7) % 90,
+                              (prn * 37 + t) % 360, 30 + (prn + t) % 20);
+                gsv += body;
+            }
+            stream += WithChecksum(gsv);
+        }
+    }
+    return stream;
+}
+
+const std::string& Stream() {
+    static const std::string stream = MakeStream(3600);
+    return stream;
+}
+
+class ParserSink : public LineSink {
+public:
+    void OnLine(const char*, int, int) override {}
+    void OnSentence(const char* sentence, int) override {
+        theApp.ParseSentence(sentence);
+        ++sentences;
+    }
+    long long sentences = 0;
+};
+
+class CountingSink : public LineSink {
+public:
+    void OnLine(const char*, int length, int) override { bytes += length; }
+    void OnSentence(const char*, int) override { ++sentences; }
+    long long bytes = 0;
+    long long sentences = 0;
+};
+
+struct WindowlessSheet {
+    WindowlessSheet() : sheet(new CMainSheet(IDS_APP_TITLE, nullptr, 0)) {
+        theApp.m_pMainSheet = sheet;
+    }
+    ~WindowlessSheet() {
+        theApp.m_pMainSheet = nullptr;
+        sheet->DestroyWindow();
+        delete sheet;
+    }
+    CMainSheet* sheet;
+};
+
+// 1023-byte reads, as the reader thread asks for them.
+constexpr size_t kRead = 1023;
+
+template <class Sink> void FeedAll(LineAssembler& assembler, Sink& sink) {
+    const std::string& s = Stream();
+    for (size_t at = 0; at < s.size(); at += kRead)
+        assembler.Feed(s.data() + at, std::min(kRead, s.size() - at), sink);
+}
+
+void Report(benchmark::State& state, long long sentences) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Stream().size()));
+    state.counters["sentences/s"] =
+        benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+}
+
+void BM_Pipeline(benchmark::State& state) {
+    WindowlessSheet sheet;
+    LineAssembler assembler;
+    ParserSink sink;
+    for (auto _ : state)
+        FeedAll(assembler, sink);
+    Report(state, sink.sentences);
+}
+BENCHMARK(BM_Pipeline)->Unit(benchmark::kMillisecond);
+
+void BM_ByteRules(benchmark::State& state) {
+    LineAssembler assembler;
+    CountingSink sink;
+    for (auto _ : state) {
+        FeedAll(assembler, sink);
+        benchmark::DoNotOptimize(sink.bytes);
+    }
+    Report(state, sink.sentences);
+}
+BENCHMARK(BM_ByteRules)->Unit(benchmark::kMillisecond);
+
+void BM_ParseSentence(benchmark::State& state) {
+    WindowlessSheet sheet;
+    std::vector<std::string> sentences;
+    const std::string& s = Stream();
+    for (size_t at = 0; at < s.size();) {
+        size_t end = s.find("\r\n", at);
+        sentences.push_back(s.substr(at, end - at));
+        at = end + 2;
+    }
+    long long count = 0;
+    for (auto _ : state) {
+        for (const std::string& sentence : sentences)
+            theApp.ParseSentence(sentence.c_str());
+        count += static_cast<long long>(sentences.size());
+    }
+    Report(state, count);
+}
+BENCHMARK(BM_ParseSentence)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

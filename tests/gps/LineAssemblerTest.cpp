@@ -1,0 +1,190 @@
+// The byte rules: bytes in (as reads), lines and sentences out, in the order the sink hears
+// them.
+#include "gps/LineAssembler.h"
+#include "gps/LineSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// Records "L:" + line (and "+N" when N bytes were dropped) and "S:" + sentence.
+class RecordingSink : public LineSink {
+public:
+    void OnLine(const char* line, int length, int dropped) override {
+        EXPECT_EQ(line[length], '\0');
+        std::string event = "L:" + std::string(line, static_cast<size_t>(length));
+        if (dropped > 0)
+            event += "+" + std::to_string(dropped);
+        events.push_back(event);
+    }
+    void OnSentence(const char* sentence, int length) override {
+        EXPECT_EQ(std::strlen(sentence), static_cast<size_t>(length));
+        events.push_back("S:" + std::string(sentence));
+    }
+    std::vector<std::string> events;
+};
+
+struct ByteCase {
+    const char* legend;
+    std::vector<std::string> reads;
+    std::vector<std::string> events;
+};
+
+const std::string kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+
+const ByteCase kCases[] = {
+    {"a sentence with its checksum and CR LF: one line, then its sentence",
+     {kGga + "\r\n"},
+     {"L:" + kGga, "S:" + kGga}},
+    {"a sentence split over two reads is handed over whole",
+     {kGga.substr(0, 20), kGga.substr(20) + "\r\n"},
+     {"L:" + kGga, "S:" + kGga}},
+    {"a sentence arriving one byte per read", {"$", "A", ",", "1", "\r"}, {"L:$A,1", "S:$A,1"}},
+    {"a lone line feed produces nothing", {"\n"}, {}},
+    {"line feeds are stored nowhere, even inside a line", {"$A\n,1\n\r"}, {"L:$A,1", "S:$A,1"}},
+    {"CR CR: an empty line and no sentence", {"\r\r"}, {"L:", "L:"}},
+    {"garbage before the $: the whole line shows, the sentence starts at the $",
+     {"xy$GPRMC,1\r\n"},
+     {"L:xy$GPRMC,1", "S:$GPRMC,1"}},
+    {"a second $ starts the sentence again",
+     {"$GPGGA,1$GPRMC,2\r"},
+     {"L:$GPGGA,1$GPRMC,2", "S:$GPRMC,2"}},
+    {"a line without $ is shown and not parsed", {"hello world\r\n"}, {"L:hello world"}},
+    {"0x01 after the $ abandons the sentence but stays in the line",
+     {"$GP\x01GGA,1\r"},
+     {"L:$GP\x01GGA,1"}},
+    {"a $ after the rejected byte starts a new sentence",
+     {"$GP\x01x$GPGSA,3\r"},
+     {"L:$GP\x01x$GPGSA,3", "S:$GPGSA,3"}},
+    {"a zero byte is rejected and kept in the line", {"$A\0B\r"s}, {"L:$A\0B"s}},
+    {"DEL is rejected", {"$A\x7F\r"}, {"L:$A\x7F"}},
+    {"tab, vertical tab and form feed are accepted into the sentence",
+     {"$A\t\v\f\r"},
+     {"L:$A\t\v\f", "S:$A\t\v\f"}},
+    {"bytes 0x80 to 0xFF are rejected and kept in the line",
+     {"$A\xB0"
+      "B\r",
+      "$C\xFF\r", "$D\x80\r"},
+     {"L:$A\xB0"
+      "B",
+      "L:$C\xFF", "L:$D\x80"}},
+    {"the rejection lasts only for its line", {"$A\x02\r$B\r"}, {"L:$A\x02", "L:$B", "S:$B"}},
+    {"a partial line waits for its carriage return", {"$GPGGA,1"}, {}},
+    {"several lines in one read", {"$A\r\n$B\r\nC\r\n"}, {"L:$A", "S:$A", "L:$B", "S:$B", "L:C"}},
+    {"a carriage return alone in a read completes the line",
+     {"$A,1", "\r", "\n"},
+     {"L:$A,1", "S:$A,1"}},
+};
+
+class LineAssemblerTest : public ::testing::TestWithParam<ByteCase> {};
+
+TEST_P(LineAssemblerTest, CutsLinesAndSentences) {
+    const ByteCase& c = GetParam();
+    SCOPED_TRACE(c.legend);
+    LineAssembler assembler;
+    RecordingSink sink;
+    for (const std::string& read : c.reads)
+        assembler.Feed(read.data(), read.size(), sink);
+    EXPECT_EQ(sink.events, c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineAssemblerTest, ::testing::ValuesIn(kCases));
+
+TEST(LineAssemblerSplitTest, ResultDoesNotDependOnHowTheStreamIsSplit) {
+    const std::string stream = "junk\r\n" + kGga + "\r\n$GP\x05x\r\r\n\n$GPGSV,3,1\r" +
+                               std::string(3000, 'z') + "$B\r$GPRMC,1,A\r\n";
+    LineAssembler whole;
+    RecordingSink expected;
+    whole.Feed(stream.data(), stream.size(), expected);
+    ASSERT_EQ(expected.events.size(), 11u);
+    for (size_t chunk : {1u, 2u, 3u, 7u, 64u, 1023u, 2047u, 2048u, 4096u}) {
+        LineAssembler assembler;
+        RecordingSink sink;
+        for (size_t at = 0; at < stream.size(); at += chunk)
+            assembler.Feed(stream.data() + at, std::min(chunk, stream.size() - at), sink);
+        EXPECT_EQ(sink.events, expected.events) << "reads of " << chunk;
+    }
+}
+
+TEST(LineAssemblerSplitTest, ProcessesAll1023BytesOfAFullRead) {
+    // 1023 bytes: 12 lines of 84 bytes and a 15-byte start of the next.
+    std::string line = "$GPTXT," + std::string(75, 'a');
+    std::string read;
+    while (read.size() + line.size() + 2 <= 1023)
+        read += line + "\r\n";
+    const size_t tail = 1023 - read.size();
+    read += line.substr(0, tail);
+    ASSERT_EQ(read.size(), 1023u);
+    LineAssembler assembler;
+    RecordingSink sink;
+    assembler.Feed(read.data(), read.size(), sink);
+    EXPECT_EQ(sink.events.size(), 24u);
+    EXPECT_EQ(assembler.LineLength(), static_cast<int>(tail));
+    assembler.Feed(line.data() + tail, line.size() - tail, sink);
+    assembler.Feed("\r", 1, sink);
+    ASSERT_EQ(sink.events.size(), 26u);
+    EXPECT_EQ(sink.events.back(), "S:" + line);
+}
+
+TEST(LineAssemblerOverlongTest, KeepsTheFirst2047BytesOfALongLineAndCountsTheRest) {
+    const std::string longSentence = "$GPTXT," + std::string(3000, 'x');
+    LineAssembler assembler;
+    RecordingSink sink;
+    std::string stream = longSentence + "\r";
+    assembler.Feed(stream.data(), stream.size(), sink);
+    // The sentence ran past its buffer: it is not handed over cut.
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0], "L:" + longSentence.substr(0, 2047) + "+" +
+                                  std::to_string(longSentence.size() - 2047));
+}
+
+TEST(LineAssemblerOverlongTest, ASentenceThatFitsAfterLongGarbageIsStillHandedOver) {
+    LineAssembler assembler;
+    RecordingSink sink;
+    std::string stream = std::string(2500, 'g') + "$GPGSA,A,3\r";
+    assembler.Feed(stream.data(), stream.size(), sink);
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[0],
+              "L:" + std::string(2047, 'g') + "+" + std::to_string(2500 - 2047 + 10));
+    EXPECT_EQ(sink.events[1], "S:$GPGSA,A,3");
+}
+
+TEST(LineAssemblerOverlongTest, ExactlyFullBuffersAreNotCut) {
+    const std::string sentence = "$" + std::string(2046, 's');
+    LineAssembler assembler;
+    RecordingSink sink;
+    std::string stream = sentence + "\r" + sentence + "t\r";
+    assembler.Feed(stream.data(), stream.size(), sink);
+    ASSERT_EQ(sink.events.size(), 3u);
+    EXPECT_EQ(sink.events[0], "L:" + sentence);
+    EXPECT_EQ(sink.events[1], "S:" + sentence);
+    EXPECT_EQ(sink.events[2], "L:" + sentence + "+1");
+}
+
+TEST(LineAssemblerOverlongTest, RejectedBytesBeyondTheBufferAreCounted) {
+    LineAssembler assembler;
+    RecordingSink sink;
+    std::string stream = std::string(2047, 'a') + "\x01\x02$X\r";
+    assembler.Feed(stream.data(), stream.size(), sink);
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[0], "L:" + std::string(2047, 'a') + "+4");
+    EXPECT_EQ(sink.events[1], "S:$X");
+}
+
+TEST(LineAssemblerResetTest, ResetDropsAPartlyReceivedLine) {
+    LineAssembler assembler;
+    RecordingSink sink;
+    assembler.Feed("$GPGGA,12", 9, sink);
+    EXPECT_TRUE(assembler.SentencePending());
+    assembler.Reset();
+    assembler.Feed("\r", 1, sink);
+    EXPECT_EQ(sink.events, std::vector<std::string>{"L:"});
+}
+
+} // namespace

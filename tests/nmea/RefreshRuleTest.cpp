@@ -1,0 +1,130 @@
+// The refresh rules on the real sheet: the page in view is refreshed only while the sheet is
+// the foreground window, and the state is updated either way.
+#include "app/CFixoraApp.h"
+#include "app/CMainSheet.h"
+#include "pages/CInformation.h"
+#include "pages/CSatellite.h"
+#include "res/resource.h"
+#include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+
+#include "platform/WindowApi.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char kGga[] = "$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+const char kRmc[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,10.0,084.4,230394,003.1,W*6A";
+const char kGsa[] = "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39";
+const char kGsv[] = "$GPGSV,1,1,02,04,15,270,38,05,40,100,44*70";
+
+const std::vector<std::string> kTemplateTexts = {"N000°00'00.00\"",
+                                                 "E000°00'00.00\"",
+                                                 "0M",
+                                                 "00:00:00",
+                                                 "0 km/h",
+                                                 "0°",
+                                                 "00/00/00",
+                                                 "N/A",
+                                                 "0.0",
+                                                 "0.0",
+                                                 "0.0",
+                                                 "Unknown"};
+
+std::vector<std::string> Controls(CInformation& page) {
+    std::vector<std::string> texts;
+    for (int id = IDC_STATIC_LATITUDE; id <= IDC_STATIC_VERSION; ++id) {
+        CString text;
+        page.GetDlgItemText(id, text);
+        texts.push_back(text.ToUtf8());
+    }
+    return texts;
+}
+
+// Parses on a thread of its own, as the reader does, while the UI thread handles the
+// messages that the refresh sends it.
+void ParseOnReaderThread(const std::vector<const char*>& sentences) {
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        for (const char* s : sentences)
+            theApp.ParseSentence(s);
+        done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    reader.join();
+}
+
+TEST(RefreshRuleTest, InformationTabInFrontShowsTheDecodedTexts) {
+    RunMainSheet([](CMainSheet& sheet) {
+        SelectTab(sheet, 1);
+        EXPECT_EQ(Controls(*sheet.m_pInformation), kTemplateTexts);
+        ParseOnReaderThread({kGga, kRmc, kGsa});
+        const std::vector<std::string> expected = {"N48°07'2.28\"", "E011°31'0.00\"",
+                                                   "545.4M",        "12:35:19",
+                                                   "18.52 km/h",    "084.4°",
+                                                   "23/03/94",      "3D",
+                                                   "2.5",           "1.3",
+                                                   "2.1",           ""};
+        EXPECT_EQ(Controls(*sheet.m_pInformation), expected);
+    });
+}
+
+TEST(RefreshRuleTest, FirstRefreshBlanksTextsNotYetDecoded) {
+    RunMainSheet([](CMainSheet& sheet) {
+        SelectTab(sheet, 1);
+        theApp.ParseSentence(kRmc);
+        std::vector<std::string> texts = Controls(*sheet.m_pInformation);
+        EXPECT_EQ(texts[0], "");
+        EXPECT_EQ(texts[3], "12:35:19");
+        EXPECT_EQ(texts[11], "");
+    });
+}
+
+TEST(RefreshRuleTest, NotInFrontWritesNoControlButUpdatesTheState) {
+    RunMainSheet([](CMainSheet& sheet) {
+        SelectTab(sheet, 1);
+        SetTestForegroundWindow(nullptr);
+        ParseOnReaderThread({kGga, kRmc, kGsa, "$FTXTQYM1.0"});
+        EXPECT_EQ(Controls(*sheet.m_pInformation), kTemplateTexts);
+        EXPECT_EQ(sheet.m_pInformation->m_strLatitude.ToUtf8(), "N48°07'2.28\"");
+        EXPECT_EQ(sheet.m_pInformation->m_strVersion.ToUtf8(), "QYM1.0");
+    });
+}
+
+TEST(RefreshRuleTest, AnotherTabInViewWritesNoControl) {
+    RunMainSheet([](CMainSheet& sheet) {
+        SelectTab(sheet, 1); // makes the page's window, then leaves it hidden
+        for (int tab : {0, 2, 3}) {
+            SelectTab(sheet, tab);
+            theApp.ParseSentence(kGga);
+            theApp.ParseSentence(kRmc);
+            EXPECT_EQ(Controls(*sheet.m_pInformation), kTemplateTexts) << "tab " << tab;
+        }
+        EXPECT_EQ(sheet.m_pInformation->m_strUtcTime.ToUtf8(), "12:35:19");
+    });
+}
+
+TEST(RefreshRuleTest, SatelliteTabInFrontIsInvalidatedAfterEachGsv) {
+    RunMainSheet([](CMainSheet& sheet) {
+        SelectTab(sheet, 2);
+        SelectTab(sheet, 1);
+        SelectTab(sheet, 2);
+        ParseOnReaderThread({kGsa, kGsv, "$GPGSV,1,2,02", kGga});
+        // The Information page is not in view: its controls keep the template texts.
+        EXPECT_EQ(Controls(*sheet.m_pInformation), kTemplateTexts);
+        CSatellite& sat = *sheet.m_pSatellite;
+        std::lock_guard<std::mutex> lock(sat.m_tableLock);
+        EXPECT_EQ(sat.m_nInView, 2);
+        EXPECT_EQ(sat.m_strPrn[1].ToUtf8(), "05");
+        EXPECT_EQ(sat.m_bUsed[0], 1);
+        EXPECT_EQ(sat.m_strFixMode.ToUtf8(), "3D");
+    });
+}
+
+} // namespace

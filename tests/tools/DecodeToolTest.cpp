@@ -1,0 +1,253 @@
+// fixora-decode as a program: the built binary on small captures.
+#include "tools/JsonValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kDecode = FIXORA_BINARY_DIR "/tools/fixora-decode";
+const std::string kData = FIXORA_SOURCE_DIR "/tests/tools/data/";
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DecodeToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/fixora-decode-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+
+    std::string TempFile(const std::string& name, const std::string& bytes) {
+        std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // Runs fixora-decode with args (already quoted as needed) and optional standard input.
+    Outcome Decode(const std::string& args, const std::string* input = nullptr) {
+        std::string in = input ? TempFile("stdin", *input) : "/dev/null";
+        std::string command = "'" + kDecode + "' " + args + " <'" + in + "' >'" + m_dir +
+                              "/out' 2>'" + m_dir + "/err'";
+        int raw = std::system(command.c_str());
+        Outcome run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadAll(m_dir + "/out");
+        run.err = ReadAll(m_dir + "/err");
+        return run;
+    }
+
+    // Each output line as a JSON object; fails the test on anything invalid.
+    static std::vector<JsonValue> Objects(const std::string& out) {
+        std::vector<JsonValue> objects;
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            JsonValue v;
+            EXPECT_TRUE(JsonValue::Parse(line, v)) << line;
+            EXPECT_EQ(v.type, JsonValue::Type::Object) << line;
+            objects.push_back(v);
+        }
+        EXPECT_TRUE(out.empty() || out.back() == '\n');
+        return objects;
+    }
+
+    std::string m_dir;
+};
+
+const std::vector<std::string> kStateKeys = {"latitude",
+                                             "longitude",
+                                             "altitude",
+                                             "utc_time",
+                                             "speed",
+                                             "course",
+                                             "date",
+                                             "fix_mode",
+                                             "pdop",
+                                             "hdop",
+                                             "vdop",
+                                             "version",
+                                             "satellites_in_view",
+                                             "satellites_used",
+                                             "used_prns",
+                                             "satellite_fix_mode",
+                                             "satellites"};
+
+TEST_F(DecodeToolTest, PrintsTheFinalStateAsOneObject) {
+    Outcome run = Decode("'" + kData + "capture.nmea'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<JsonValue> objects = Objects(run.out);
+    ASSERT_EQ(objects.size(), 1u);
+    const JsonValue& s = objects[0];
+    EXPECT_EQ(s.Keys(), kStateKeys);
+    EXPECT_EQ(s["latitude"].string, "N48°07'2.28\"");
+    EXPECT_EQ(s["longitude"].string, "E011°31'0.00\"");
+    EXPECT_EQ(s["altitude"].string, "545.4M");
+    EXPECT_EQ(s["utc_time"].string, "12:35:19");
+    EXPECT_EQ(s["speed"].string, "18.52 km/h");
+    EXPECT_EQ(s["course"].string, "084.4°");
+    EXPECT_EQ(s["date"].string, "23/03/94");
+    EXPECT_EQ(s["fix_mode"].string, "3D");
+    EXPECT_EQ(s["pdop"].string, "2.5");
+    EXPECT_EQ(s["hdop"].string, "1.3");
+    EXPECT_EQ(s["vdop"].string, "2.1");
+    EXPECT_EQ(s["version"].string, "QYM2.4.1_build7");
+    EXPECT_EQ(s["satellites_in_view"].number, 10);
+    EXPECT_EQ(s["satellites_used"].number, 3);
+    ASSERT_EQ(s["used_prns"].items.size(), 3u);
+    EXPECT_EQ(s["used_prns"].items[2].string, "22");
+    EXPECT_EQ(s["satellite_fix_mode"].string, "3D");
+    const std::vector<JsonValue>& sats = s["satellites"].items;
+    ASSERT_EQ(sats.size(), 10u);
+    EXPECT_EQ(sats[0].Keys(),
+              (std::vector<std::string>{"prn", "elevation", "azimuth", "snr", "used"}));
+    EXPECT_EQ(sats[0]["prn"].string, "03");
+    EXPECT_EQ(sats[0]["elevation"].string, "03");
+    EXPECT_EQ(sats[0]["azimuth"].string, "111");
+    EXPECT_EQ(sats[0]["snr"].string, "38");
+    EXPECT_TRUE(sats[0]["used"].boolean);
+    EXPECT_EQ(sats[0]["used"].type, JsonValue::Type::Bool);
+    EXPECT_EQ(sats[2]["snr"].string, "");
+    EXPECT_FALSE(sats[1]["used"].boolean);
+    EXPECT_EQ(sats[8]["prn"].string, "22");
+    EXPECT_TRUE(sats[8]["used"].boolean);
+}
+
+TEST_F(DecodeToolTest, EmptyInputGivesTheInitialState) {
+    std::string nothing;
+    Outcome run = Decode("", &nothing);
+    ASSERT_EQ(run.status, 0);
+    std::vector<JsonValue> objects = Objects(run.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].Keys(), kStateKeys);
+    EXPECT_EQ(objects[0]["latitude"].string, "");
+    EXPECT_EQ(objects[0]["satellite_fix_mode"].string, "N/A");
+    EXPECT_EQ(objects[0]["satellites"].items.size(), 0u);
+}
+
+TEST_F(DecodeToolTest, EachPrintsOneObjectPerSentenceWithTheSentence) {
+    const std::string capture = ReadAll(kData + "capture.nmea");
+    // Standard input (no file, and "-") gives the same as the file.
+    Outcome fromFile = Decode("--each '" + kData + "capture.nmea'");
+    Outcome fromStdin = Decode("--each", &capture);
+    Outcome fromDash = Decode("--each -", &capture);
+    ASSERT_EQ(fromFile.status, 0);
+    EXPECT_EQ(fromStdin.out, fromFile.out);
+    EXPECT_EQ(fromDash.out, fromFile.out);
+
+    std::vector<JsonValue> objects = Objects(fromFile.out);
+    ASSERT_EQ(objects.size(), 7u);
+    std::vector<std::string> keys = {"sentence"};
+    keys.insert(keys.end(), kStateKeys.begin(), kStateKeys.end());
+    EXPECT_EQ(objects[0].Keys(), keys);
+    EXPECT_EQ(objects[0]["sentence"].string, "$PFTXTQYM2.4.1_build7,0001*0F");
+    EXPECT_EQ(objects[0]["version"].string, "QYM2.4.1_build7");
+    EXPECT_EQ(objects[0]["latitude"].string, "");
+    EXPECT_EQ(objects[1]["latitude"].string, "N48°07'2.28\"");
+    // After the first GSV of three, all ten in view are listed; slots 4 on are not yet filled.
+    ASSERT_EQ(objects[4]["satellites"].items.size(), 10u);
+    EXPECT_EQ(objects[4]["satellites"].items[3]["prn"].string, "13");
+    EXPECT_EQ(objects[4]["satellites"].items[4]["prn"].string, "");
+    ASSERT_EQ(objects[6]["satellites"].items.size(), 10u);
+    EXPECT_EQ(objects[6]["satellites"].items[9]["prn"].string, "24");
+
+    // The final state is the last line's, without the sentence.
+    Outcome final = Decode("'" + kData + "capture.nmea'");
+    JsonValue last = objects.back();
+    last.members.erase(last.members.begin());
+    std::vector<JsonValue> state = Objects(final.out);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(last["satellites"].items.size(), state[0]["satellites"].items.size());
+    EXPECT_EQ(last["latitude"].string, state[0]["latitude"].string);
+}
+
+TEST_F(DecodeToolTest, FilesAreOneContinuousStream) {
+    const std::string joined = ReadAll(kData + "split-a.nmea") + ReadAll(kData + "split-b.nmea");
+    Outcome split = Decode("--each '" + kData + "split-a.nmea' '" + kData + "split-b.nmea'");
+    Outcome whole = Decode("--each", &joined);
+    ASSERT_EQ(split.status, 0);
+    EXPECT_EQ(split.out, whole.out);
+    std::vector<JsonValue> objects = Objects(split.out);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[1]["sentence"].string.substr(0, 7), "$GPGGA,");
+    EXPECT_EQ(objects[1]["latitude"].string, "S33°51'59.99\"");
+    EXPECT_EQ(objects[1]["longitude"].string, "W151°12'0.03\"");
+    EXPECT_EQ(objects[2]["speed"].string, "0 km/h");
+}
+
+TEST_F(DecodeToolTest, AnUnreadableFileStopsEverythingBeforeAnyOutput) {
+    const std::string missing = m_dir + "/no-such-capture.nmea";
+    Outcome run = Decode("'" + kData + "capture.nmea' '" + missing + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+
+    Outcome directory = Decode("'" + m_dir + "'");
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_EQ(directory.out, "");
+    EXPECT_NE(directory.err.find(m_dir), std::string::npos) << directory.err;
+
+    Outcome option = Decode("--every");
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.out, "");
+    EXPECT_NE(option.err.find("--every"), std::string::npos);
+}
+
+TEST_F(DecodeToolTest, BinaryNoiseStillGivesValidJson) {
+    // Random bytes, rich in the bytes that matter, around sentences that carry control and
+    // high bytes, quotes and backslashes into the texts.
+    std::mt19937 rng(5);
+    std::string noise;
+    const std::string special = "$$,,,**\r\r\n\"\\\x01\x7f\xb0\xff";
+    for (int i = 0; i < 200000; ++i)
+        noise += rng() % 3 ? static_cast<char>(rng() % 256) : special[rng() % special.size()];
+    noise += "\r$GPGGA,1,4807.0380,\"\\\t,01131.0000,\v,1,,,\\\"\f,\t\r";
+    noise += "$GPGSV,1,1,03,\"\t,\\,\x0b,\f\r$GPGSA,A,3,\"\r";
+    Outcome each = Decode("--each", &noise);
+    ASSERT_EQ(each.status, 0);
+    std::vector<JsonValue> objects = Objects(each.out);
+    ASSERT_GT(objects.size(), 100u);
+    const JsonValue& gga = objects[objects.size() - 3];
+    EXPECT_EQ(gga["latitude"].string, "\"\\\t48°07'2.28\"");
+    EXPECT_EQ(gga["altitude"].string, "\\\"\f\t");
+    EXPECT_EQ(objects[objects.size() - 2]["satellites"].items[0]["prn"].string, "\"\t");
+
+    Outcome final = Decode("", &noise);
+    ASSERT_EQ(final.status, 0);
+    EXPECT_EQ(Objects(final.out).size(), 1u);
+}
+
+TEST_F(DecodeToolTest, TellsWhenTheInputEndsInsideALine) {
+    std::string input = "$GPRMC,010203,A,,,,,1.0,,\r\n$GPGGA,12";
+    Outcome run = Decode("", &input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("carriage return"), std::string::npos) << run.err;
+    std::vector<JsonValue> objects = Objects(run.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["utc_time"].string, "01:02:03");
+}
+
+} // namespace

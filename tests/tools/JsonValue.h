@@ -1,0 +1,24 @@
+#pragma once
+// A strict JSON reader for checking fixora-decode's output: Parse fails (returns false) on
+// anything that is not one valid JSON value in valid UTF-8. Objects keep their key order.
+#include <string>
+#include <utility>
+#include <vector>
+
+class JsonValue {
+public:
+    enum class Type { Null, Bool, Number, String, Array, Object };
+
+    static bool Parse(const std::string& text, JsonValue& value);
+
+    Type type = Type::Null;
+    bool boolean = false;
+    double number = 0;
+    std::string string; // UTF-8
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;
+
+    // The member named key (a Null value when there is none).
+    const JsonValue& operator[](const std::string& key) const;
+    std::vector<std::string> Keys() const;
+};
