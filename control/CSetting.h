@@ -72,6 +72,7 @@ public:
     // UI thread: the on-fix step for a fix that arrived at tick fixTick during start number
     // startNumber; a fix of an earlier start that is handled late changes nothing.
     void HandleFix(DWORD fixTick, unsigned startNumber);
+    unsigned StartNumber() const { return m_nStartNumber.load(); }
 
 private:
     void StartClock();

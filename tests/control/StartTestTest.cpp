@@ -1,0 +1,281 @@
+// Navigation initialisation and the start test, with the tick count under the test's control
+// and a real pseudo-terminal standing in for the receiver.
+#include "app/CFixoraApp.h"
+#include "control/CSetting.h"
+#include "control/ElapsedTime.h"
+#include "gps/ReceiverSentences.h"
+#include "res/resource.h"
+#include "support/Controls.h"
+#include "support/PtyPeer.h"
+#include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+
+#include "platform/FixoraConfig.h"
+#include "platform/MessageBox.h"
+#include "platform/NativeWindow.h"
+#include "platform/SheetDialog.h"
+#include "platform/TimeApi.h"
+#include "platform/UiThread.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TEST(ElapsedTime, FormatsWholeHoursMinutesAndSecondsOfTheUnsignedDifference) {
+    struct Case {
+        const char* legend;
+        DWORD start, now;
+        const char* text;
+    } cases[] = {
+        {"under a second", 5000, 5999, "00:00:00"},
+        {"thirty-five seconds", 0, 35000, "00:00:35"},
+        {"1 h 2 min 5 s", 1000, 1000 + 3725000, "01:02:05"},
+        {"100 h 61 s: hours are not reduced to a day", 0, 100u * 3600000u + 61000u, "100:01:01"},
+        {"the counter wrapped between start and fix", 0xFFFFF000u, 0x00007530u, "00:00:34"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ElapsedTime::Format(ElapsedTime::Between(c.start, c.now)).ToUtf8(), c.text)
+            << c.legend;
+}
+
+namespace {
+
+const std::string kFix =
+    "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+
+std::string Gga(const char* quality) {
+    return std::string("$GPGGA,120000.00,4807.0380,N,01131.0000,E,") + quality +
+           ",08,0.9,545.4,M,46.9,M,,*47\r\n";
+}
+
+class StartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearMessages();
+        char tmpl[] = "/tmp/fixora-start-XXXXXX";
+        m_docs = mkdtemp(tmpl);
+        FixoraConfig::Instance().SetDocumentsFolder(m_docs);
+        m_peer.MapAs("COM4:");
+        SetTestTickCount(1000000);
+    }
+    void TearDown() override {
+        ClearTestTickCount();
+        fs::remove_all(m_docs);
+    }
+
+    // Opens the port and takes what Fixora sends on opening.
+    void Open(CSetting* page) {
+        ClickControl(page, IDC_BUTTON_OPEN);
+        ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kDevelopmentDataOff);
+    }
+    // Sends a sentence at the given tick and waits until the reader has handed it on.
+    void ReceiveAt(CSetting* page, DWORD tick, const std::string& line) {
+        SetTestTickCount(tick);
+        m_peer.Write(line);
+        ASSERT_TRUE(WaitUntil([&] {
+            return ConsoleShown(page, IDC_EDIT_CONSOLE).find(line.substr(0, 20)) !=
+                   std::string::npos;
+        }));
+        UiThread::ProcessPending(); // the on-fix step runs on the UI thread after the sentence
+        page->m_editConsole.SetWindowText(L"");
+    }
+    std::string LogText() const {
+        std::string all;
+        for (const auto& e : fs::directory_iterator(m_docs)) {
+            std::ifstream f(e.path(), std::ios::binary);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            all += ss.str();
+        }
+        return all;
+    }
+    std::vector<std::string> LogNames() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_docs))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    std::string m_docs;
+    PtyPeer m_peer;
+};
+
+} // namespace
+
+TEST_F(StartTest, SingleStartTakesTheFirstFixAtLeastOneSecondLater) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        ChooseListItem(page, IDC_COMBO_NAVINIT, 2);
+        SetTestTickCount(1000000);
+        int asterisks = GetMessageBeepCount(MB_ICONASTERISK);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[2]);
+        EXPECT_EQ(page->m_bTestRunning, 1);
+        EXPECT_EQ(GetMessageBeepCount(MB_ICONASTERISK), asterisks + 1);
+        EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "");
+        EXPECT_FALSE(ControlEnabled(page, IDC_CHECK_REPEAT));
+        EXPECT_FALSE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+        EXPECT_FALSE(ControlEnabled(page, IDC_COMBO_NAVINIT));
+
+        ReceiveAt(page, 1000999, kFix); // 999 ms: too soon
+        EXPECT_EQ(page->m_bTestRunning, 1);
+        for (const char* quality : {"0", "4", "5", "01", ""}) // never a fix
+            ReceiveAt(page, 1020000, Gga(quality));
+        EXPECT_EQ(page->m_bTestRunning, 1);
+        EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:00");
+
+        ReceiveAt(page, 1035500, Gga("6"));
+        EXPECT_EQ(page->m_bTestRunning, 0);
+        EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:35");
+        EXPECT_EQ(GetMessageBeepCount(MB_ICONASTERISK), asterisks + 2);
+        EXPECT_TRUE(ControlEnabled(page, IDC_CHECK_REPEAT));
+        EXPECT_TRUE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+        EXPECT_TRUE(ControlEnabled(page, IDC_COMBO_NAVINIT));
+        ReceiveAt(page, 1099000, kFix); // the test is over: nothing changes
+        EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:35");
+        EXPECT_TRUE(LogNames().empty());
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
+TEST_F(StartTest, RepeatedTestCountsLogsAndRestartsUntilRepeatIsUnchecked) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        ChooseListItem(page, IDC_COMBO_NAVINIT, 1);
+        ClickControl(page, IDC_CHECK_REPEAT);
+        EXPECT_EQ(page->m_bRepeat, 1);
+        SetTestTickCount(2000000);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[1]);
+        EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "0");
+        EXPECT_TRUE(ControlEnabled(page, IDC_CHECK_REPEAT));
+        EXPECT_FALSE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+
+        DWORD start = 2000000;
+        const int seconds[] = {35, 62, 3725};
+        for (int i = 0; i < 3; ++i) {
+            start += static_cast<DWORD>(seconds[i]) * 1000u + 250u;
+            ReceiveAt(page, start, kFix);
+            EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), std::to_string(i + 1));
+            EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[1]) << "restart " << i;
+            EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:00"); // the clock starts again
+        }
+        EXPECT_EQ(LogText(), "001 00:00:35\r\n002 00:01:02\r\n003 01:02:05\r\n");
+        ASSERT_EQ(LogNames().size(), 1u);
+        EXPECT_EQ(LogNames()[0].rfind("QYM_GPS_NAV_INIT_WS_", 0), 0u);
+        EXPECT_EQ(LogNames()[0].size(), 39u);
+
+        ClickControl(page, IDC_CHECK_REPEAT); // unchecked: stops at once, sends nothing
+        EXPECT_EQ(page->m_bTestRunning, 0);
+        EXPECT_EQ(m_peer.Read(300), "");
+        EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "3");
+        EXPECT_TRUE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+        ReceiveAt(page, start + 50000, kFix);
+        EXPECT_EQ(LogText(), "001 00:00:35\r\n002 00:01:02\r\n003 01:02:05\r\n");
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
+TEST_F(StartTest, FixNumbersGrowToFourDigitsAfter999) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        ClickControl(page, IDC_CHECK_REPEAT);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        m_peer.Read(2000, "\r\n");
+        UiThread::Invoke([&] { page->m_nFixCount = 999; });
+        ReceiveAt(page, 1000000 + 7000, kFix);
+        EXPECT_EQ(LogText(), "1000 00:00:07\r\n");
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
+TEST_F(StartTest, ClosingThePortStopsTheClockAndShowsTheFinalTime) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        ClickControl(page, IDC_CHECK_REPEAT);
+        SetTestTickCount(0xFFFFFFFFu - 1000u); // the counter wraps during the test
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        m_peer.Read(2000, "\r\n");
+        SetTestTickCount(0xFFFFFFFFu - 1000u + 3725000u);
+        ClickControl(page, IDC_BUTTON_OPEN); // close
+        EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "01:02:05");
+        EXPECT_EQ(page->m_bTestRunning, 0);
+        EXPECT_EQ(page->m_bRepeat, 0);
+        // The page shows the state it is in: the box unchecked and usable again.
+        EXPECT_FALSE(ControlChecked(page, IDC_CHECK_REPEAT));
+        EXPECT_TRUE(ControlEnabled(page, IDC_CHECK_REPEAT));
+        EXPECT_TRUE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+        EXPECT_TRUE(ControlEnabled(page, IDC_COMBO_NAVINIT));
+
+        // A single start stopped by closing the port leaves the Repeat box usable too.
+        Open(page);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        m_peer.Read(2000, "\r\n");
+        EXPECT_FALSE(ControlEnabled(page, IDC_CHECK_REPEAT));
+        ClickControl(page, IDC_BUTTON_OPEN);
+        EXPECT_TRUE(ControlEnabled(page, IDC_CHECK_REPEAT));
+    });
+}
+
+TEST_F(StartTest, NavInitWithThePortClosedStartsNothing) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        ClickControl(page, IDC_CHECK_REPEAT);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Please open COM port first.."});
+        EXPECT_EQ(page->m_bTestRunning, 0);
+        EXPECT_TRUE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+        EXPECT_TRUE(LogNames().empty());
+    });
+}
+
+TEST_F(StartTest, ASendFailureDuringARepeatedTestEndsItAfterTheFixIsCountedAndLogged) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        ClickControl(page, IDC_CHECK_REPEAT);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        m_peer.Read(2000, "\r\n");
+        // The next start cannot be written: the port's handle no longer works.
+        HANDLE real = theApp.m_hPort;
+        theApp.m_hPort = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7fff0001));
+        page->HandleFix(1000000 + 12000, page->StartNumber());
+        theApp.m_hPort = real;
+        EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Failed to send NMEA command.."});
+        EXPECT_EQ(page->m_bTestRunning, 0);
+        EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "1");
+        EXPECT_EQ(LogText(), "001 00:00:12\r\n");
+        EXPECT_TRUE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
+TEST_F(StartTest, SoftKeyColdStartSelectsTheModeAndPressesNavInit) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        UiThread::Invoke([&] {
+            auto* menuKey = sheet.Dialog()->SoftKeyBar()->findChild<QToolButton*>(
+                QStringLiteral("SoftKey%1").arg(ID_MENU_MENU));
+            ASSERT_NE(menuKey, nullptr);
+            for (QAction* a : menuKey->menu()->actions())
+                if (a->text() == QLatin1String("Cold Start"))
+                    a->trigger();
+        });
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[2]);
+        EXPECT_EQ(page->m_cbNavInitMode.GetCurSel(), 2);
+        EXPECT_EQ(page->m_bTestRunning, 1);
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}

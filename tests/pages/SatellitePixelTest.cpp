@@ -1,0 +1,146 @@
+// The Satellite page as it reaches the screen, on the real sheet: a few pixels of a grabbed
+// page catch wrong colours and wrong layering (what is painted over what). With
+// FIXORA_SCREENSHOT_DIR set, also writes the README's screenshots of the page showing a
+// second of the simulated receiver's sky, at scale 1 and 2.
+#include "pages/SatelliteTestPage.h"
+#include "pages/ScopedLogicalPixels.h"
+#include "support/SheetHarness.h"
+
+#include "app/CFixoraApp.h"
+#include "app/CMainSheet.h"
+#include "platform/NativeWindow.h"
+#include "platform/UiThread.h"
+
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+
+QWidget* PageWidgetOf(CMainSheet& sheet) {
+    HWND h = sheet.m_pSatellite->GetSafeHwnd();
+    return h ? h->Widget() : nullptr;
+}
+
+void Fill(CSatellite& page, const std::vector<SatelliteSlot>& table, int inView, int used) {
+    std::lock_guard<std::mutex> lock(page.m_tableLock);
+    for (size_t k = 0; k < table.size(); ++k) {
+        page.m_strPrn[k] = table[k].prn;
+        page.m_strElevation[k] = table[k].elevation;
+        page.m_strAzimuth[k] = table[k].azimuth;
+        page.m_strSnr[k] = table[k].snr;
+        page.m_bUsed[k] = table[k].used;
+    }
+    page.m_nInView = inView;
+    page.m_nUsed = used;
+}
+
+// Slot 0: used, 45 up in the north-east; slot 1: not used, at the zenith over the cross.
+const std::vector<SatelliteSlot> kProbeTable = {{L"5", L"45", L"45", L"40", 1},
+                                                {L"8", L"90", L"0", L"30", 0}};
+
+// Grabs the Satellite tab of a running sheet at the current display scale.
+QImage GrabSatellitePage(const std::vector<SatelliteSlot>& table, int inView, int used) {
+    QImage image;
+    RunMainSheet([&](CMainSheet& sheet) {
+        SelectTab(sheet, 2);
+        Fill(*sheet.m_pSatellite, table, inView, used);
+        if (QWidget* w = PageWidgetOf(sheet))
+            image = w->grab().toImage();
+    });
+    return image;
+}
+
+TEST(SatellitePixels, ColoursAndLayersAtScaleOne) {
+    ScopedLogicalPixels dpi(std::nullopt);
+    const QImage img = GrabSatellitePage(kProbeTable, 2, 1);
+    ASSERT_EQ(img.width(), 240);
+
+    EXPECT_EQ(img.pixel(225, 150), kWhite) << "white ground";
+    EXPECT_EQ(img.pixel(230, 20), kWhite);
+
+    // The outer ring where row 60 meets it, x = 120 - sqrt(72^2 - 32^2) = 55.5.
+    int x = 0;
+    while (x < 120 && img.pixel(x, 60) == kWhite)
+        ++x;
+    EXPECT_NEAR(x, 55.5, 1.5);
+    EXPECT_EQ(img.pixel(x, 60), kBlack) << "rings in the black default pen";
+
+    // The red marker at the centre lies over both axes.
+    EXPECT_EQ(img.pixel(120, 85), kRed) << "over the vertical axis";
+    EXPECT_EQ(img.pixel(113, 92), kRed) << "over the horizontal axis";
+    EXPECT_EQ(img.pixel(120, 80), kBlack) << "the axis beyond the marker";
+    EXPECT_EQ(img.pixel(145, 59), kGreen) << "used satellite";
+
+    // Bars: green fill of the used slot, red of the other, black frames, white empty ones.
+    EXPECT_EQ(img.pixel(9, 222), kGreen);
+    EXPECT_EQ(img.pixel(14, 195), kGreen);
+    EXPECT_EQ(img.pixel(9, 188), kWhite) << "above a fill of 40";
+    EXPECT_EQ(img.pixel(29, 222), kRed);
+    EXPECT_EQ(img.pixel(2, 188), kBlack);
+    EXPECT_EQ(img.pixel(9, 229), kBlack) << "frame bottom";
+    EXPECT_EQ(img.pixel(49, 222), kWhite) << "slot 2 is not in view";
+}
+
+TEST(SatellitePixels, ColoursAndLayersAtScaleTwo) {
+    ScopedLogicalPixels dpi(192);
+    const QImage img = GrabSatellitePage(kProbeTable, 2, 1);
+    ASSERT_EQ(img.width(), 480);
+    EXPECT_EQ(img.pixel(450, 300), kWhite);
+    EXPECT_EQ(img.pixel(240, 170), kRed) << "marker of radius 18 over the axis at (240, 184)";
+    EXPECT_EQ(img.pixel(18, 444), kGreen);
+    EXPECT_EQ(img.pixel(58, 444), kRed);
+    EXPECT_EQ(img.pixel(4, 376), kBlack);
+    EXPECT_EQ(img.pixel(18, 376), kWhite) << "a fill of 40 stops 10 px under the top";
+}
+
+TEST(SatellitePixels, BarsArePaintedOverAPlotThatReachesDownToThem) {
+    // 320 px wide: R = 96, centre (160, 116), the outer ring down to y = 211.
+    SatelliteTestPage t(320);
+    const QImage img = t.Grab();
+    EXPECT_EQ(img.pixel(160, 205), kBlack) << "the axis between bars 7 and 8";
+    EXPECT_EQ(img.pixel(165, 211), kWhite) << "the ring hidden inside bar 8's frame";
+    EXPECT_EQ(img.pixel(162, 211), kBlack) << "bar 8's frame";
+}
+
+// One second of fixora-receiver --seed 3: 12 satellites in view, 10 used, two not tracked.
+const char* const kSimulatedSky[] = {
+    "$GPGSA,A,3,01,02,04,06,08,13,15,17,20,26,,,1.5,0.9,1.2*33",
+    "$GPGSV,3,1,12,01,32,310,35,02,05,282,29,04,12,321,31,05,00,208,*72",
+    "$GPGSV,3,2,12,06,42,269,38,07,13,070,,08,60,095,48,13,42,054,43*73",
+    "$GPGSV,3,3,12,15,45,049,41,17,55,219,43,20,08,141,30,26,56,176,46*74",
+};
+
+TEST(SatelliteScreenshot, WritesThePageAtScaleOneAndTwo) {
+    const char* dir = std::getenv("FIXORA_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "FIXORA_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(dir)));
+    for (int scale : {1, 2}) {
+        ScopedLogicalPixels dpi(scale == 2 ? std::optional<DWORD>(192) : std::nullopt);
+        QImage image;
+        RunMainSheet([&](CMainSheet& sheet) {
+            SelectTab(sheet, 2);
+            for (const char* s : kSimulatedSky)
+                theApp.ParseSentence(s);
+            UiThread::ProcessPending();
+            if (QWidget* w = PageWidgetOf(sheet))
+                image = w->grab().toImage();
+        });
+        ASSERT_FALSE(image.isNull());
+        const QString path =
+            QDir(QString::fromLocal8Bit(dir)).filePath(QString("satellite-scale%1.png").arg(scale));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+} // namespace
