@@ -214,8 +214,13 @@ void CSetting::AppendConsoleLine(const std::wstring& line) {
     m_strConsole += CString(line);
     m_strConsole += L"\r\n";
     UpdateData(FALSE);
-    if (m_editConsole.GetLineCount() > 20) {
+    // Display lines are removed from the top until twenty are left. Removing only one per new
+    // line would let the console grow for ever once lines wrap (a sentence is two display
+    // lines wide), and every append would get slower.
+    while (m_editConsole.GetLineCount() > kConsoleLines) {
         int second = m_editConsole.LineIndex(1);
+        if (second <= 0)
+            break;
         m_editConsole.SetSel(0, second);
         m_editConsole.ReplaceSel(L"");
     }

@@ -68,6 +68,8 @@ public:
     // Lines queued and not yet shown: a flood keeps at most this many, the oldest going first
     // (they would have scrolled out of the console's twenty lines anyway).
     static constexpr size_t kMaxPendingConsoleLines = 512;
+    // Display lines the console keeps.
+    static constexpr int kConsoleLines = 20;
 
     // UI thread: the on-fix step for a fix that arrived at tick fixTick during start number
     // startNumber; a fix of an earlier start that is handled late changes nothing.

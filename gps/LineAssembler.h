@@ -42,8 +42,13 @@ private:
 
     int m_nLineLength = 0;
     int m_nLineDropped = 0;
-    int m_nSentenceLength = 0;
     int m_bSentencePending = 0;
+    // The pending sentence is the end of the line from its '$' on, so while the line fits its
+    // buffer the sentence is read there, from m_nSentenceStart. Only when the line runs past
+    // its buffer does the sentence go on in a buffer of its own (m_bSentenceApart).
+    int m_nSentenceStart = 0;
+    bool m_bSentenceApart = false;
+    int m_nSentenceLength = 0; // in m_sentence, while apart
     char m_line[kBufferSize];
     char m_sentence[kBufferSize];
 };

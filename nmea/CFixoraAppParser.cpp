@@ -18,6 +18,8 @@
 #include "platform/WindowApi.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 
@@ -73,6 +75,11 @@ void Store(CString& text, std::string_view bytes) {
         TextCodec::Assign(text, bytes.data(), bytes.size());
 }
 
+void Store(CString& text, const wchar_t* fixed) {
+    if (text != fixed)
+        text = fixed;
+}
+
 void RefreshInformation(const Context& c) {
     if (c.bForeground && c.sheet.GetActiveIndex() == kInformationTab)
         c.sheet.m_pInformation->UpdateFields();
@@ -126,9 +133,9 @@ void DecodeGga(const Context& c, const Fields& f) {
         if (sheet.m_pSetting->m_bTestRunning == 1)
             sheet.m_pSetting->OnFixReceived();
     } else {
-        info.m_strLatitude = kNoLatitude;
-        info.m_strLongitude = kNoLongitude;
-        info.m_strAltitude = kNoAltitude;
+        Store(info.m_strLatitude, kNoLatitude);
+        Store(info.m_strLongitude, kNoLongitude);
+        Store(info.m_strAltitude, kNoAltitude);
     }
     RefreshInformation(c);
 }
@@ -145,8 +152,8 @@ void DecodeRmc(const Context& c, const Fields& f) {
         TextBuilder().AddTwoDecimals(kmh).Add(L" km/h").AssignTo(info.m_strSpeed);
         TextBuilder().Add(f.Field(8)).Add(L"\u00B0").AssignTo(info.m_strCourse);
     } else {
-        info.m_strSpeed = kNoSpeed;
-        info.m_strCourse = kNoCourse;
+        Store(info.m_strSpeed, kNoSpeed);
+        Store(info.m_strCourse, kNoCourse);
     }
     StoreTriple(info.m_strDate, f.Field(9), L"/");
     RefreshInformation(c);
@@ -169,11 +176,11 @@ void DecodeGsa(const Context& c, const Fields& f) {
                 ++sat->m_nUsed;
         }
         if (info)
-            sat->m_strFixMode = modeText;
+            Store(sat->m_strFixMode, modeText);
     }
     if (!info)
         return;
-    info->m_strFixMode = modeText;
+    Store(info->m_strFixMode, modeText);
     Store(info->m_strPdop, f.Field(15));
     Store(info->m_strHdop, f.Field(16));
     Store(info->m_strVdop, f.Field(17));
@@ -247,6 +254,11 @@ constexpr Decoder kDecoders[] = {
     {"$GPGSV", DecodeGsv},
 };
 
+// All four identifiers are six characters long, so one comparison of known length tells them.
+constexpr size_t kIdLength = 6;
+static_assert(std::all_of(std::begin(kDecoders), std::end(kDecoders),
+                          [](const Decoder& d) { return d.id.size() == kIdLength; }));
+
 } // namespace
 
 void CFixoraApp::ParseSentence(const char* sentence) {
@@ -260,10 +272,12 @@ void CFixoraApp::ParseSentence(const char* sentence) {
 
     const Fields fields(sentence);
     std::string_view id = fields.Field(0);
-    for (const Decoder& d : kDecoders) {
-        if (id == d.id) {
-            d.decode(context, fields);
-            return;
+    if (id.size() == kIdLength) {
+        for (const Decoder& d : kDecoders) {
+            if (std::memcmp(id.data(), d.id.data(), kIdLength) == 0) {
+                d.decode(context, fields);
+                return;
+            }
         }
     }
     DecodeReceiverText(context, fields);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,32 +29,47 @@ std::string_view Cut(const char* first, const char* last) {
 } // namespace
 
 NmeaFieldSpans::NmeaFieldSpans(const char* sentence) : m_pSentence(sentence) {
+    const char* const end = sentence + std::strlen(sentence);
     const char* p = sentence;
-    for (;;) {
-        const char* start = p;
-        while (!EndsField(*p))
-            ++p;
-        m_pStart[m_nFields] = start;
-        m_nLength[m_nFields] = std::min(static_cast<size_t>(p - start), kMaxFieldLength);
-        ++m_nFields;
-        if (*p != ',')
-            return;
-        if (m_nFields == kKeptFields) {
-            m_bMoreFields = true;
-            return;
+    int count = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time, up to the terminator that strlen found: this finds all the
+        // commas of a word at once, and a word ends at most eight fields.
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        // The top bit of each byte of w that is zero, exactly (no borrow between bytes).
+        auto zeroBytes = [](std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
+        for (; end - p >= 8 && count <= kKeptFields - 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            std::uint64_t commas = zeroBytes(word ^ (kOnes * ','));
+            const std::uint64_t stars = zeroBytes(word ^ (kOnes * '*'));
+            const std::uint64_t firstStar = stars & (~stars + 1);
+            if (stars != 0)
+                commas &= firstStar - 1;
+            for (; commas != 0; commas &= commas - 1)
+                m_pEnd[count++] = p + std::countr_zero(commas) / 8;
+            if (stars != 0) {
+                m_pEnd[count++] = p + std::countr_zero(firstStar) / 8;
+                m_nFields = count;
+                return;
+            }
         }
-        ++p;
     }
-}
-
-std::string_view NmeaFieldSpans::Field(long long n) const {
-    if (n < 0)
-        return {};
-    if (n < m_nFields)
-        return std::string_view(m_pStart[n], m_nLength[n]);
-    if (!m_bMoreFields)
-        return {};
-    return FindField(m_pSentence, n);
+    for (;; ++p) {
+        if (count == kKeptFields) {
+            // The last kept field ended at a comma: more follow.
+            m_bMoreFields = true;
+            break;
+        }
+        if (p == end || *p == '*') {
+            m_pEnd[count++] = p;
+            break;
+        }
+        if (*p == ',')
+            m_pEnd[count++] = p;
+    }
+    m_nFields = count;
 }
 
 std::string_view NmeaFieldSpans::FindField(const char* sentence, long long n) {

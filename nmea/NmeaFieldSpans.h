@@ -11,15 +11,22 @@ public:
     // GetNmeaField gives back at most this many characters of a field (its wide buffer holds
     // 1024 characters with the terminator); a longer field is cut to its first 1023.
     static constexpr size_t kMaxFieldLength = 1023;
-    // The fields that the decoders read, 0 to 19, are kept; a GSV that asks for more (only a
-    // damaged one does) is answered by a walk of its own.
-    static constexpr int kKeptFields = 20;
+    // The decoders read fields 0 to 19; the first 32 are kept, and a GSV that asks for more
+    // (only a damaged one does) is answered by a walk of its own.
+    static constexpr int kKeptFields = 32;
 
     // The sentence must stay alive and unchanged while the spans are used.
     explicit NmeaFieldSpans(const char* sentence);
 
     // Field n as bytes, cut to kMaxFieldLength; empty when the sentence has no field n.
-    std::string_view Field(long long n) const;
+    std::string_view Field(long long n) const {
+        if (n >= 0 && n < m_nFields) {
+            const char* start = n == 0 ? m_pSentence : m_pEnd[n - 1] + 1;
+            const auto length = static_cast<size_t>(m_pEnd[n] - start);
+            return std::string_view(start, length < kMaxFieldLength ? length : kMaxFieldLength);
+        }
+        return n < 0 || !m_bMoreFields ? std::string_view() : FindField(m_pSentence, n);
+    }
 
     // One walk for one field, the way GetNmeaField cuts it.
     static std::string_view FindField(const char* sentence, long long n);
@@ -28,7 +35,7 @@ private:
     const char* m_pSentence;
     int m_nFields = 0;          // fields kept in m_spans
     bool m_bMoreFields = false; // the sentence has fields beyond the kept ones
-    // Starts and lengths of the kept fields; only the first m_nFields are set.
-    const char* m_pStart[kKeptFields];
-    size_t m_nLength[kKeptFields];
+    // Where each kept field ends (at its comma, asterisk or the terminator); the next one
+    // starts after it. Only the first m_nFields are set.
+    const char* m_pEnd[kKeptFields];
 };

@@ -1,6 +1,7 @@
 #include "CDC.h"
 
 #include "GdiObject.h"
+#include "TextRunCache.h"
 #include "UiMetrics.h"
 
 #include <QFontMetrics>
@@ -42,7 +43,8 @@ Bounds Normalised(int left, int top, int right, int bottom) {
 // Lines of a text that is not single-line: broken at CR LF, LF or CR, and with DT_WORDBREAK
 // wrapped at spaces so that each line fits width. A word wider than width stands alone on its
 // line and is clipped.
-QStringList LayOut(const QString& text, UINT format, int width, const QFontMetrics& fm) {
+template <class Advance>
+QStringList LayOut(const QString& text, UINT format, int width, const Advance& advance) {
     QStringList lines;
     if (format & DT_SINGLELINE) {
         lines << text;
@@ -52,7 +54,7 @@ QStringList LayOut(const QString& text, UINT format, int width, const QFontMetri
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
     const QStringList paragraphs = normal.split(QChar('\n'));
     for (const QString& para : paragraphs) {
-        if (!(format & DT_WORDBREAK) || fm.horizontalAdvance(para) <= width) {
+        if (!(format & DT_WORDBREAK) || advance(para) <= width) {
             lines << para;
             continue;
         }
@@ -60,7 +62,7 @@ QStringList LayOut(const QString& text, UINT format, int width, const QFontMetri
         const int n = static_cast<int>(para.size());
         while (start < n) {
             QString rest = para.mid(start);
-            if (fm.horizontalAdvance(rest) <= width) {
+            if (advance(rest) <= width) {
                 lines << rest;
                 break;
             }
@@ -69,7 +71,7 @@ QStringList LayOut(const QString& text, UINT format, int width, const QFontMetri
             for (int i = start; i < n; ++i) {
                 if (para[i] != QChar(' '))
                     continue;
-                if (fm.horizontalAdvance(para.mid(start, i - start)) > width)
+                if (advance(para.mid(start, i - start)) > width)
                     break;
                 end = i;
             }
@@ -93,6 +95,16 @@ QStringList LayOut(const QString& text, UINT format, int width, const QFontMetri
 }
 
 } // namespace
+
+// The device context's one font, with what laying out text in it needs.
+struct CDC::Font {
+    explicit Font(const QFont& f, QPaintDevice* device)
+        : font(f), key(f.key()), metrics(f, device) {}
+    explicit Font(const QFont& f) : font(f), key(f.key()), metrics(f) {}
+    QFont font;
+    QString key;
+    QFontMetrics metrics;
+};
 
 CDC::CDC()
     : m_pen(GdiObject::Acquire(GdiObject::Stock(BLACK_PEN))),
@@ -137,14 +149,14 @@ void CDC::Report(const GdiCall& call) const {
         m_pRecorder->Record(call);
 }
 
-const QFontMetrics& CDC::Metrics() {
-    if (!m_metrics) {
+const CDC::Font& CDC::DefaultFont() {
+    if (!m_font) {
         if (m_painter)
-            m_metrics = std::make_unique<QFontMetrics>(m_painter->font(), m_painter->device());
+            m_font = std::make_unique<Font>(m_painter->font(), m_painter->device());
         else
-            m_metrics = std::make_unique<QFontMetrics>(UiMetrics::DialogFont());
+            m_font = std::make_unique<Font>(UiMetrics::DialogFont());
     }
-    return *m_metrics;
+    return *m_font;
 }
 
 void CDC::ApplyPen() {
@@ -272,9 +284,16 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
         c.format = format;
         Report(c);
     }
-    const QFontMetrics& fm = Metrics();
+    const Font& font = DefaultFont();
+    const QFontMetrics& fm = font.metrics;
+    auto run = [&](const QString& line) {
+        return TextRunCache::Get(font.key, font.font, fm, line);
+    };
+    auto advance = [&](const QString& line) { return run(line).width; };
+
     const Bounds box = Normalised(rect->left, rect->top, rect->right, rect->bottom);
-    const QStringList lines = LayOut(QString::fromWCharArray(text, count), format, box.Width(), fm);
+    const QStringList lines =
+        LayOut(QString::fromWCharArray(text, count), format, box.Width(), advance);
     const int lineHeight = fm.height();
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
@@ -293,21 +312,22 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
         return result;
 
     struct Placed {
-        int x, y, width;
+        TextRunCache::Run run;
+        int x, y;
     };
     std::vector<Placed> placed;
     placed.reserve(static_cast<size_t>(lines.size()));
     bool inside = true;
     for (int k = 0; k < lines.size(); ++k) {
-        int w = fm.horizontalAdvance(lines[k]);
-        int x = box.l;
+        Placed p{run(lines[k]), box.l, y0 + k * lineHeight};
+        const int w = p.run.width;
         if (format & DT_CENTER)
-            x = (box.l + box.r - w) / 2;
+            p.x = (box.l + box.r - w) / 2;
         else if (format & DT_RIGHT)
-            x = box.r - w;
-        int y = y0 + k * lineHeight;
-        placed.push_back({x, y, w});
-        inside = inside && x >= box.l && x + w <= box.r && y >= box.t && y + lineHeight <= box.b;
+            p.x = box.r - w;
+        inside =
+            inside && p.x >= box.l && p.x + w <= box.r && p.y >= box.t && p.y + lineHeight <= box.b;
+        placed.push_back(std::move(p));
     }
 
     // Clipping costs a save and restore of the painter, so it is set only when some text
@@ -321,13 +341,12 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     }
     const QColor background = ToQColor(m_bkColor);
     m_painter->setPen(ToQColor(m_textColor));
-    for (int k = 0; k < lines.size(); ++k) {
-        const Placed& p = placed[static_cast<size_t>(k)];
+    for (const Placed& p : placed) {
         if (clip && p.y >= box.b)
             break;
         if (m_bkMode == OPAQUE)
-            m_painter->fillRect(p.x, p.y, p.width, lineHeight, background);
-        m_painter->drawText(QPoint(p.x, p.y + fm.ascent()), lines[k]);
+            m_painter->fillRect(p.x, p.y, p.run.width, lineHeight, background);
+        m_painter->drawStaticText(QPoint(p.x, p.y), p.run.text);
     }
     if (clip)
         m_painter->restore();

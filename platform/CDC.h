@@ -12,7 +12,6 @@
 #include <memory>
 
 class GdiObject;
-class QFontMetrics;
 class QPainter;
 
 class CDC {
@@ -60,7 +59,8 @@ protected:
 private:
     GdiCall StateCall(GdiOp op) const;
     void Report(const GdiCall& call) const;
-    const QFontMetrics& Metrics();
+    struct Font;
+    const Font& DefaultFont();
     void ApplyPen();
     void ApplyBrush();
 
@@ -71,5 +71,5 @@ private:
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_bkColor = RGB(255, 255, 255);
     CDC* m_pRecorder = nullptr;
-    std::unique_ptr<QFontMetrics> m_metrics;
+    std::unique_ptr<Font> m_font;
 };

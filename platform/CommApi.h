@@ -18,12 +18,14 @@ constexpr DWORD SETIR = 10;
 // The events WaitCommEvent waits for; a port starts with none, and a wait then fails with
 // ERROR_INVALID_PARAMETER.
 BOOL SetCommMask(HANDLE h, DWORD mask);
-// Blocks until input is available, a break or a line error, or the handle is purged or closed.
-// Fails with ERROR_INVALID_HANDLE for a closed or unknown handle, ERROR_OPERATION_ABORTED when
-// purged, and ERROR_GEN_FAILURE when the line hung up (adapter unplugged, pty master closed).
+// Blocks until input is available, a break or a line error, or the handle is closed.
+// Fails with ERROR_INVALID_HANDLE for a closed or unknown handle and ERROR_GEN_FAILURE when
+// the line hung up (adapter unplugged, pty master closed), at once and at every retry.
 BOOL WaitCommEvent(HANDLE h, DWORD* eventMask, void* overlapped);
-// The ABORT flags end the reads and waits (RX) or writes (TX) blocked now, with
-// ERROR_OPERATION_ABORTED; later calls block as usual. The CLEAR flags empty the queues.
+// PURGE_RXABORT ends the reads blocked now and PURGE_TXABORT the writes, with
+// ERROR_OPERATION_ABORTED; later calls block as usual. A WaitCommEvent is not ended by a
+// purge: closing the handle ends it, with ERROR_INVALID_HANDLE, which the reader takes as the
+// quiet end of the port. The CLEAR flags empty the queues.
 BOOL PurgeComm(HANDLE h, DWORD flags);
 // CLRIR and SETIR succeed and change nothing; other functions fail.
 BOOL EscapeCommFunction(HANDLE h, DWORD function);

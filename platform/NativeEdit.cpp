@@ -1,10 +1,10 @@
 #include "NativeEdit.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -24,6 +24,9 @@ QString ToDisplay(const std::wstring& s) {
 
 NativeEdit::NativeEdit(QPlainTextEdit* edit, int id) : NativeWindow(edit, id), m_edit(edit) {
     m_edit->setWordWrapMode(QTextOption::WrapAnywhere);
+    QFont f = m_edit->font();
+    f.setKerning(false);
+    m_edit->setFont(f);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
@@ -39,31 +42,35 @@ const std::vector<int>& NativeEdit::WrapStarts(const std::wstring& line) const {
     int width = WrapWidth();
     if (width != m_cacheWidth || m_wrapCache.size() > kWrapCacheLimit) {
         m_wrapCache.clear();
+        m_advances.clear();
         m_cacheWidth = width;
     }
     auto it = m_wrapCache.find(line);
     if (it != m_wrapCache.end())
         return it->second;
-    std::vector<int> starts;
-    if (line.empty()) {
-        starts.push_back(0);
-    } else {
-        QString text = QString::fromStdWString(line);
-        QTextLayout layout(text, m_edit->font());
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(width);
-            // QString indexes count UTF-16 units; our text counts code points.
-            starts.push_back(static_cast<int>(text.left(l.textStart()).toStdWString().size()));
+    // Wrapping anywhere with kerning off, a display line ends where the next character's
+    // advance would pass the width: the widget lays the text out the same way.
+    std::vector<int> starts{0};
+    qreal x = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        qreal w = Advance(line[i]);
+        if (x > 0 && x + w > width) {
+            starts.push_back(static_cast<int>(i));
+            x = 0;
         }
-        layout.endLayout();
-        if (starts.empty())
-            starts.push_back(0);
+        x += w;
     }
     return m_wrapCache.emplace(line, std::move(starts)).first->second;
+}
+
+qreal NativeEdit::Advance(wchar_t c) const {
+    auto it = m_advances.find(c);
+    if (it != m_advances.end())
+        return it->second;
+    QFontMetricsF fm(m_edit->font());
+    qreal w = fm.horizontalAdvance(QString::fromStdWString(std::wstring(1, c)));
+    m_advances.emplace(c, w);
+    return w;
 }
 
 std::vector<int> NativeEdit::DisplayLineStarts() const {

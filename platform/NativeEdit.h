@@ -5,6 +5,8 @@
 // per turn of the message loop, so a batch of edits costs one repaint.
 #include "NativeWindow.h"
 
+#include <QtGlobal>
+
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +28,7 @@ private:
     void ScheduleSync();
     int WrapWidth() const;
     const std::vector<int>& WrapStarts(const std::wstring& line) const;
+    qreal Advance(wchar_t c) const;
 
     QPlainTextEdit* m_edit;
     CString m_text;
@@ -35,4 +38,5 @@ private:
     bool m_scrollToCaret = false;
     mutable int m_cacheWidth = -1;
     mutable std::unordered_map<std::wstring, std::vector<int>> m_wrapCache;
+    mutable std::unordered_map<wchar_t, qreal> m_advances;
 };

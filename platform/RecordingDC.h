@@ -3,7 +3,7 @@
 // paint draws and where. It may also draw (give it a painter), so one paint can be checked
 // both as calls and as pixels. While it listens, the device contexts that paint handlers get
 // from GetDC on the same thread report their calls to it too, so a window's real paint can be
-// recorded.
+// recorded. A listener must outlive the paints it hears.
 #include "CDC.h"
 
 #include <vector>

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -113,12 +114,21 @@ void UiThread::Post(std::function<void()> fn) {
 
 void UiThread::PumpUntil(const std::function<bool()>& done) {
     while (!done()) {
-        if (g_ready.load()) {
-            Drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        if (!done())
+        if (!g_ready.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        Drain();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (done())
+            break;
+        // Sleep until work arrives from another thread, or a millisecond at most.
+        pollfd p{g_wakeFd, POLLIN, 0};
+        if (poll(&p, 1, 1) > 0) {
+            uint64_t n;
+            ssize_t r = read(g_wakeFd, &n, sizeof n);
+            (void)r;
+        }
     }
 }
 

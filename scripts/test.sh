@@ -34,7 +34,7 @@ if [ -f bench/CMakeLists.txt ]; then
     echo "=== benchmarks (smoke run) ==="
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIXORA_TESTS=OFF -DFIXORA_BENCH=ON >/dev/null
     cmake --build build/bench -j "$jobs"
-    for b in build/bench/bench/*; do
+    for b in build/bench/bench/*bench*; do
         [ -x "$b" ] && [ -f "$b" ] && "$b" --benchmark_min_time=0.01 >/dev/null && echo "ran $(basename "$b")"
     done
 fi

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
 
 JsonWriter::JsonWriter(std::FILE* out) : m_pOut(out), m_buffer(kBufferSize) {}
 
@@ -9,7 +10,7 @@ JsonWriter::~JsonWriter() {
     Flush();
 }
 
-void JsonWriter::Raw(std::string_view text) {
+void JsonWriter::RawInParts(std::string_view text) {
     while (!text.empty()) {
         if (m_nUsed == kBufferSize)
             Flush();
@@ -34,58 +35,66 @@ void JsonWriter::Key(std::string_view key) {
 }
 
 void JsonWriter::String(const CString& text) {
-    Raw('"');
-    const wchar_t* s = text.GetString();
-    for (int i = 0, n = text.GetLength(); i < n; ++i)
-        Character(static_cast<unsigned long>(s[i]));
-    Raw('"');
+    QuotedString(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
 void JsonWriter::String(std::string_view bytes) {
+    QuotedString(bytes.data(), bytes.size());
+}
+
+template <class Char> void JsonWriter::QuotedString(const Char* s, size_t n) {
     Raw('"');
-    for (char b : bytes)
-        Character(static_cast<unsigned char>(b));
+    // In pieces that fit the buffer at their longest, each character escaped at most.
+    constexpr size_t kPiece = 4096;
+    while (n > 0) {
+        const size_t part = std::min(n, kPiece);
+        char* const begin = Reserve(part * kMaxEscape);
+        char* p = begin;
+        for (size_t i = 0; i < part; ++i) {
+            const auto c =
+                static_cast<unsigned long>(static_cast<std::make_unsigned_t<Char>>(s[i]));
+            if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+                *p++ = static_cast<char>(c);
+            else
+                p = Character(p, c);
+        }
+        m_nUsed += static_cast<size_t>(p - begin);
+        s += part;
+        n -= part;
+    }
     Raw('"');
 }
 
-void JsonWriter::Character(unsigned long c) {
+char* JsonWriter::Character(char* p, unsigned long c) {
     static constexpr char kHex[] = "0123456789abcdef";
-    char* p = Reserve(6);
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-        *p = static_cast<char>(c);
-        m_nUsed += 1;
-    } else if (c == '"' || c == '\\') {
-        p[0] = '\\';
-        p[1] = static_cast<char>(c);
-        m_nUsed += 2;
+    if (c == '"' || c == '\\') {
+        *p++ = '\\';
+        *p++ = static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F) {
-        p[0] = '\\';
-        p[1] = 'u';
-        p[2] = '0';
-        p[3] = '0';
-        p[4] = kHex[(c >> 4) & 0xF];
-        p[5] = kHex[c & 0xF];
-        m_nUsed += 6;
+        *p++ = '\\';
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = kHex[(c >> 4) & 0xF];
+        *p++ = kHex[c & 0xF];
+    } else if (c < 0x80) {
+        *p++ = static_cast<char>(c);
     } else {
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
         if (c < 0x800) {
-            p[0] = static_cast<char>(0xC0 | (c >> 6));
-            p[1] = static_cast<char>(0x80 | (c & 0x3F));
-            m_nUsed += 2;
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
-            p[0] = static_cast<char>(0xE0 | (c >> 12));
-            p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            p[2] = static_cast<char>(0x80 | (c & 0x3F));
-            m_nUsed += 3;
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         } else {
-            p[0] = static_cast<char>(0xF0 | (c >> 18));
-            p[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            p[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            p[3] = static_cast<char>(0x80 | (c & 0x3F));
-            m_nUsed += 4;
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         }
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
 bool JsonWriter::Flush() {

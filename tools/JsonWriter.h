@@ -18,7 +18,14 @@ public:
     JsonWriter& operator=(const JsonWriter&) = delete;
 
     // Literal JSON text, written as it is.
-    void Raw(std::string_view text);
+    void Raw(std::string_view text) {
+        if (kBufferSize - m_nUsed >= text.size()) {
+            text.copy(m_buffer.data() + m_nUsed, text.size());
+            m_nUsed += text.size();
+        } else {
+            RawInParts(text);
+        }
+    }
     void Raw(char c) {
         if (m_nUsed == kBufferSize)
             Flush();
@@ -38,7 +45,13 @@ public:
     bool Ok() const { return m_bOk; }
 
 private:
-    void Character(unsigned long c);
+    // The longest escape of one character: \u00XX.
+    static constexpr size_t kMaxEscape = 6;
+
+    void RawInParts(std::string_view text);
+    template <class Char> void QuotedString(const Char* s, size_t n);
+    // Writes character c (Unicode) as JSON string content at p; returns the end.
+    static char* Character(char* p, unsigned long c);
     // Room for at least n more bytes.
     char* Reserve(size_t n) {
         if (kBufferSize - m_nUsed < n)

@@ -136,7 +136,11 @@ int main(int argc, char** argv) {
                      "fixora-decode: %lld line(s) ran past %d bytes without a carriage return; "
                      "a sentence that long is not decoded\n",
                      session.CutLines(), LineAssembler::kMaxLength);
-    if (session.UnfinishedBytes() > 0)
+    if (session.Lines() == 0 && session.UnfinishedBytes() > 0)
+        std::fprintf(stderr, "fixora-decode: the input holds no carriage return, so no complete "
+                             "line: lines end only at a carriage return (a file with line feeds "
+                             "alone is not raw receiver output)\n");
+    else if (session.UnfinishedBytes() > 0)
         std::fprintf(stderr,
                      "fixora-decode: the input ends with %d byte(s) after the last carriage "
                      "return; lines end only at a carriage return, so they were not decoded\n",

@@ -27,7 +27,7 @@ TEST(Screenshots, EveryTabRendersAtBothScales) {
                 UiThread::ProcessPending();
                 QPixmap shot = sheet.Dialog()->grab();
                 EXPECT_EQ(shot.width(), 240 * scale);
-                if (dir)
+                if (dir && tab != 2) // the Satellite page's own test draws it with a live sky
                     shot.save(
                         QDir(QString::fromLocal8Bit(dir))
                             .filePath(QStringLiteral("%1-scale%2.png").arg(names[tab]).arg(scale)));

@@ -89,6 +89,17 @@ TEST_F(GpsLink, OpeningSendsDevelopmentDataOffAndShowsEveryLineInTheConsole) {
         EXPECT_EQ(shown.find("line 10\n"), std::string::npos);
         EXPECT_EQ(shown.rfind("$GPTXT,line 11\n", 0), 0u) << shown;
 
+        // Lines that wrap: the console still keeps twenty display lines, not more and more.
+        std::string wide;
+        for (int i = 0; i < 60; ++i)
+            wide += "$GPGSV,3,1,11,01,12,172,29,03,75,148,44,05,22,315,36,08,10,226,28*78 #" +
+                    std::to_string(i) + "\r\n";
+        m_peer.Write(wide);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ConsoleShown(page, IDC_EDIT_CONSOLE).find("#59") != std::string::npos; }));
+        EXPECT_EQ(page->m_editConsole.GetLineCount(), 20);
+        EXPECT_LT(page->m_editConsole.GetWindowTextLength(), 20 * 80);
+
         ChooseListItem(page, IDC_COMBO_DEVDATA, 0);
         ChooseListItem(page, IDC_COMBO_DEVDATA, 1);
         EXPECT_EQ(m_peer.Read(2000, "3E\r\n"), "$PSRF105,0*3F\r\n$PSRF105,1*3E\r\n");

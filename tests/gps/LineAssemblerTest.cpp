@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,14 @@
 namespace {
 
 using namespace std::string_literals;
+
+// A test name from a case's legend: its letters and digits, the rest as '_'.
+template <class Case> std::string LegendName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (char c : std::string(info.param.legend))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 // Records "L:" + line (and "+N" when N bytes were dropped) and "S:" + sentence.
 class RecordingSink : public LineSink {
@@ -94,7 +104,8 @@ TEST_P(LineAssemblerTest, CutsLinesAndSentences) {
     EXPECT_EQ(sink.events, c.events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineAssemblerTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, LineAssemblerTest, ::testing::ValuesIn(kCases),
+                         LegendName<ByteCase>);
 
 TEST(LineAssemblerSplitTest, ResultDoesNotDependOnHowTheStreamIsSplit) {
     const std::string stream = "junk\r\n" + kGga + "\r\n$GP\x05x\r\r\n\n$GPGSV,3,1\r" +
@@ -153,6 +164,21 @@ TEST(LineAssemblerOverlongTest, ASentenceThatFitsAfterLongGarbageIsStillHandedOv
     EXPECT_EQ(sink.events[0],
               "L:" + std::string(2047, 'g') + "+" + std::to_string(2500 - 2047 + 10));
     EXPECT_EQ(sink.events[1], "S:$GPGSA,A,3");
+}
+
+TEST(LineAssemblerOverlongTest, ASentenceAcrossTheEndOfTheLineBufferIsHandedOverWhole) {
+    // The line buffer fills in the middle of the sentence; the sentence itself fits its own.
+    const std::string sentence = "$GPGSV,3,1,10," + std::string(90, '7');
+    for (size_t garbage : {1990u, 2000u, 2046u}) {
+        LineAssembler assembler;
+        RecordingSink sink;
+        std::string stream = std::string(garbage, 'g') + sentence + "\r";
+        for (size_t at = 0; at < stream.size(); at += 13)
+            assembler.Feed(stream.data() + at, std::min<size_t>(13, stream.size() - at), sink);
+        ASSERT_EQ(sink.events.size(), 2u) << garbage;
+        EXPECT_EQ(sink.events[0].substr(0, 2049), "L:" + stream.substr(0, 2047)) << garbage;
+        EXPECT_EQ(sink.events[1], "S:" + sentence) << garbage;
+    }
 }
 
 TEST(LineAssemblerOverlongTest, ExactlyFullBuffersAreNotCut) {

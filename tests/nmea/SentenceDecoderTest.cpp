@@ -1,13 +1,23 @@
 // The decoders, sentence in and texts out, on pages without windows.
 #include "nmea/ParserFixture.h"
 
-#include <clocale>
+#include <cctype>
 #include <cstdio>
 #include <locale.h>
+#include <random>
+#include <string>
 
 namespace {
 
 using DecoderTest = ParserFixture;
+
+// A test name from a case's legend: its letters and digits, the rest as '_'.
+template <class Case> std::string LegendName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (char c : std::string(info.param.legend))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 struct GgaCase {
     const char* legend;
@@ -49,7 +59,7 @@ TEST_P(GgaTest, StoresPositionAndAltitudeTexts) {
     EXPECT_EQ(U8(Info().m_strAltitude), c.altitude);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GgaTest, ::testing::ValuesIn(kGgaCases));
+INSTANTIATE_TEST_SUITE_P(Cases, GgaTest, ::testing::ValuesIn(kGgaCases), LegendName<GgaCase>);
 
 TEST_F(DecoderTest, GgaWithoutFixStoresTheNoDataTexts) {
     for (const char* quality : {"0", "4", "5", "01", "", " 1", "1 "}) {
@@ -145,7 +155,7 @@ TEST_P(RmcTest, StoresTimeSpeedCourseAndDate) {
     EXPECT_EQ(U8(Info().m_strDate), c.date);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RmcTest, ::testing::ValuesIn(kRmcCases));
+INSTANTIATE_TEST_SUITE_P(Cases, RmcTest, ::testing::ValuesIn(kRmcCases), LegendName<RmcCase>);
 
 TEST_F(DecoderTest, RmcSpeedIsFormattedAsPrintfFormatsIt) {
     locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
@@ -218,7 +228,7 @@ TEST_P(GsaTest, StoresModeUsedPrnsAndDop) {
     EXPECT_EQ(U8(Info().m_strVdop), c.vdop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GsaTest, ::testing::ValuesIn(kGsaCases));
+INSTANTIATE_TEST_SUITE_P(Cases, GsaTest, ::testing::ValuesIn(kGsaCases), LegendName<GsaCase>);
 
 // The table as one text per slot, "prn/elevation/azimuth/snr/used".
 std::vector<std::string> Slots(CSatellite& sat) {
@@ -368,7 +378,8 @@ TEST_P(VersionTest, TakesTheVersionFromTheIdentifierOnly) {
     EXPECT_EQ(U8(Info().m_strVersion), c.version);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VersionTest, ::testing::ValuesIn(kVersionCases));
+INSTANTIATE_TEST_SUITE_P(Cases, VersionTest, ::testing::ValuesIn(kVersionCases),
+                         LegendName<VersionCase>);
 
 TEST_F(DecoderTest, OtherTalkersAndUnknownIdentifiersChangeNothing) {
     for (const char* s :
@@ -392,6 +403,35 @@ TEST_F(DecoderTest, NothingHappensWithoutAMainSheet) {
     Parse(nullptr);
     theApp.m_pMainSheet = m_pSheet;
     EXPECT_TRUE(Info().m_strLatitude.IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DecoderTest, RandomSentencesKeepTheTableWithinItsBounds) {
+    // Known identifiers with random fields, numbers far out of range among them; the table's
+    // invariants hold after each (and AddressSanitizer watches every write).
+    std::mt19937 rng(9);
+    const char* ids[] = {"$GPGGA", "$GPRMC", "$GPGSA", "$GPGSV", "$FTXTQYM"};
+    const char* pieces[] = {"",    "0",  "1",  "2",    "3",          "4",
+                            "-1",  "9",  "12", "13",   "2147483647", "-2147483648",
+                            "1e9", " 7", "*",  "\xB0", "$",          "99999999999"};
+    for (int round = 0; round < 50000; ++round) {
+        std::string s = ids[rng() % 5];
+        int fields = static_cast<int>(rng() % 40);
+        for (int i = 0; i < fields; ++i) {
+            s += ',';
+            s += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        }
+        Parse(s.c_str());
+        ASSERT_GE(Sat().m_nUsed, 0) << s;
+        ASSERT_LE(Sat().m_nUsed, CSatellite::kSlots) << s;
+        for (int k = 0; k < CSatellite::kSlots; ++k)
+            ASSERT_TRUE(Sat().m_bUsed[k] == 0 || Sat().m_bUsed[k] == 1) << s;
+        for (int j = 0; j < Sat().m_nUsed; ++j)
+            ASSERT_FALSE(Sat().m_strUsedPrn[j].IsEmpty()) << s;
+    }
 }
 
 } // namespace

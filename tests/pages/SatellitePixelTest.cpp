@@ -1,7 +1,7 @@
 // The Satellite page as it reaches the screen, on the real sheet: a few pixels of a grabbed
 // page catch wrong colours and wrong layering (what is painted over what). With
-// FIXORA_SCREENSHOT_DIR set, also writes the README's screenshots of the page showing a
-// second of the simulated receiver's sky, at scale 1 and 2.
+// FIXORA_SCREENSHOT_DIR set, also writes the README's pictures of the sheet on its Satellite tab
+// showing a second of the simulated receiver's sky, at scale 1 and 2.
 #include "pages/SatelliteTestPage.h"
 #include "pages/ScopedLogicalPixels.h"
 #include "support/SheetHarness.h"
@@ -9,6 +9,7 @@
 #include "app/CFixoraApp.h"
 #include "app/CMainSheet.h"
 #include "platform/NativeWindow.h"
+#include "platform/SheetDialog.h"
 #include "platform/UiThread.h"
 
 #include <QDir>
@@ -133,12 +134,11 @@ TEST(SatelliteScreenshot, WritesThePageAtScaleOneAndTwo) {
             for (const char* s : kSimulatedSky)
                 theApp.ParseSentence(s);
             UiThread::ProcessPending();
-            if (QWidget* w = PageWidgetOf(sheet))
-                image = w->grab().toImage();
+            image = sheet.Dialog()->grab().toImage();
         });
-        ASSERT_FALSE(image.isNull());
-        const QString path =
-            QDir(QString::fromLocal8Bit(dir)).filePath(QString("satellite-scale%1.png").arg(scale));
+        ASSERT_EQ(image.width(), 240 * scale);
+        const QString path = QDir(QString::fromLocal8Bit(dir))
+                                 .filePath(QString("satellite-sky-scale%1.png").arg(scale));
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 }

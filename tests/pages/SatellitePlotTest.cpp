@@ -182,22 +182,26 @@ TEST(SatellitePlot, MarkersSitAtTheirSkyPointsInTheColourOfTheirUse) {
     SatelliteTestPage t;
     t.SetTable({{L"03", L"45", L"45", L"44", 1},
                 {L"12", L"0", L"270", L"", 0},
-                {L"29", L"90", L"0", L"38", 1}},
-               3, 2);
+                {L"29", L"90", L"0", L"38", 1},
+                {L"31", L"0", L"90", L"", 2}},
+               4, 2);
     const std::vector<GdiCall> calls = t.PaintCalls();
     std::vector<size_t> ellipses;
     for (size_t k = 0; k < calls.size(); ++k)
         if (calls[k].op == GdiOp::Ellipse)
             ellipses.push_back(k);
-    ASSERT_EQ(ellipses.size(), 7u);
+    ASSERT_EQ(ellipses.size(), 8u);
 
     struct {
         const wchar_t* prn;
         POINT at;
         COLORREF color;
-    } markers[] = {{L"03", {145, 66}, kGreen}, {L"12", {48, 92}, kRed}, {L"29", {120, 92}, kGreen}};
+    } markers[] = {{L"03", {145, 66}, kGreen},
+                   {L"12", {48, 92}, kRed},
+                   {L"29", {120, 92}, kGreen},
+                   {L"31", {191, 91}, kRed}}; // a used flag is 1 or it is not used
     const int r = 72 / 8;
-    for (size_t k = 0; k < 3; ++k) {
+    for (size_t k = 0; k < 4; ++k) {
         const GdiCall& m = calls[ellipses[4 + k]];
         const RECT box{markers[k].at.x - r, markers[k].at.y - r, markers[k].at.x + r,
                        markers[k].at.y + r};
@@ -212,7 +216,7 @@ TEST(SatellitePlot, MarkersSitAtTheirSkyPointsInTheColourOfTheirUse) {
         EXPECT_EQ(label->pen, GetStockObject(BLACK_PEN)) << "pen and brush put back first";
         EXPECT_EQ(label->brush, GetStockObject(WHITE_BRUSH));
         EXPECT_GT(IndexOf(calls, label), ellipses[4 + k]) << "over its own disc";
-        if (k + 1 < 3) {
+        if (k + 1 < 4) {
             EXPECT_LT(IndexOf(calls, label), ellipses[5 + k]) << "under the next disc";
         }
     }

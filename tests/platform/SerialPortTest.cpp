@@ -223,87 +223,106 @@ TEST_F(SerialPortTest, InfraredEscapesDoNothingAndOthersAreRefused) {
 
 // A blocked call, the call that wakes it, and what the blocked call then reports.
 TEST_F(SerialPortTest, CloseAndPurgeWakeABlockedCallAtOnce) {
-    struct Blocked {
+    auto wait = [](HANDLE h) {
+        DWORD events = 0;
+        return WaitCommEvent(h, &events, nullptr);
+    };
+    auto read = [](HANDLE h) {
+        char buffer[1024];
+        DWORD n = 0;
+        return ReadFile(h, buffer, 1023, &n, nullptr);
+    };
+    auto write = [](HANDLE h) {
+        std::string block(4096, 'y');
+        DWORD n = 0;
+        return WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &n, nullptr);
+    };
+    constexpr DWORD kAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+    struct Case {
         const char* legend;
         std::function<BOOL(HANDLE)> call;
         bool fillOutputFirst;
-    } blocked[] = {
-        {"WaitCommEvent",
-         [](HANDLE h) {
-             DWORD events = 0;
-             return WaitCommEvent(h, &events, nullptr);
-         },
-         false},
-        {"ReadFile",
-         [](HANDLE h) {
-             char buffer[1024];
-             DWORD n = 0;
-             return ReadFile(h, buffer, 1023, &n, nullptr);
-         },
-         false},
-        {"WriteFile on a full line",
-         [](HANDLE h) {
-             std::string block(4096, 'y');
-             DWORD n = 0;
-             return WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &n, nullptr);
-         },
-         true},
-    };
-    struct Waker {
-        const char* legend;
+        DWORD purge; // 0: woken by CloseHandle
         DWORD error;
-    } wakers[] = {{"CloseHandle", ERROR_INVALID_HANDLE}, {"PurgeComm", ERROR_OPERATION_ABORTED}};
-
-    for (const auto& b : blocked) {
-        for (const auto& w : wakers) {
-            SCOPED_TRACE(std::string(b.legend) + " woken by " + w.legend);
-            HANDLE h = OpenWithMask();
-            if (b.fillOutputFirst)
-                FillOutput(h);
-            BOOL result = TRUE;
-            DWORD error = 0;
-            std::thread reader([&] {
-                result = b.call(h);
-                error = GetLastError();
-            });
-            WaitUntilBlocked(h);
-            HANDLE reopened = INVALID_HANDLE_VALUE;
-            if (w.error == ERROR_INVALID_HANDLE) {
-                Close(h);
-                // The woken call may still hold the port for a moment; the name is free already.
-                reopened = Open();
-                EXPECT_NE(reopened, INVALID_HANDLE_VALUE) << "the closed port is still taken";
-            } else
-                EXPECT_TRUE(
-                    PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR));
-            reader.join();
-            EXPECT_FALSE(result);
-            EXPECT_EQ(error, w.error);
-            Close(w.error == ERROR_INVALID_HANDLE ? reopened : h);
-            m_pty.Pending(); // what the full line left behind
+    } cases[] = {
+        {"WaitCommEvent, closed", wait, false, 0, ERROR_INVALID_HANDLE},
+        {"ReadFile, closed", read, false, 0, ERROR_INVALID_HANDLE},
+        {"ReadFile, purged", read, false, kAll, ERROR_OPERATION_ABORTED},
+        {"ReadFile, purged with RX abort alone", read, false, PURGE_RXABORT,
+         ERROR_OPERATION_ABORTED},
+        {"WriteFile on a full line, closed", write, true, 0, ERROR_INVALID_HANDLE},
+        {"WriteFile on a full line, purged", write, true, kAll, ERROR_OPERATION_ABORTED},
+        {"WriteFile on a full line, purged with TX abort alone", write, true, PURGE_TXABORT,
+         ERROR_OPERATION_ABORTED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        HANDLE h = OpenWithMask();
+        if (c.fillOutputFirst)
+            FillOutput(h);
+        BOOL result = TRUE;
+        DWORD error = 0;
+        std::thread caller([&] {
+            result = c.call(h);
+            error = GetLastError();
+        });
+        WaitUntilBlocked(h);
+        HANDLE reopened = INVALID_HANDLE_VALUE;
+        if (c.purge == 0) {
+            Close(h);
+            // The woken call may still hold the port for a moment; the name is free already.
+            reopened = Open();
+            EXPECT_NE(reopened, INVALID_HANDLE_VALUE) << "the closed port is still taken";
+        } else {
+            EXPECT_TRUE(PurgeComm(h, c.purge));
         }
+        caller.join();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(error, c.error);
+        Close(c.purge == 0 ? reopened : h);
+        m_pty.Pending(); // what the full line left behind
     }
 }
 
-TEST_F(SerialPortTest, APurgeEndsOnlyTheWaitsBlockedAtThatMoment) {
+TEST_F(SerialPortTest, APurgeEndsOnlyTheReadsBlockedAtThatMoment) {
     HANDLE h = OpenWithMask();
-    auto wait = [h] {
-        DWORD events = 0;
-        BOOL ok = WaitCommEvent(h, &events, nullptr);
-        return std::make_pair(ok, ok ? events : GetLastError());
+    auto read = [h] {
+        char buffer[1024];
+        DWORD n = 0;
+        BOOL ok = ReadFile(h, buffer, 1023, &n, nullptr);
+        return std::make_pair(ok, ok ? std::string(buffer, n) : std::to_string(GetLastError()));
     };
-    std::pair<BOOL, DWORD> first, second;
-    std::thread a([&] { first = wait(); });
+    std::pair<BOOL, std::string> first, second;
+    std::thread a([&] { first = read(); });
     WaitUntilBlocked(h);
     EXPECT_TRUE(PurgeComm(h, 0x0F));
     a.join();
-    EXPECT_EQ(first, std::make_pair(FALSE, ERROR_OPERATION_ABORTED));
+    EXPECT_EQ(first, std::make_pair(FALSE, std::to_string(ERROR_OPERATION_ABORTED)));
 
-    std::thread b([&] { second = wait(); });
+    std::thread b([&] { second = read(); });
     WaitUntilBlocked(h);
-    m_pty.Send(kGga);
+    m_pty.Send("$");
     b.join();
-    EXPECT_EQ(second, std::make_pair(TRUE, EV_RXCHAR)) << "a wait after the purge did not block";
+    EXPECT_EQ(second, std::make_pair(TRUE, std::string("$")))
+        << "a read after the purge did not block";
+}
+
+// Closing the port purges it first: the reader's wait must then end by the close, silently,
+// and not by the purge.
+TEST_F(SerialPortTest, APurgeLeavesAWaitForAnEventBlocked) {
+    HANDLE h = OpenWithMask();
+    BOOL ok = FALSE;
+    DWORD events = 0, error = 0;
+    std::thread waiter([&] {
+        ok = WaitCommEvent(h, &events, nullptr);
+        error = GetLastError();
+    });
+    WaitUntilBlocked(h);
+    EXPECT_TRUE(PurgeComm(h, 0x0F));
+    m_pty.Send(kGga);
+    waiter.join();
+    EXPECT_TRUE(ok) << "the purge ended the wait, error " << error;
+    EXPECT_EQ(events, EV_RXCHAR);
 }
 
 TEST_F(SerialPortTest, APurgeWithoutAbortLeavesTheWaitBlockedAndEmptiesTheInput) {

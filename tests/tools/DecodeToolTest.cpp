@@ -248,6 +248,15 @@ TEST_F(DecodeToolTest, TellsWhenTheInputEndsInsideALine) {
     std::vector<JsonValue> objects = Objects(run.out);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]["utc_time"].string, "01:02:03");
+
+    // Line feeds alone end no line: nothing is decoded, and the note says why.
+    std::string lineFeedsOnly = "$GPRMC,010203,A,,,,,1.0,,\n$GPGGA,1\n";
+    Outcome lf = Decode("", &lineFeedsOnly);
+    EXPECT_EQ(lf.status, 0);
+    EXPECT_NE(lf.err.find("no carriage return"), std::string::npos) << lf.err;
+    objects = Objects(lf.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["utc_time"].string, "");
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+// A repeated cold-start test against the simulated receiver, time-scaled: every start gets
+// its fix, the log holds one line per fix, and the times agree with the receiver's own
+// account of when it reported the fix.
+#include "app/CFixoraApp.h"
+#include "control/CSetting.h"
+#include "pages/CInformation.h"
+#include "res/resource.h"
+#include "support/Controls.h"
+#include "support/ReceiverProcess.h"
+#include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+
+#include "platform/FixoraConfig.h"
+#include "platform/UiThread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string l;
+    while (std::getline(f, l))
+        lines.push_back(l);
+    return lines;
+}
+} // namespace
+
+TEST(StartTestWithReceiver, TwentyColdStartsEachLogTheirTimeToFirstFix) {
+    constexpr int kStarts = 20;
+    ClearMessages();
+    char tmpl[] = "/tmp/fixora-ttff-XXXXXX";
+    std::string docs = mkdtemp(tmpl);
+    FixoraConfig::Instance().SetDocumentsFolder(docs);
+    // At 30 times real speed a cold start of 36 to 44 s takes about 1.3 s.
+    SimulatedReceiver receiver({"--seed", "11", "--time-scale", "30", "--ttff-log",
+                                docs + "/../ttff-" + fs::path(docs).filename().string()});
+    ASSERT_TRUE(receiver.Started());
+    const std::string ttffLog = docs + "/../ttff-" + fs::path(docs).filename().string();
+    FixoraConfig::Instance().SetPortDevice("COM4:", receiver.Link());
+
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        ClickControl(page, IDC_BUTTON_OPEN);
+        ChooseListItem(page, IDC_COMBO_NAVINIT, 2);
+        ClickControl(page, IDC_CHECK_REPEAT);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        int tab = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                // Look at every page meanwhile, as a user would.
+                SelectTab(sheet, (++tab / 50) % 3);
+                return page->m_nFixCount >= kStarts;
+            },
+            120000));
+        ClickControl(page, IDC_CHECK_REPEAT); // stop
+        ClickControl(page, IDC_BUTTON_OPEN);
+        EXPECT_FALSE(sheet.m_pInformation->m_strLatitude.IsEmpty());
+    });
+    receiver.Stop();
+    EXPECT_TRUE(ShownMessages().empty());
+
+    std::vector<std::string> logged;
+    for (const auto& e : fs::directory_iterator(docs)) {
+        EXPECT_EQ(e.path().filename().string().rfind("QYM_GPS_NAV_INIT_CS_", 0), 0u);
+        for (auto& l : Lines(e.path().string()))
+            logged.push_back(l);
+    }
+    // The fix that stopped the test may have been counted after the 20th; no more than that.
+    ASSERT_GE(logged.size(), static_cast<size_t>(kStarts));
+    ASSERT_LE(logged.size(), static_cast<size_t>(kStarts + 1));
+    std::vector<std::string> model = Lines(ttffLog);
+    ASSERT_GE(model.size(), logged.size());
+    for (size_t i = 0; i < logged.size(); ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03zu", i + 1);
+        ASSERT_EQ(logged[i].substr(0, 4), std::string(number) + " ") << logged[i];
+        ASSERT_EQ(logged[i].back(), '\r');
+        int h = 0, m = 0, s = 0;
+        ASSERT_EQ(std::sscanf(logged[i].c_str() + 4, "%d:%d:%d", &h, &m, &s), 3);
+        std::istringstream row(model[i]);
+        std::string mode;
+        int cfg = 0;
+        long simMs = 0, wallMs = 0;
+        row >> mode >> cfg >> simMs >> wallMs;
+        EXPECT_EQ(mode, "cold");
+        // Whole seconds, truncated, of about the receiver's wall-clock time to fix.
+        EXPECT_NEAR(h * 3600 + m * 60 + s, wallMs / 1000, 1) << logged[i] << " vs " << model[i];
+        EXPECT_GE(h * 3600 + m * 60 + s, 1);
+    }
+    fs::remove_all(docs);
+    fs::remove(ttffLog);
+}
