@@ -283,6 +283,9 @@ void CFixoraApp::ParseSentence(const char* sentence) {
     DecodeReceiverText(context, fields);
 }
 
+// Field n (0 is the identifier with its '$'): the bytes after the n-th comma up to the next
+// comma or the asterisk, each as the character of the same value; empty when there is no such
+// field. A field longer than 1023 characters comes back cut to its first 1023.
 CString CFixoraApp::GetNmeaField(const char* sentence, int n) {
     if (!sentence)
         return CString();

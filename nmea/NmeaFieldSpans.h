@@ -33,7 +33,7 @@ public:
 
 private:
     const char* m_pSentence;
-    int m_nFields = 0;          // fields kept in m_spans
+    int m_nFields = 0;          // fields kept in m_pEnd
     bool m_bMoreFields = false; // the sentence has fields beyond the kept ones
     // Where each kept field ends (at its comma, asterisk or the terminator); the next one
     // starts after it. Only the first m_nFields are set.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fixora"));
+    // Qt takes the user's locale for the C library; numbers in sentences and logs are
+    // always written with a '.', whatever the desktop's language.
+    setlocale(LC_NUMERIC, "C");
     UiThread::Init();
     UiMetrics::LoadFonts();
     QApplication::setFont(UiMetrics::DialogFont());

@@ -39,7 +39,7 @@ TEST(StartTestWithReceiver, TwentyColdStartsEachLogTheirTimeToFirstFix) {
     std::string docs = mkdtemp(tmpl);
     FixoraConfig::Instance().SetDocumentsFolder(docs);
     // At 30 times real speed a cold start of 36 to 44 s takes about 1.3 s.
-    SimulatedReceiver receiver({"--seed", "11", "--time-scale", "30", "--ttff-log",
+    SimulatedReceiver receiver({"--seed", "11", "--time-scale", "30", "--rate", "0.5", "--ttff-log",
                                 docs + "/../ttff-" + fs::path(docs).filename().string()});
     ASSERT_TRUE(receiver.Started());
     const std::string ttffLog = docs + "/../ttff-" + fs::path(docs).filename().string();

@@ -3,14 +3,18 @@
 #include "nmea/FixedDecimal.h"
 #include "nmea/NmeaFieldSpans.h"
 
+#include "platform/TextCodec.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <locale.h>
 #include <random>
 #include <string>
@@ -62,6 +66,26 @@ TEST(GetNmeaFieldTest, KeepsEveryByteAsTheCharacterOfTheSameValue) {
     EXPECT_EQ(field[1], L'\u00B0');
     EXPECT_EQ(field[2], L'\u00FF');
     EXPECT_EQ(field[3], L'\x7F');
+}
+
+TEST(TextCodecTest, ConvertsLikeMbstowcsOverLatin1) {
+    wchar_t out[8];
+    std::fill(std::begin(out), std::end(out), L'#');
+    // Stops at the zero byte and terminates when there is room.
+    EXPECT_EQ(TextCodec::MbsToWcs(out, "$\xB0\xFF\x01\0zz", 8), 4u);
+    EXPECT_EQ(std::wstring(out), L"$\u00B0\u00FF\x01");
+    // Writes at most n characters, then without a terminator.
+    std::fill(std::begin(out), std::end(out), L'#');
+    EXPECT_EQ(TextCodec::MbsToWcs(out, "abcdef", 3), 3u);
+    EXPECT_EQ(out[2], L'c');
+    EXPECT_EQ(out[3], L'#');
+    // Assign keeps every byte, zero bytes included.
+    CString text(L"old text that is longer");
+    TextCodec::Assign(text, "a\0\x80", 3);
+    ASSERT_EQ(text.GetLength(), 3);
+    EXPECT_EQ(text[1], L'\0');
+    EXPECT_EQ(text[2], L'\u0080');
+    EXPECT_EQ(TextCodec::ToCString(std::string(600, 'q').c_str(), 600).GetLength(), 600);
 }
 
 TEST(NmeaFieldSpansTest, GivesEveryFieldAsGetNmeaFieldCutsIt) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    // Qt takes the user's locale for the C library; numbers in sentences and logs are
+    // always written with a '.', whatever the desktop's language.
+    setlocale(LC_NUMERIC, "C");
     UiThread::Init();
     UiMetrics::LoadFonts();
     QApplication::setFont(UiMetrics::DialogFont());

@@ -1,0 +1,52 @@
+#pragma once
+// Keeps every line and sentence a byte-rules run hands out, in order, and checks what each
+// call promises: the zero after the text, and no carriage return or line feed in it.
+#include "gps/LineAssembler.h"
+#include "gps/LineSink.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+class RecordingSink : public LineSink {
+public:
+    struct Event {
+        bool sentence;
+        std::string text;
+        int dropped;
+        bool operator==(const Event&) const = default;
+    };
+
+    void OnLine(const char* line, int length, int dropped) override {
+        Check(line, length);
+        if (dropped < 0)
+            Fail("negative dropped count");
+        events.push_back({false, std::string(line, static_cast<size_t>(length)), dropped});
+    }
+    void OnSentence(const char* sentence, int length) override {
+        Check(sentence, length);
+        if (length < 1 || sentence[0] != '$')
+            Fail("sentence does not start with '$'");
+        events.push_back({true, std::string(sentence, static_cast<size_t>(length)), 0});
+    }
+
+    [[noreturn]] static void Fail(const char* what) {
+        std::fprintf(stderr, "byte rules: %s\n", what);
+        std::abort();
+    }
+
+    std::vector<Event> events;
+
+private:
+    static void Check(const char* text, int length) {
+        if (length < 0 || length > LineAssembler::kMaxLength)
+            Fail("length out of range");
+        if (text[length] != 0)
+            Fail("text not followed by a zero byte");
+        for (int i = 0; i < length; ++i) {
+            if (text[i] == '\r' || text[i] == '\n')
+                Fail("carriage return or line feed inside a line");
+        }
+    }
+};

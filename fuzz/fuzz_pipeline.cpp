@@ -1,0 +1,69 @@
+// The reader's path for arbitrary received bytes: the byte rules, then the parser on a main
+// sheet whose pages have no windows (as fixora-decode runs it).
+//
+// Beyond what ASan and UBSan catch, the assembler must hand out exactly what the plain model
+// of the byte rules does (fuzz/ByteRulesModel), whether the bytes come in one read or in reads
+// of any sizes: a line that spans reads is the same line.
+#include "app/CFixoraApp.h"
+#include "app/CMainSheet.h"
+#include "fuzz/ByteRulesModel.h"
+#include "fuzz/RecordingSink.h"
+#include "gps/LineAssembler.h"
+#include "res/resource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Reads of 1 to 1023 bytes (what the reader asks for), their sizes drawn from the input so
+// that a crash replays the same way.
+void FeedInReads(LineAssembler& assembler, const char* bytes, size_t n, LineSink& sink) {
+    uint32_t state = static_cast<uint32_t>(n) * 2654435761u + 1;
+    for (size_t at = 0; at < n;) {
+        state = state * 1103515245u + 12345u;
+        size_t read = 1 + (state >> 16) % ((state & 0x100) ? 7 : 1023);
+        if (read > n - at)
+            read = n - at;
+        assembler.Feed(bytes + at, read, sink);
+        at += read;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* bytes = reinterpret_cast<const char*>(data);
+
+    ByteRulesModel model;
+    RecordingSink expected;
+    model.Feed(bytes, size, expected);
+
+    auto whole = std::make_unique<LineAssembler>();
+    RecordingSink wholeOut;
+    whole->Feed(bytes, size, wholeOut);
+    if (wholeOut.events != expected.events)
+        RecordingSink::Fail("one read differs from the byte rules");
+    if (whole->LineLength() != model.LineLength() ||
+        whole->SentencePending() != model.SentencePending())
+        RecordingSink::Fail("unfinished line differs from the byte rules");
+
+    auto split = std::make_unique<LineAssembler>();
+    RecordingSink splitOut;
+    FeedInReads(*split, bytes, size, splitOut);
+    if (splitOut.events != expected.events)
+        RecordingSink::Fail("split reads differ from one read");
+
+    // A fresh sheet each time, so that a crash does not depend on earlier inputs.
+    auto* sheet = new CMainSheet(IDS_APP_TITLE, nullptr, 0);
+    theApp.m_pMainSheet = sheet;
+    for (const RecordingSink::Event& e : expected.events) {
+        if (e.sentence)
+            theApp.ParseSentence(e.text.c_str());
+    }
+    theApp.m_pMainSheet = nullptr;
+    sheet->DestroyWindow();
+    delete sheet;
+    return 0;
+}
