@@ -27,10 +27,6 @@
 
 namespace {
 
-std::string Utf8(const CString& s) {
-    return s.ToUtf8();
-}
-
 int ChildCount(CWnd* page) {
     int n = 0;
     UiThread::Invoke([&] {

@@ -78,7 +78,7 @@ TEST(StartTestWithReceiver, TwentyColdStartsEachLogTheirTimeToFirstFix) {
     std::vector<std::string> model = Lines(ttffLog);
     ASSERT_GE(model.size(), logged.size());
     for (size_t i = 0; i < logged.size(); ++i) {
-        char number[8];
+        char number[24];
         std::snprintf(number, sizeof number, "%03zu", i + 1);
         ASSERT_EQ(logged[i].substr(0, 4), std::string(number) + " ") << logged[i];
         ASSERT_EQ(logged[i].back(), '\r');

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <set>
@@ -89,9 +90,13 @@ TEST(KernelThreadTest, AHundredStartsLeaveNoThreadOrHandleBehind) {
     EXPECT_EQ(ids.size(), 100u) << "thread ids repeat";
     EXPECT_EQ(LiveThreadCount(), 0);
     EXPECT_EQ(LiveHandleCount(), handles);
-    // The system threads end a moment after their routines; each must end.
-    while (SystemThreadsOfThisProcess() > systemThreads)
-        std::this_thread::yield();
+    // The system threads end a moment after their routines; each must end. A sanitizer's
+    // runtime may start one background thread of its own meanwhile.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (SystemThreadsOfThisProcess() > systemThreads &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LE(SystemThreadsOfThisProcess(), systemThreads + 1);
 }
 
 TEST(KernelThreadTest, ARoutineIsRequired) {
