@@ -16,7 +16,8 @@ SimulatedReceiver::SimulatedReceiver(const std::vector<std::string>& args) {
     char tmpl[] = "/tmp/fixora-sim-XXXXXX";
     m_dir = mkdtemp(tmpl);
     m_link = m_dir + "/gps";
-    std::vector<std::string> argv = {FIXORA_BINARY_DIR "/sim/fixora-receiver", "--link", m_link};
+    // A bounded life: a test that dies never leaves a receiver running behind it.
+    std::vector<std::string> argv = {FIXORA_BINARY_DIR "/sim/fixora-receiver", "--link", m_link, "--duration", "600"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (auto& a : argv)
