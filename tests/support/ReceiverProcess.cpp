@@ -17,7 +17,8 @@ SimulatedReceiver::SimulatedReceiver(const std::vector<std::string>& args) {
     m_dir = mkdtemp(tmpl);
     m_link = m_dir + "/gps";
     // A bounded life: a test that dies never leaves a receiver running behind it.
-    std::vector<std::string> argv = {FIXORA_BINARY_DIR "/sim/fixora-receiver", "--link", m_link, "--duration", "600"};
+    std::vector<std::string> argv = {FIXORA_BINARY_DIR "/sim/fixora-receiver", "--link", m_link,
+                                     "--duration", "600"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (auto& a : argv)
