@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -67,16 +69,26 @@ protected:
     // Fills the line towards the receiver, which reads nothing, until a write would block.
     void FillOutput(HANDLE h) {
         ASSERT_TRUE(SetCommWriteTimeout(h, 0));
+        // The line discipline moves output on to the other side a moment later, so the line
+        // is full only once writes have kept failing for a while.
         std::string block(4096, 'x');
-        while (Write(h, block)) {
+        for (int refusals = 0; refusals < 5;) {
+            if (Write(h, block)) {
+                refusals = 0;
+            } else {
+                ++refusals;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
         ASSERT_TRUE(SetCommWriteTimeout(h, SerialPortDefaultTimeout()));
     }
     static DWORD SerialPortDefaultTimeout() { return 3000; }
 
     static void WaitUntilBlocked(HANDLE h, int calls = 1) {
-        while (BlockedCommCalls(h) < calls)
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (BlockedCommCalls(h) < calls && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
+        ASSERT_GE(BlockedCommCalls(h), calls) << "the call never blocked";
     }
 
     SerialPseudoTerminal m_pty;
