@@ -8,6 +8,8 @@
 #include "gps/LineSink.h"
 #include "res/resource.h"
 
+#include "bench/WithChecksum.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string WithChecksum(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
 
 // One hour of output, one epoch a second.
 std::string MakeStream(int epochs) {

@@ -13,6 +13,7 @@
 #include "platform/UiThread.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CSetting, CPropertyPage)
@@ -175,7 +176,9 @@ void CSetting::QueueConsoleLine(const wchar_t* text, size_t length) {
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_consoleLock);
-        m_pendingConsole.emplace_back(text, length);
+        // The display text ends at a zero byte, as the converted line would; the line itself
+        // still ends with its own CR LF.
+        m_pendingConsole.emplace_back(text, wcsnlen(text, length));
         if (m_pendingConsole.size() > kMaxPendingConsoleLines)
             m_pendingConsole.pop_front();
         if (!m_consoleFlushPosted) {

@@ -13,7 +13,47 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <time.h>
+#include <unistd.h>
+
 IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
+
+namespace {
+
+// FIXORA_TRACE_STARTUP=1 says on standard error when the first sheet has been shown and
+// painted (the event loop's first turn after the show), for start-up measurements.
+void TraceFirstSheet() {
+    static bool traced = false;
+    if (traced || !std::getenv("FIXORA_TRACE_STARTUP"))
+        return;
+    traced = true;
+    timespec now{}, wall{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    clock_gettime(CLOCK_REALTIME, &wall);
+    // The process's start, in clock ticks since boot: field 22 of /proc/self/stat.
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t paren = line.rfind(')');
+    double startTicks = 0;
+    if (paren != std::string::npos) {
+        const char* p = line.c_str() + paren + 2;
+        for (int field = 3; field < 22 && *p; ++p)
+            field += *p == ' ';
+        startTicks = std::atof(p);
+    }
+    const double ms = (now.tv_sec + now.tv_nsec / 1e9 - startTicks / sysconf(_SC_CLK_TCK)) * 1e3;
+    std::fprintf(stderr,
+                 "fixora: first sheet painted %.0f ms after the process started (at %lld.%06ld)\n",
+                 ms, static_cast<long long>(wall.tv_sec), wall.tv_nsec / 1000);
+}
+
+} // namespace
 
 std::atomic<CPropertySheet*> CPropertySheet::s_modal{nullptr};
 void (*CPropertySheet::s_modalHook)(CPropertySheet*) = nullptr;
@@ -120,6 +160,7 @@ int CPropertySheet::DoModal() {
     dlg->show();
     dlg->activateWindow();
     dlg->raise();
+    QTimer::singleShot(0, dlg, [] { TraceFirstSheet(); });
     if (s_modalHook) {
         auto hook = s_modalHook;
         QTimer::singleShot(0, dlg, [this, hook] { hook(this); });

@@ -39,16 +39,16 @@ void Wake() {
     (void)r;
 }
 
+// Runs the tasks queued so far, and only those: work that other threads post meanwhile waits
+// for the next turn of the event loop, so a steady stream of posts (a console under a flood)
+// never keeps timers, input and paints from their turn.
 void Drain() {
-    for (;;) {
-        std::shared_ptr<Task> t;
-        {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            if (g_queue.empty())
-                return;
-            t = std::move(g_queue.front());
-            g_queue.pop_front();
-        }
+    std::deque<std::shared_ptr<Task>> batch;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        batch.swap(g_queue);
+    }
+    for (const std::shared_ptr<Task>& t : batch) {
         t->fn();
         if (t->waited) {
             std::lock_guard<std::mutex> lock(g_mutex);

@@ -43,12 +43,26 @@ if [ -f fuzz/CMakeLists.txt ]; then
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DFIXORA_TESTS=OFF -DFIXORA_FUZZ=ON >/dev/null
     cmake --build build/fuzz -j "$jobs"
+    # The targets run side by side, about a minute each; new inputs go to the build's own
+    # corpus, so the seeds in the tree stay as committed.
+    pids=() names=()
     for f in build/fuzz/fuzz/fuzz_*; do
         [ -x "$f" ] && [ -f "$f" ] || continue
         name=$(basename "$f")
-        "$f" -max_total_time="${FIXORA_FUZZ_SECONDS:-30}" -print_final_stats=0 "fuzz/corpus/${name#fuzz_}" \
-            >"build/fuzz/$name.log" 2>&1 || { tail -40 "build/fuzz/$name.log"; exit 1; }
-        echo "fuzzed $name"
+        mkdir -p "build/fuzz/corpus/$name"
+        "$f" -max_total_time="${FIXORA_FUZZ_SECONDS:-60}" -print_final_stats=0 \
+            "build/fuzz/corpus/$name" "fuzz/corpus/${name#fuzz_}" >"build/fuzz/$name.log" 2>&1 &
+        pids+=($!) names+=("$name")
     done
+    failed=0
+    for i in "${!pids[@]}"; do
+        if wait "${pids[$i]}"; then
+            echo "fuzzed ${names[$i]}"
+        else
+            tail -40 "build/fuzz/${names[$i]}.log"
+            failed=1
+        fi
+    done
+    [ $failed = 0 ]
 fi
 echo "All suites passed."
