@@ -5,7 +5,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 constexpr size_t kWrapCacheLimit = 512;
@@ -28,6 +32,9 @@ NativeEdit::NativeEdit(QPlainTextEdit* edit, int id) : NativeWindow(edit, id), m
     f.setKerning(false);
     m_edit->setFont(f);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The program edits the text through its own messages; an undo history would only grow
+    // with every console line.
+    m_edit->setUndoRedoEnabled(false);
 }
 
 int NativeEdit::WrapWidth() const {
@@ -156,14 +163,63 @@ void NativeEdit::ScheduleSync() {
     if (m_syncPending)
         return;
     m_syncPending = true;
-    QTimer::singleShot(0, this, [this] { SyncWidget(); });
+    // At most one widget update a display frame: under a stream of console lines every update
+    // costs a layout and a repaint, and the eye sees no more than one a frame anyway. An edit
+    // after a quiet spell still shows at the next turn of the loop.
+    const qint64 since = m_lastSync.isValid() ? m_lastSync.elapsed() : kFrameMs;
+    QTimer::singleShot(since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since), Qt::PreciseTimer,
+                       this, [this] { SyncWidget(); });
+}
+
+// A console's text changes at its ends: lines cut from the top, lines added at the bottom.
+// Made as two edits, that costs the layout of the changed lines only, where setting the whole
+// text lays out every line again. False when the change has another shape.
+bool NativeEdit::ApplyAsEdits(const QString& shown) {
+    if (m_edit->document()->revision() != m_shownRevision || m_shown.isEmpty())
+        return false;
+    const QStringView old(m_shown);
+    const QStringView now(shown);
+    // The smallest cut from the top after which the old text begins the new one.
+    qsizetype cut = -1;
+    if (now.startsWith(old)) {
+        cut = 0;
+    } else if (!now.isEmpty()) {
+        const QStringView head = now.left(std::min<qsizetype>(now.size(), 32));
+        for (qsizetype at = old.indexOf(head, 1); at >= 0; at = old.indexOf(head, at + 1)) {
+            if (now.startsWith(old.mid(at))) {
+                cut = at;
+                break;
+            }
+        }
+    }
+    if (cut < 0)
+        return false;
+    QTextCursor c(m_edit->document());
+    c.beginEditBlock();
+    if (cut > 0) {
+        c.setPosition(0);
+        c.setPosition(static_cast<int>(cut), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    const QStringView added = now.mid(old.size() - cut);
+    if (!added.isEmpty()) {
+        c.movePosition(QTextCursor::End);
+        c.insertText(added.toString());
+    }
+    c.endEditBlock();
+    return true;
 }
 
 void NativeEdit::SyncWidget() {
     m_syncPending = false;
+    m_lastSync.start();
     QString shown = ToDisplay(m_text.Str());
-    if (m_edit->toPlainText() != shown)
-        m_edit->setPlainText(shown);
+    if (shown != m_shown || m_edit->document()->revision() != m_shownRevision) {
+        if (!ApplyAsEdits(shown))
+            m_edit->setPlainText(shown);
+        m_shown = shown;
+        m_shownRevision = m_edit->document()->revision();
+    }
     // Place the caret: display positions drop the '\r' of each "\r\n".
     const std::wstring& s = m_text.Str();
     int crs = 0;
