@@ -190,7 +190,7 @@ void CSetting::QueueConsoleLine(const wchar_t* text, size_t length) {
         std::weak_ptr<CSetting*> alive = m_alive;
         UiThread::Post([alive] {
             if (auto page = alive.lock())
-                (*page)->FlushConsole();
+                (*page)->ScheduleConsoleFlush();
         });
     }
 }
@@ -200,6 +200,21 @@ void CSetting::DropPendingConsoleLines() {
     m_pendingConsole.clear();
 }
 
+void CSetting::ScheduleConsoleFlush() {
+    // Lines that come while the flush waits join it: the reader posts nothing more until the
+    // flush has run.
+    const int wait = m_consolePacer.WaitBeforeUpdate();
+    if (wait <= 0) {
+        FlushConsole();
+        return;
+    }
+    std::weak_ptr<CSetting*> alive = m_alive;
+    UiThread::PostAfter(wait, [alive] {
+        if (auto page = alive.lock())
+            (*page)->FlushConsole();
+    });
+}
+
 void CSetting::FlushConsole() {
     std::deque<std::wstring> lines;
     {
@@ -207,19 +222,34 @@ void CSetting::FlushConsole() {
         lines.swap(m_pendingConsole);
         m_consoleFlushPosted = false;
     }
-    for (const std::wstring& line : lines)
-        AppendConsoleLine(line);
+    m_consolePacer.Updated();
+    if (!lines.empty())
+        AppendConsoleLines(lines);
 }
 
-void CSetting::AppendConsoleLine(const std::wstring& line) {
+// The console's rules for each line (the control's text read back, the line and CR LF
+// appended, the top trimmed to twenty display lines, the caret to the end), applied to a batch
+// at once: the text comes out as line by line, for one read and one write of the control.
+void CSetting::AppendConsoleLines(const std::deque<std::wstring>& lines) {
     if (!UpdateData(TRUE))
         return;
-    m_strConsole += CString(line);
-    m_strConsole += L"\r\n";
+    for (const std::wstring& line : lines) {
+        m_strConsole += CString(line);
+        m_strConsole += L"\r\n";
+    }
     UpdateData(FALSE);
     // Display lines are removed from the top until twenty are left. Removing only one per new
     // line would let the console grow for ever once lines wrap (a sentence is two display
-    // lines wide), and every append would get slower.
+    // lines wide), and every append would get slower. The console wraps anywhere, so cutting
+    // whole display lines from the top leaves the rest wrapped as before: they go in one cut.
+    const int excess = m_editConsole.GetLineCount() - kConsoleLines;
+    if (excess > 0) {
+        const int cut = m_editConsole.LineIndex(excess);
+        if (cut > 0) {
+            m_editConsole.SetSel(0, cut);
+            m_editConsole.ReplaceSel(L"");
+        }
+    }
     while (m_editConsole.GetLineCount() > kConsoleLines) {
         int second = m_editConsole.LineIndex(1);
         if (second <= 0)

@@ -5,6 +5,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CEdit.h"
 #include "platform/CPropertyPage.h"
+#include "platform/UpdatePacer.h"
 
 #include <atomic>
 #include <deque>
@@ -58,8 +59,8 @@ public:
     std::mutex m_logLock;
 
     // Reader thread: hands one received line (as display text) to the console and returns at
-    // once. The UI thread applies the console's rules to each queued line in turn and repaints
-    // once per batch, so a flood never makes the reader wait for the screen.
+    // once. The UI thread applies the console's rules to the queued lines a batch at a time, at
+    // most once a display frame, so a flood never makes the reader wait for the screen.
     void QueueConsoleLine(const wchar_t* text, size_t length);
     // Reader thread: appends the line's bytes and CR LF to the output log while logging is on.
     void WriteLogLine(const char* bytes, size_t length);
@@ -80,12 +81,15 @@ private:
     void StartClock();
     void CloseNavInitFile();
     void EnableStartControls();
-    void AppendConsoleLine(const std::wstring& line);
+    // UI thread: flushes the console now or, while lines stream in, when the pacer allows.
+    void ScheduleConsoleFlush();
+    void AppendConsoleLines(const std::deque<std::wstring>& lines);
     void DropPendingConsoleLines();
 
     std::mutex m_consoleLock;
     std::deque<std::wstring> m_pendingConsole;
     bool m_consoleFlushPosted = false;
+    UpdatePacer m_consolePacer; // UI thread only
     // Counts the start sentences sent, so that a fix is matched with the start it ends.
     std::atomic<unsigned> m_nStartNumber{0};
     // Posted work holds a weak reference, so work that runs after the page is gone does nothing.

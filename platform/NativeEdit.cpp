@@ -163,12 +163,7 @@ void NativeEdit::ScheduleSync() {
     if (m_syncPending)
         return;
     m_syncPending = true;
-    // At most one widget update a display frame: under a stream of console lines every update
-    // costs a layout and a repaint, and the eye sees no more than one a frame anyway. An edit
-    // after a quiet spell still shows at the next turn of the loop.
-    const qint64 since = m_lastSync.isValid() ? m_lastSync.elapsed() : kFrameMs;
-    QTimer::singleShot(since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since), Qt::PreciseTimer,
-                       this, [this] { SyncWidget(); });
+    QTimer::singleShot(0, this, [this] { SyncWidget(); });
 }
 
 // A console's text changes at its ends: lines cut from the top, lines added at the bottom.
@@ -212,7 +207,6 @@ bool NativeEdit::ApplyAsEdits(const QString& shown) {
 
 void NativeEdit::SyncWidget() {
     m_syncPending = false;
-    m_lastSync.start();
     QString shown = ToDisplay(m_text.Str());
     if (shown != m_shown || m_edit->document()->revision() != m_shownRevision) {
         if (!ApplyAsEdits(shown))

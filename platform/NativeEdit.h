@@ -2,11 +2,9 @@
 // Multi-line edit control. The text is kept as the program sees it (lines ended by "\r\n",
 // character indexes counting both bytes) and shown in a QPlainTextEdit; display lines are the
 // wrapped pieces of each line at the control's width. The widget is brought up to date once
-// per turn of the message loop, and at most once a display frame, so a batch of edits costs
-// one repaint.
+// per turn of the message loop, so a batch of edits costs one repaint.
 #include "NativeWindow.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,6 +27,7 @@ public:
 
 private:
     void ScheduleSync();
+    bool ApplyAsEdits(const QString& shown);
     int WrapWidth() const;
     const std::vector<int>& WrapStarts(const std::wstring& line) const;
     qreal Advance(wchar_t c) const;
@@ -37,14 +36,10 @@ private:
     CString m_text;
     int m_selStart = 0;
     int m_selEnd = 0;
-    bool ApplyAsEdits(const QString& shown);
-
     // What the widget was last given, and the document's revision just after: a widget that
     // nobody else has touched since can be brought up to date by edits at its ends.
     QString m_shown;
     int m_shownRevision = -1;
-    static constexpr qint64 kFrameMs = 16;
-    QElapsedTimer m_lastSync;
     bool m_syncPending = false;
     bool m_scrollToCaret = false;
     mutable int m_cacheWidth = -1;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -110,6 +111,18 @@ void UiThread::Post(std::function<void()> fn) {
         g_queue.push_back(std::move(t));
     }
     Wake();
+}
+
+void UiThread::PostAfter(int ms, std::function<void()> fn) {
+    if (!g_ready.load()) {
+        fn();
+        return;
+    }
+    if (!OnUiThreadOrNone()) {
+        Post([ms, fn = std::move(fn)]() mutable { PostAfter(ms, std::move(fn)); });
+        return;
+    }
+    QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(fn));
 }
 
 void UiThread::PumpUntil(const std::function<bool()>& done) {

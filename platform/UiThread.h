@@ -15,6 +15,8 @@ public:
     static void Invoke(const std::function<void()>& fn);
     // Queues fn for the UI thread and returns at once; runs it at once when no loop exists.
     static void Post(std::function<void()> fn);
+    // Runs fn on the UI thread once ms milliseconds have passed; at once when no loop exists.
+    static void PostAfter(int ms, std::function<void()> fn);
     // Handles UI messages until done() is true (UI thread only).
     static void PumpUntil(const std::function<bool()>& done);
     // Handles whatever UI messages are queued now.

@@ -1,6 +1,5 @@
 #include "support/Controls.h"
 
-#include "platform/NativeEdit.h"
 #include "platform/NativeWindow.h"
 #include "platform/UiThread.h"
 
@@ -63,11 +62,6 @@ std::string ConsoleShown(CWnd* page, int id) {
     UiThread::ProcessPending();
     std::string r;
     UiThread::Invoke([&] {
-        // What the widget shows now, or at its next frame: edits made within a frame of the
-        // last update wait for it.
-        HWND h = page->GetSafeHwnd();
-        if (auto* edit = dynamic_cast<NativeEdit*>(h ? h->FindChild(id) : nullptr))
-            edit->SyncWidget();
         if (auto* e = qobject_cast<QPlainTextEdit*>(Widget(page, id)))
             r = e->toPlainText().toStdString();
     });

@@ -1,0 +1,47 @@
+// Pacing of a display that follows a stream (the console).
+#include "platform/UpdatePacer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = UpdatePacer::Clock;
+
+TEST(UpdatePacerTest, QuietUpdatesRunAtOnceAndCloseOnesWaitForTheFrame) {
+    UpdatePacer pacer;
+    const Clock::time_point t0 = Clock::now();
+    EXPECT_EQ(pacer.WaitBeforeUpdate(t0), 0) << "the first update";
+    pacer.Updated(t0);
+    EXPECT_EQ(pacer.WaitBeforeUpdate(t0 + 5ms), 11);
+    pacer.Updated(t0 + 16ms);
+    EXPECT_EQ(pacer.WaitBeforeUpdate(t0 + 16ms + 2500us), 14) << "rounded up, never early";
+    pacer.Updated(t0 + 32ms);
+    EXPECT_EQ(pacer.WaitBeforeUpdate(t0 + 32ms + 16ms), 0) << "a frame later";
+}
+
+TEST(UpdatePacerTest, AStreamThatNeverIdlesSettlesToTenUpdatesASecondAndAPauseEndsThat) {
+    UpdatePacer pacer;
+    Clock::time_point t = Clock::now();
+    pacer.Updated(t);
+    // Each update is wanted 1 ms after the last one ran.
+    std::vector<int> waits;
+    for (int i = 0; i < UpdatePacer::kBusyRequests + 1; ++i) {
+        const int wait = pacer.WaitBeforeUpdate(t + 1ms);
+        waits.push_back(wait);
+        t += 1ms + std::chrono::milliseconds(wait);
+        pacer.Updated(t);
+    }
+    std::vector<int> expected(UpdatePacer::kBusyRequests - 1, 15);
+    expected.push_back(99);
+    expected.push_back(99);
+    EXPECT_EQ(waits, expected);
+    // Wanted a frame or more after the last update: the stream paused, and the next runs at once.
+    EXPECT_EQ(pacer.WaitBeforeUpdate(t + 16ms), 0);
+    pacer.Updated(t + 16ms);
+    EXPECT_EQ(pacer.WaitBeforeUpdate(t + 17ms), 15);
+}
+
+} // namespace
