@@ -197,17 +197,24 @@ HGDIOBJ CDC::GetCurrentBrush() const {
     return m_brush->Handle();
 }
 
-BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
+bool CDC::BeginShape(GdiOp op, const RECT& given, RECT& bounds) {
     if (m_pRecorder) {
-        GdiCall c = StateCall(GdiOp::Rectangle);
-        c.rect = RECT{left, top, right, bottom};
+        GdiCall c = StateCall(op);
+        c.rect = given;
         Report(c);
     }
     if (!m_painter)
+        return false;
+    const Bounds f = Normalised(given.left, given.top, given.right, given.bottom);
+    bounds = RECT{f.l, f.t, f.r, f.b};
+    return f.Width() > 0 && f.Height() > 0;
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
+    RECT bounds;
+    if (!BeginShape(GdiOp::Rectangle, RECT{left, top, right, bottom}, bounds))
         return TRUE;
-    Bounds f = Normalised(left, top, right, bottom);
-    if (f.Width() <= 0 || f.Height() <= 0)
-        return TRUE;
+    const Bounds f{bounds.left, bounds.top, bounds.right, bounds.bottom};
     const QColor penColor = ToQColor(m_pen->Color());
     const int pw = m_pen->Width();
     if (f.Width() <= 2 * pw || f.Height() <= 2 * pw) {
@@ -226,16 +233,10 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
 }
 
 BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
-    if (m_pRecorder) {
-        GdiCall c = StateCall(GdiOp::Ellipse);
-        c.rect = RECT{left, top, right, bottom};
-        Report(c);
-    }
-    if (!m_painter)
+    RECT bounds;
+    if (!BeginShape(GdiOp::Ellipse, RECT{left, top, right, bottom}, bounds))
         return TRUE;
-    Bounds f = Normalised(left, top, right, bottom);
-    if (f.Width() <= 0 || f.Height() <= 0)
-        return TRUE;
+    const Bounds f{bounds.left, bounds.top, bounds.right, bounds.bottom};
     ApplyPen();
     ApplyBrush();
     // An aliased ellipse in a one-pixel pen covers its rectangle's right and bottom edges

@@ -59,6 +59,9 @@ protected:
 private:
     GdiCall StateCall(GdiOp op) const;
     void Report(const GdiCall& call) const;
+    // Reports a shape drawn in the given rectangle and gives its bounds, ordered and clamped;
+    // false when nothing is to be painted (no painter, or empty bounds).
+    bool BeginShape(GdiOp op, const RECT& given, RECT& bounds);
     struct Font;
     const Font& DefaultFont();
     void ApplyPen();
