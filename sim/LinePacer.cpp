@@ -11,7 +11,7 @@ constexpr double kMinBurstBytes = 256.0;
 } // namespace
 
 LinePacer::LinePacer(long baud)
-    : m_bytesPerSecond(static_cast<double>(baud) / kBitsPerByte),
+    : m_unpaced(baud == kUnpaced), m_bytesPerSecond(static_cast<double>(baud) / kBitsPerByte),
       m_burstBytes(std::max(kMinBurstBytes, m_bytesPerSecond * kBurstSeconds)),
       m_last(Clock::now()) {}
 
@@ -29,6 +29,8 @@ void LinePacer::accrue(Clock::time_point now) {
 }
 
 bool LinePacer::take(std::size_t bytes, Clock::time_point now) {
+    if (m_unpaced)
+        return true;
     accrue(now);
     // A line longer than the burst goes once the credit is full, and leaves a debt.
     const double need = std::min(static_cast<double>(bytes), m_burstBytes);
@@ -40,6 +42,8 @@ bool LinePacer::take(std::size_t bytes, Clock::time_point now) {
 }
 
 LinePacer::Clock::time_point LinePacer::readyAt(std::size_t bytes) const {
+    if (m_unpaced)
+        return m_last;
     const double need = std::min(static_cast<double>(bytes), m_burstBytes);
     if (m_credit >= need) {
         return m_last;

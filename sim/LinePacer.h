@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <limits>
 
 // Paces output to what a serial line carries: baud / 10 bytes a second (a start bit,
 // eight data bits, a stop bit). A small burst allowance lets whole lines go at once;
@@ -9,6 +10,9 @@
 class LinePacer {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // A line speed that never holds a byte back: the terminal's own speed is the limit.
+    static constexpr long kUnpaced = std::numeric_limits<long>::max();
 
     explicit LinePacer(long baud);
 
@@ -26,6 +30,7 @@ public:
 private:
     void accrue(Clock::time_point now);
 
+    bool m_unpaced;
     double m_bytesPerSecond;
     double m_burstBytes;
     double m_credit = 0.0;

@@ -1,6 +1,7 @@
 #include "ReceiverOptions.h"
 
 #include "Constellation.h"
+#include "LinePacer.h"
 
 #include <cerrno>
 #include <cmath>
@@ -115,7 +116,8 @@ Replay:
 
 Load:
   --flood BAUD         send simulated sentences back to back, as fast as a serial
-                       line at BAUD (10 bits a byte) carries them, ignoring the rate
+                       line at BAUD (10 bits a byte) carries them, ignoring the rate;
+                       max: as fast as the terminal takes them
   --flood-lines N      stop the flood after N lines and stay open
 
 Start tests:
@@ -309,10 +311,13 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
             if (!take()) {
                 return false;
             }
-            if (!toUnsigned(value, 50, 10'000'000, u)) {
-                return bad("a line speed from 50 to 10000000");
+            if (value == "max") {
+                floodBaud = LinePacer::kUnpaced;
+            } else if (!toUnsigned(value, 50, 10'000'000, u)) {
+                return bad("a line speed from 50 to 10000000, or max");
+            } else {
+                floodBaud = static_cast<long>(u);
             }
-            floodBaud = static_cast<long>(u);
         } else if (arg == "--flood-lines") {
             if (!take()) {
                 return false;

@@ -1,6 +1,7 @@
 // A flood far beyond any serial receiver's speed, with the console on screen and logging on
 // from before the first byte: the output log must be what the receiver sent, byte for byte,
-// and memory must stay level while the flood goes on.
+// and memory must stay level while the flood goes on; and a flood with no pacing at all, as
+// fast as the terminal takes it, logged byte for byte up to the moment the port closes.
 #include "load/GrowingFile.h"
 #include "load/LoadFixture.h"
 #include "load/LoadScale.h"
@@ -19,6 +20,9 @@
 #include "platform/FixoraConfig.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
 
 namespace {
 
@@ -94,4 +98,53 @@ TEST_F(FloodLoad, FullSpeedFloodIsLoggedByteForByteInLevelMemory) {
     ASSERT_GE(memory.Samples(), 9u);
     EXPECT_LE(memory.LastThirdPeak(), memory.FirstThirdPeak() + kMemorySlack) << memory.Describe();
     RecordProperty("memory", memory.Describe());
+}
+
+TEST_F(FloodLoad, AFloodAsFastAsTheTerminalTakesIsLoggedByteForByteUntilThePortCloses) {
+    // No pacing at all: the receiver writes whenever the terminal has room, so the reader sets
+    // the speed. Closing the port mid-flood ends the log at the last whole line read.
+    const int seconds = LoadSeconds();
+    const std::string sent = m_dir + "/sent.nmea";
+    SimulatedReceiver receiver({"--seed", "8", "--flood", "max", "--write-log", sent});
+    ASSERT_TRUE(receiver.Started());
+    FixoraConfig::Instance().SetPortDevice("COM4:", receiver.Link());
+    Watchdog watchdog(seconds + 60, "the full-speed flood test");
+
+    MemoryTrend memory;
+    GrowingFile log(m_docs);
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        ClickControl(page, IDC_CHECK_LOG);
+        ClickControl(page, IDC_BUTTON_OPEN);
+        ASSERT_EQ(theApp.m_bPortOpen, 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        WaitUntil(
+            [&] {
+                memory.Sample();
+                log.Lines();
+                return std::chrono::steady_clock::now() >= until;
+            },
+            (seconds + 10) * 1000);
+        ClickControl(page, IDC_BUTTON_OPEN);
+        ClickControl(page, IDC_CHECK_LOG);
+        EXPECT_EQ(page->m_editConsole.GetLineCount(), CSetting::kConsoleLines);
+    });
+    receiver.Stop();
+
+    const auto logs = Logs();
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string& logged = logs[0].second;
+    const std::string wanted = ReadAll(sent);
+    ASSERT_GT(logged.size(), 0u);
+    EXPECT_TRUE(logged.ends_with("\r\n"));
+    ASSERT_LE(logged.size(), wanted.size());
+    EXPECT_TRUE(wanted.compare(0, logged.size(), logged) == 0)
+        << FirstDifference(logged, wanted.substr(0, logged.size()));
+    EXPECT_TRUE(ShownMessages().empty());
+    ExpectNothingLeftBehind();
+    RecordProperty("logged_mb_per_s", std::to_string(static_cast<double>(logged.size()) / 1e6 /
+                                                     static_cast<double>(seconds)));
+
+    ASSERT_GE(memory.Samples(), 9u);
+    EXPECT_LE(memory.LastThirdPeak(), memory.FirstThirdPeak() + kMemorySlack) << memory.Describe();
 }

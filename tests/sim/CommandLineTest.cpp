@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"raw without a replay", {"--replay-raw"}},
                       BadOptionCase{"loop without a replay", {"--loop"}},
                       BadOptionCase{"replay and flood", {"--replay", "x", "--flood", "9600"}},
+                      BadOptionCase{"flood speed a word other than max", {"--flood", "fast"}},
                       BadOptionCase{"flag given a value", {"--verbose=yes"}},
                       BadOptionCase{"duration zero", {"--duration", "0"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
