@@ -140,6 +140,7 @@ void CSetting::OnBnClickedLog() {
     {
         std::lock_guard<std::mutex> lock(m_logLock);
         m_hLogFile = h;
+        m_bLogWriteFailed = false;
     }
     m_bLogging = 1;
 }
@@ -165,11 +166,28 @@ void CSetting::WriteLogLine(const char* bytes, size_t length) {
     buffer.assign(bytes, bytes + length);
     buffer.push_back('\r');
     buffer.push_back('\n');
-    std::lock_guard<std::mutex> lock(m_logLock);
-    if (m_bLogging != 1 || !m_hLogFile)
-        return;
-    DWORD written = 0;
-    WriteFile(m_hLogFile, buffer.data(), static_cast<DWORD>(buffer.size()), &written, nullptr);
+    bool report = false;
+    {
+        std::lock_guard<std::mutex> lock(m_logLock);
+        if (m_bLogging != 1 || !m_hLogFile)
+            return;
+        DWORD written = 0;
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        // A full disk or a lost drive must not go unnoticed while the console carries on as if
+        // all were logged: said once per log, and the next lines are tried again.
+        if ((!WriteFile(m_hLogFile, buffer.data(), size, &written, nullptr) || written != size) &&
+            !m_bLogWriteFailed) {
+            m_bLogWriteFailed = true;
+            report = true;
+        }
+    }
+    if (report) {
+        std::weak_ptr<CSetting*> alive = m_alive;
+        UiThread::Post([alive] {
+            if (alive.lock())
+                AfxMessageBox(L"Failed to write Log File..", MB_OK);
+        });
+    }
 }
 
 void CSetting::QueueConsoleLine(const wchar_t* text, size_t length) {
@@ -320,6 +338,7 @@ void CSetting::OnBnClickedNavInit() {
             // Same-second names: continue after the earlier log instead of overwriting it.
             SetFilePointer(m_hNavInitFile, 0, nullptr, FILE_END);
         }
+        m_bNavInitWriteFailed = false;
         // Every repeated test counts its own fixes from 0, with or without its log.
         m_nFixCount = 0;
         m_strFixCount.Format(L"%d", m_nFixCount);
@@ -384,7 +403,17 @@ void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
                               static_cast<int>((elapsed / 60000) % 60),
                               static_cast<int>((elapsed / 1000) % 60));
         DWORD written = 0;
-        WriteFile(m_hNavInitFile, line, static_cast<DWORD>(n), &written, nullptr);
+        // Said once per test; the test goes on, and the fix count stays on the page.
+        if ((!WriteFile(m_hNavInitFile, line, static_cast<DWORD>(n), &written, nullptr) ||
+             written != static_cast<DWORD>(n)) &&
+            !m_bNavInitWriteFailed) {
+            m_bNavInitWriteFailed = true;
+            std::weak_ptr<CSetting*> alive = m_alive;
+            UiThread::Post([alive] {
+                if (alive.lock())
+                    AfxMessageBox(L"Failed to write Nav. Init. File..", MB_OK);
+            });
+        }
     }
     bool sent = false;
     const int mode = m_cbNavInitMode.GetCurSel();

@@ -57,6 +57,8 @@ public:
     // Held around each write of a line to the output log and around opening and closing it,
     // so that a line's two writes stay together and never reach a handle just closed.
     std::mutex m_logLock;
+    bool m_bLogWriteFailed = false;     // a write to the open log failed and was reported
+    bool m_bNavInitWriteFailed = false; // the same for the start-test log (UI thread only)
 
     // Reader thread: hands one received line (as display text) to the console and returns at
     // once. The UI thread applies the console's rules to the queued lines a batch at a time, at

@@ -1,5 +1,6 @@
 // A documents folder that cannot take the output log: logging fails with its message and
 // stays off while the box keeps its check mark, and the console goes on showing every line.
+// A log that fills up says so once, and the console goes on as well.
 #include "load/LoadFixture.h"
 
 #include "app/CFixoraApp.h"
@@ -17,6 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 class DocumentsFault : public LoadFixture {};
 
@@ -82,4 +88,52 @@ TEST_F(DocumentsFault, AnUnusableFolderFailsTheLogAndLosesNothingFromTheConsole)
         EXPECT_EQ(ShownMessages().size(), 1u);
         ExpectNothingLeftBehind();
     }
+}
+
+TEST_F(DocumentsFault, ALogThatCannotTakeMoreSaysSoOnceAndTheConsoleGoesOn) {
+    // A disk that fills up while logging: the process may write no file past 1 KiB (writes
+    // beyond fail with EFBIG instead of raising SIGXFSZ).
+    struct rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct sigaction quiet {
+    }, old{};
+    quiet.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &quiet, &old);
+    struct rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    ClearMessages();
+    PtyPeer peer;
+    peer.MapAs("COM4:");
+    std::string sent, shown;
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        ClickControl(page, IDC_CHECK_LOG);
+        ClickControl(page, IDC_BUTTON_OPEN);
+        peer.Read(2000, "\r\n");
+        for (int i = 0; i < 40; ++i) {
+            const std::string line = "$GPTXT,line " + std::to_string(i) + " of a log that fills up";
+            sent += line + "\r\n";
+            shown = line + "\n"; // the console shows the newest
+            peer.Write(line + "\r\n");
+        }
+        EXPECT_TRUE(WaitUntil([&] {
+            return ConsoleShown(page, IDC_EDIT_CONSOLE).ends_with(shown) &&
+                   !ShownMessages().empty();
+        })) << ConsoleShown(page, IDC_EDIT_CONSOLE);
+        EXPECT_EQ(page->m_bLogging, 1);
+        ClickControl(page, IDC_BUTTON_OPEN);
+        ClickControl(page, IDC_CHECK_LOG);
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    // Once, for the whole log, however many lines failed after it.
+    EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Failed to write Log File.."});
+    const auto logs = Logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].second.size(), 1024u);
+    EXPECT_EQ(logs[0].second, sent.substr(0, 1024));
+    ExpectNothingLeftBehind();
 }
