@@ -84,18 +84,18 @@ TEST_F(FloodChurn, OpenCloseLogAndTabsDuringAFloodKeepEveryLogWholeAndLeaveNothi
         ASSERT_TRUE(problem.empty()) << name << ": " << problem;
     }
     // The receiver greets each new listener with its version sentence, so a break there is
-    // a port opened again; any other break must be logging switched on again.
+    // most likely a port opened again, and any other break logging switched on again. (When
+    // the receiver is slow to see the new listener, logging may come on before its greeting.)
     const auto greetings = std::count_if(cursor.breaks.begin(), cursor.breaks.end(), [&](size_t i) {
         return stream.Line(i).rfind("$PFTXTQYM", 0) == 0;
     });
-    const auto others = static_cast<long>(cursor.breaks.size()) - greetings;
-    RecordProperty("logged", std::to_string(cursor.logged) + " lines of " +
-                                 std::to_string(stream.Lines()) +
-                                 " sent; breaks: " + std::to_string(others) + " for " +
-                                 std::to_string(logOns) + " log-ons, " + std::to_string(greetings) +
-                                 " for " + std::to_string(reopens) + " reopens");
+    const auto breaks = static_cast<long>(cursor.breaks.size());
+    RecordProperty("logged",
+                   std::to_string(cursor.logged) + " lines of " + std::to_string(stream.Lines()) +
+                       " sent; breaks: " + std::to_string(breaks - greetings) + " elsewhere, " +
+                       std::to_string(greetings) + " at a greeting, for " + std::to_string(logOns) +
+                       " log-ons and " + std::to_string(reopens) + " reopens");
     EXPECT_GT(cursor.logged, 1000u);
     // A line lost anywhere else would break the run of sent lines once more.
-    EXPECT_LE(others, logOns) << "lines lost while logging was on";
-    EXPECT_LE(greetings, reopens);
+    EXPECT_LE(breaks, logOns + reopens) << "lines lost while logging was on";
 }
