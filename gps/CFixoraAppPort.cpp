@@ -58,10 +58,13 @@ BOOL CFixoraApp::OpenPort() {
 
 void CFixoraApp::ClosePort() {
     HANDLE h = m_hPort;
+    // The reader takes nothing more from the port once closing starts: the purge empties the
+    // queue, and bytes that came after it would reach the log after a gap, where the log must
+    // end with the last line received before the close.
+    m_hPort = nullptr;
     PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     EscapeCommFunction(h, CLRIR);
     CloseHandle(h);
-    m_hPort = nullptr;
     m_bPortOpen = 0;
     // The reader's pending call has failed; it ends before anything else can use the port
     // or the pages it writes to.

@@ -36,11 +36,16 @@ DWORD ReadThreadProc(void* param) {
             return 0;
         for (;;) {
             DWORD n = 0;
-            if (!ReadFile(app.m_hPort, buffer, kReadSize, &n, nullptr)) {
+            const HANDLE port = app.m_hPort;
+            if (!ReadFile(port, buffer, kReadSize, &n, nullptr)) {
                 if (app.m_hPort == INVALID_HANDLE_VALUE)
                     return 0;
                 break; // wait again
             }
+            // The port began to close while the read was under way: what it brought may come
+            // after the purge's gap, so it goes nowhere.
+            if (app.m_hPort != port)
+                return 0;
             if (n > 0) {
                 buffer[n] = 0;
                 assembler->Feed(buffer, n, *sink);

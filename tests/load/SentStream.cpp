@@ -17,6 +17,14 @@ SentStream::SentStream(std::string bytes) : m_bytes(std::move(bytes)) {
     }
 }
 
+size_t SentStream::RestOfLine(std::string_view piece, size_t from) const {
+    for (size_t i = from; i < m_lines.size(); ++i) {
+        if (m_lines[i].size() > piece.size() && m_lines[i].ends_with(piece))
+            return i;
+    }
+    return m_lines.size();
+}
+
 std::string SentStream::Follow(std::string_view log, Cursor& cursor) const {
     std::vector<std::string_view> logged;
     while (!log.empty()) {
@@ -44,11 +52,22 @@ std::string SentStream::Follow(std::string_view log, Cursor& cursor) const {
             const std::vector<size_t>* same = found == m_where.end() ? nullptr : &found->second;
             const auto at = same ? std::lower_bound(same->begin(), same->end(), next)
                                  : std::vector<size_t>::const_iterator();
-            if (!same || at == same->end())
-                return "logged line " + std::to_string(cursor.logged + 1) + " \"" +
-                       std::string(logged[k].substr(0, 120)) +
-                       "\" is no whole line sent after sent line " +
-                       std::to_string(cursor.last + 1) + " (torn, or out of order)";
+            if (!same || at == same->end()) {
+                // The rest of a line the receiver had begun before the port closed, received
+                // when it opens again: a proper suffix of a line still ahead. (A line torn
+                // apart while logging would also leave its head, which begins with '$' and so
+                // is no proper suffix of any line.)
+                const size_t rest = RestOfLine(logged[k], next);
+                if (rest == m_lines.size())
+                    return "logged line " + std::to_string(cursor.logged + 1) + " \"" +
+                           std::string(logged[k].substr(0, 120)) +
+                           "\" is no whole line sent after sent line " +
+                           std::to_string(cursor.last + 1) + " (torn, or out of order)";
+                cursor.breaks.push_back(rest);
+                cursor.last = static_cast<long long>(rest);
+                ++cursor.logged;
+                continue;
+            }
             chosen = *at;
             size_t best = run(k, chosen);
             for (size_t c = 1; c < kMaxCandidates && at + c != same->end(); ++c) {

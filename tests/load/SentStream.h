@@ -24,10 +24,14 @@ public:
     };
     // Matches a log's lines to sent lines after the previous match: the next sent line when
     // it is equal, else (a break) the equal one that the following logged lines go on with
-    // longest. Returns an empty text, or what is wrong.
+    // longest; or the rest of a line begun before a close (a break too). Returns an empty
+    // text, or what is wrong.
     std::string Follow(std::string_view log, Cursor& cursor) const;
 
 private:
+    // The first line from `from` on that piece is a proper suffix of; Lines() when none is.
+    size_t RestOfLine(std::string_view piece, size_t from) const;
+
     std::string m_bytes;
     std::vector<std::string_view> m_lines;
     std::unordered_map<std::string_view, std::vector<size_t>> m_where;
