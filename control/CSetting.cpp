@@ -181,13 +181,16 @@ void CSetting::WriteLogLine(const char* bytes, size_t length) {
             report = true;
         }
     }
-    if (report) {
-        std::weak_ptr<CSetting*> alive = m_alive;
-        UiThread::Post([alive] {
-            if (alive.lock())
-                AfxMessageBox(L"Failed to write Log File..", MB_OK);
-        });
-    }
+    if (report)
+        ShowMessageLater(L"Failed to write Log File..");
+}
+
+void CSetting::ShowMessageLater(const wchar_t* text) {
+    std::weak_ptr<CSetting*> alive = m_alive;
+    UiThread::Post([alive, text] {
+        if (alive.lock())
+            AfxMessageBox(text, MB_OK);
+    });
 }
 
 void CSetting::QueueConsoleLine(const wchar_t* text, size_t length) {
@@ -408,11 +411,7 @@ void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
              written != static_cast<DWORD>(n)) &&
             !m_bNavInitWriteFailed) {
             m_bNavInitWriteFailed = true;
-            std::weak_ptr<CSetting*> alive = m_alive;
-            UiThread::Post([alive] {
-                if (alive.lock())
-                    AfxMessageBox(L"Failed to write Nav. Init. File..", MB_OK);
-            });
+            ShowMessageLater(L"Failed to write Nav. Init. File..");
         }
     }
     bool sent = false;

@@ -87,6 +87,8 @@ private:
     void ScheduleConsoleFlush();
     void AppendConsoleLines(const std::deque<std::wstring>& lines);
     void DropPendingConsoleLines();
+    // A message box from any thread that must not wait for it: shown by the UI thread.
+    void ShowMessageLater(const wchar_t* text);
 
     std::mutex m_consoleLock;
     std::deque<std::wstring> m_pendingConsole;

@@ -261,6 +261,29 @@ TEST_F(StartTest, ASendFailureDuringARepeatedTestEndsItAfterTheFixIsCountedAndLo
     });
 }
 
+TEST_F(StartTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTestGoesOn) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        ClickControl(page, IDC_CHECK_REPEAT);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        m_peer.Read(2000, "\r\n");
+        // The log's handle stops working, as a lost drive's would.
+        HANDLE real = page->m_hNavInitFile;
+        page->m_hNavInitFile = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7fff0002));
+        page->HandleFix(1000000 + 12000, page->StartNumber());
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+        page->HandleFix(1000000 + 12000 + 9000, page->StartNumber());
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+        UiThread::ProcessPending();
+        page->m_hNavInitFile = real;
+        EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Failed to write Nav. Init. File.."});
+        EXPECT_EQ(page->m_bTestRunning, 1);
+        EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "2");
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
 TEST_F(StartTest, SoftKeyColdStartSelectsTheModeAndPressesNavInit) {
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
