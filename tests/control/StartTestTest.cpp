@@ -75,6 +75,13 @@ protected:
         ClickControl(page, IDC_BUTTON_OPEN);
         ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kDevelopmentDataOff);
     }
+    // Opens the port and starts a repeated test in the mode shown (Hot Start unless chosen).
+    void StartRepeated(CSetting* page) {
+        Open(page);
+        ClickControl(page, IDC_CHECK_REPEAT);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        m_peer.Read(2000, "\r\n");
+    }
     // Sends a sentence at the given tick and waits until the reader has handed it on.
     void ReceiveAt(CSetting* page, DWORD tick, const std::string& line) {
         SetTestTickCount(tick);
@@ -188,10 +195,7 @@ TEST_F(StartTest, RepeatedTestCountsLogsAndRestartsUntilRepeatIsUnchecked) {
 TEST_F(StartTest, FixNumbersGrowToFourDigitsAfter999) {
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
-        Open(page);
-        ClickControl(page, IDC_CHECK_REPEAT);
-        ClickControl(page, IDC_BUTTON_NAVINIT);
-        m_peer.Read(2000, "\r\n");
+        StartRepeated(page);
         UiThread::Invoke([&] { page->m_nFixCount = 999; });
         ReceiveAt(page, 1000000 + 7000, kFix);
         EXPECT_EQ(LogText(), "1000 00:00:07\r\n");
@@ -243,10 +247,7 @@ TEST_F(StartTest, NavInitWithThePortClosedStartsNothing) {
 TEST_F(StartTest, ASendFailureDuringARepeatedTestEndsItAfterTheFixIsCountedAndLogged) {
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
-        Open(page);
-        ClickControl(page, IDC_CHECK_REPEAT);
-        ClickControl(page, IDC_BUTTON_NAVINIT);
-        m_peer.Read(2000, "\r\n");
+        StartRepeated(page);
         // The next start cannot be written: the port's handle no longer works.
         HANDLE real = theApp.m_hPort;
         theApp.m_hPort = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7fff0001));
@@ -264,10 +265,7 @@ TEST_F(StartTest, ASendFailureDuringARepeatedTestEndsItAfterTheFixIsCountedAndLo
 TEST_F(StartTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTestGoesOn) {
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
-        Open(page);
-        ClickControl(page, IDC_CHECK_REPEAT);
-        ClickControl(page, IDC_BUTTON_NAVINIT);
-        m_peer.Read(2000, "\r\n");
+        StartRepeated(page);
         // The log's handle stops working, as a lost drive's would.
         HANDLE real = page->m_hNavInitFile;
         page->m_hNavInitFile = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7fff0002));
