@@ -159,13 +159,23 @@ void CSetting::OnCbnSelchangeDevData() {
 }
 
 void CSetting::WriteLogLine(const char* bytes, size_t length) {
+    WriteLog(bytes, length, true);
+}
+
+void CSetting::WriteLogPart(const char* bytes, size_t length) {
+    WriteLog(bytes, length, false);
+}
+
+void CSetting::WriteLog(const char* bytes, size_t length, bool lineEnd) {
     if (m_bLogging != 1)
         return;
     // One write of the line and its CR LF: the two stay together in the file.
     thread_local std::vector<char> buffer;
     buffer.assign(bytes, bytes + length);
-    buffer.push_back('\r');
-    buffer.push_back('\n');
+    if (lineEnd) {
+        buffer.push_back('\r');
+        buffer.push_back('\n');
+    }
     bool report = false;
     {
         std::lock_guard<std::mutex> lock(m_logLock);

@@ -66,6 +66,8 @@ public:
     void QueueConsoleLine(const wchar_t* text, size_t length);
     // Reader thread: appends the line's bytes and CR LF to the output log while logging is on.
     void WriteLogLine(const char* bytes, size_t length);
+    // Reader thread: the same without the CR LF, for a line too long to wait for its end.
+    void WriteLogPart(const char* bytes, size_t length);
     // UI thread: applies every queued line to the console now.
     void FlushConsole();
     // Lines queued and not yet shown: a flood keeps at most this many, the oldest going first
@@ -87,6 +89,7 @@ private:
     void ScheduleConsoleFlush();
     void AppendConsoleLines(const std::deque<std::wstring>& lines);
     void DropPendingConsoleLines();
+    void WriteLog(const char* bytes, size_t length, bool lineEnd);
     // A message box from any thread that must not wait for it: shown by the UI thread.
     void ShowMessageLater(const wchar_t* text);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps every line and sentence a byte-rules run hands out, in order, and checks what each
-// call promises: the zero after the text, and no carriage return or line feed in it.
+// call promises: the zero after the text, no carriage return or line feed in it, and for a
+// line cut to its buffer, bytes handed on that make up the whole line.
 #include "gps/LineAssembler.h"
 #include "gps/LineSink.h"
 
@@ -11,6 +12,9 @@
 
 class RecordingSink : public LineSink {
 public:
+    // The reference model hands nothing on past the buffer: its sink checks lines alone.
+    explicit RecordingSink(bool checkOverflow = true) : checkOverflow(checkOverflow) {}
+
     struct Event {
         bool sentence;
         std::string text;
@@ -22,7 +26,20 @@ public:
         Check(line, length);
         if (dropped < 0)
             Fail("negative dropped count");
+        // A cut line went on as it came: its first bytes, then all the rest.
+        if (checkOverflow &&
+            (dropped == 0 ? !overflow.empty()
+                          : overflow.size() != static_cast<size_t>(length + dropped) ||
+                                overflow.compare(0, static_cast<size_t>(length), line,
+                                                 static_cast<size_t>(length)) != 0))
+            Fail("bytes handed on past the line buffer differ from the line");
+        overflow.clear();
         events.push_back({false, std::string(line, static_cast<size_t>(length)), dropped});
+    }
+    void OnOverflow(const char* bytes, int length) override {
+        if (length < 0)
+            Fail("negative overflow length");
+        overflow.append(bytes, static_cast<size_t>(length));
     }
     void OnSentence(const char* sentence, int length) override {
         Check(sentence, length);
@@ -37,6 +54,8 @@ public:
     }
 
     std::vector<Event> events;
+    const bool checkOverflow;
+    std::string overflow; // the current line's bytes past its buffer, as handed on
 
 private:
     static void Check(const char* text, int length) {

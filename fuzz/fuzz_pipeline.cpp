@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
 
     ByteRulesModel model;
-    RecordingSink expected;
+    RecordingSink expected(false);
     model.Feed(bytes, size, expected);
 
     auto whole = std::make_unique<LineAssembler>();

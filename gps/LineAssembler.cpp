@@ -57,7 +57,7 @@ void LineAssembler::Feed(const char* bytes, size_t n, LineSink& sink) {
         while (p < end && kClasses[*p] == kPlain)
             ++p;
         if (p != run)
-            AppendPlain(reinterpret_cast<const char*>(run), static_cast<int>(p - run));
+            AppendPlain(reinterpret_cast<const char*>(run), static_cast<int>(p - run), sink);
         if (p == end)
             break;
         const unsigned char b = *p++;
@@ -66,7 +66,7 @@ void LineAssembler::Feed(const char* bytes, size_t n, LineSink& sink) {
             if (m_nLineLength < kMaxLength)
                 m_line[m_nLineLength++] = static_cast<char>(b);
             else
-                ++m_nLineDropped;
+                Overflow(reinterpret_cast<const char*>(p - 1), 1, sink);
             m_nSentenceLength = 0;
             m_bSentencePending = 0;
             break;
@@ -78,7 +78,7 @@ void LineAssembler::Feed(const char* bytes, size_t n, LineSink& sink) {
             m_bSentenceApart = m_nLineLength == kMaxLength;
             m_nSentenceStart = m_nLineLength;
             m_nSentenceLength = 0;
-            AppendPlain("$", 1);
+            AppendPlain("$", 1, sink);
             break;
         default: // line feed: stored nowhere, changes nothing
             break;
@@ -86,14 +86,22 @@ void LineAssembler::Feed(const char* bytes, size_t n, LineSink& sink) {
     }
 }
 
-void LineAssembler::AppendPlain(const char* bytes, int n) {
+void LineAssembler::Overflow(const char* bytes, int n, LineSink& sink) {
+    if (m_nLineDropped == 0)
+        sink.OnOverflow(m_line, m_nLineLength);
+    sink.OnOverflow(bytes, n);
+    m_nLineDropped += n;
+}
+
+void LineAssembler::AppendPlain(const char* bytes, int n, LineSink& sink) {
     int room = kMaxLength - m_nLineLength;
     int kept = n < room ? n : room;
     if (kept > 0) {
         std::memcpy(m_line + m_nLineLength, bytes, static_cast<size_t>(kept));
         m_nLineLength += kept;
     }
-    m_nLineDropped += n - kept;
+    if (n > kept)
+        Overflow(bytes + kept, n - kept, sink);
     if (m_bSentencePending != 1 || (kept == n && !m_bSentenceApart))
         return;
     if (!m_bSentenceApart) {

@@ -15,7 +15,8 @@
 //      the pending sentence.
 //
 // Both buffers hold kBufferSize bytes, their terminating zero included. A line that runs
-// longer keeps its first kMaxLength bytes for the console and the log and counts the rest;
+// longer keeps its first kMaxLength bytes for the console and counts the rest, which it hands
+// on as it comes (LineSink::OnOverflow) so that the log can keep every byte;
 // a sentence that runs longer is abandoned (a cut sentence would decode as a wrong one), and
 // the next '$' on the line starts a new one. Nothing is ever written beyond the buffers and
 // nothing is allocated.
@@ -37,7 +38,9 @@ public:
     bool SentencePending() const { return m_bSentencePending == 1; }
 
 private:
-    void AppendPlain(const char* bytes, int n);
+    void AppendPlain(const char* bytes, int n, LineSink& sink);
+    // Bytes past the line's buffer: handed on, after the buffer's content the first time.
+    void Overflow(const char* bytes, int n, LineSink& sink);
     void CompleteLine(LineSink& sink);
 
     int m_nLineLength = 0;

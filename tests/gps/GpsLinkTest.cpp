@@ -111,6 +111,8 @@ TEST_F(GpsLink, OpeningSendsDevelopmentDataOffAndShowsEveryLineInTheConsole) {
 }
 
 TEST_F(GpsLink, OutputLogHoldsEveryLineReceivedWhileOnByteForByte) {
+    const std::string longLine =
+        "$GPTXT," + std::string(4000, 'x') + "\x01" + std::string(999, 'y');
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
         Open(page);
@@ -126,8 +128,10 @@ TEST_F(GpsLink, OutputLogHoldsEveryLineReceivedWhileOnByteForByte) {
         m_peer.Write("$GPRMC,12");
         m_peer.Read(50);
         m_peer.Write("34*00\r\n\n\r\rxx$GPGSA,1\x01,2\r\n");
+        // A line far longer than the console keeps: the log still gets all of it.
+        m_peer.Write(longLine + "\r\n$GPGSA,past long\r\n");
         ASSERT_TRUE(WaitUntil([&] {
-            return ConsoleShown(page, IDC_EDIT_CONSOLE).find("GPGSA") != std::string::npos;
+            return ConsoleShown(page, IDC_EDIT_CONSOLE).find("past long") != std::string::npos;
         }));
         ClickControl(page, IDC_CHECK_LOG); // off
         m_peer.Write("$GPGGA,after log\r\n");
@@ -149,7 +153,8 @@ TEST_F(GpsLink, OutputLogHoldsEveryLineReceivedWhileOnByteForByte) {
         EXPECT_EQ(name.size(), 27u) << name; // QYM_GPS_YYYYMMDD_hhmmss.txt
         all += content;
     }
-    EXPECT_EQ(all, std::string("$GPRMC,1234*00\r\n\r\n\r\nxx$GPGSA,1\x01,2\r\n$GPGSV,again\r\n"));
+    EXPECT_EQ(all, "$GPRMC,1234*00\r\n\r\n\r\nxx$GPGSA,1\x01,2\r\n" + longLine +
+                       "\r\n$GPGSA,past long\r\n$GPGSV,again\r\n");
 }
 
 TEST_F(GpsLink, FailuresAreReportedWithTheirMessages) {

@@ -37,7 +37,11 @@ public:
         EXPECT_EQ(std::strlen(sentence), static_cast<size_t>(length));
         events.push_back("S:" + std::string(sentence));
     }
+    void OnOverflow(const char* bytes, int length) override {
+        overflow.append(bytes, static_cast<size_t>(length));
+    }
     std::vector<std::string> events;
+    std::string overflow; // every byte handed on past the line buffer, in order
 };
 
 struct ByteCase {
@@ -201,6 +205,24 @@ TEST(LineAssemblerOverlongTest, RejectedBytesBeyondTheBufferAreCounted) {
     ASSERT_EQ(sink.events.size(), 2u);
     EXPECT_EQ(sink.events[0], "L:" + std::string(2047, 'a') + "+4");
     EXPECT_EQ(sink.events[1], "S:$X");
+}
+
+TEST(LineAssemblerOverlongTest, HandsOnEveryByteOfALongLineForTheLog) {
+    // Rejected bytes and a '$' beyond the buffer, fed in reads that split the line anywhere.
+    std::string line = std::string(2040, 'a') + "\x01" + std::string(1500, 'b') + "\xff" +
+                       std::string(1000, 'c') + "$GPGSA,A,3";
+    for (size_t chunk : {1u, 7u, 1023u, 5000u}) {
+        LineAssembler assembler;
+        RecordingSink sink;
+        std::string stream = "$GPGGA,1\r" + line + "\r$GPRMC,2\r";
+        for (size_t at = 0; at < stream.size(); at += chunk)
+            assembler.Feed(stream.data() + at, std::min(chunk, stream.size() - at), sink);
+        EXPECT_EQ(sink.overflow, line) << chunk;
+        ASSERT_EQ(sink.events.size(), 6u) << chunk;
+        EXPECT_EQ(sink.events[2],
+                  "L:" + line.substr(0, 2047) + "+" + std::to_string(line.size() - 2047));
+        EXPECT_EQ(sink.events[3], "S:$GPGSA,A,3");
+    }
 }
 
 TEST(LineAssemblerResetTest, ResetDropsAPartlyReceivedLine) {
