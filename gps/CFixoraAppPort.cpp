@@ -69,6 +69,9 @@ void CFixoraApp::ClosePort() {
     // The reader's pending call has failed; it ends before anything else can use the port
     // or the pages it writes to.
     JoinReader(m_hReadThread);
+    // What the reader handed over before it ended is handled before the close stops a start
+    // test: a fix that came in just before the close still counts.
+    UiThread::RunPosted();
 
     CSetting* page = SettingPage();
     if (!page)

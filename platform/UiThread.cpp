@@ -145,6 +145,11 @@ void UiThread::PumpUntil(const std::function<bool()>& done) {
     }
 }
 
+void UiThread::RunPosted() {
+    if (g_ready.load())
+        Drain();
+}
+
 void UiThread::ProcessPending() {
     if (!g_ready.load())
         return;

@@ -21,6 +21,8 @@ public:
     static void PumpUntil(const std::function<bool()>& done);
     // Handles whatever UI messages are queued now.
     static void ProcessPending();
+    // Runs the work other threads have posted so far, and nothing else (UI thread only).
+    static void RunPosted();
 
     template <class R> static R Call(const std::function<R()>& fn) {
         R r{};

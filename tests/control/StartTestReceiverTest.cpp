@@ -72,9 +72,8 @@ TEST(StartTestWithReceiver, TwentyColdStartsEachLogTheirTimeToFirstFix) {
         for (auto& l : Lines(e.path().string()))
             logged.push_back(l);
     }
-    // The fix that stopped the test may have been counted after the 20th; no more than that.
-    ASSERT_GE(logged.size(), static_cast<size_t>(kStarts));
-    ASSERT_LE(logged.size(), static_cast<size_t>(kStarts + 1));
+    // Fixes are counted on the UI thread, so Repeat goes off before another can be: twenty.
+    ASSERT_EQ(logged.size(), static_cast<size_t>(kStarts));
     std::vector<std::string> model = Lines(ttffLog);
     ASSERT_GE(model.size(), logged.size());
     for (size_t i = 0; i < logged.size(); ++i) {

@@ -262,6 +262,26 @@ TEST_F(StartTest, ASendFailureDuringARepeatedTestEndsItAfterTheFixIsCountedAndLo
     });
 }
 
+TEST_F(StartTest, AFixStillQueuedWhenThePortClosesIsTheTestsLastAndSendsNothing) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        StartRepeated(page);
+        // The reader has handed over a fix; the UI thread gets to it only while closing.
+        SetTestTickCount(1000000 + 12000);
+        page->OnFixReceived();
+        SetTestTickCount(1000000 + 15000);
+        ClickControl(page, IDC_BUTTON_OPEN); // close
+        UiThread::ProcessPending();
+        EXPECT_TRUE(ShownMessages().empty());
+        EXPECT_EQ(page->m_bTestRunning, 0);
+        EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "1");
+        EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:12");
+        EXPECT_EQ(LogText(), "001 00:00:12\r\n");
+        EXPECT_FALSE(ControlChecked(page, IDC_CHECK_REPEAT));
+        EXPECT_TRUE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+    });
+}
+
 TEST_F(StartTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTestGoesOn) {
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
