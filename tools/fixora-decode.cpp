@@ -96,26 +96,38 @@ int main(int argc, char** argv) {
         inputs.push_back("-");
 
     // Every file must be readable before anything is decoded, so that a typing error in the
-    // last name does not come after a screenful of output.
+    // last name does not come after a screenful of output. A pipe or a device stays open from
+    // here on: opening it again would wait for a new writer, or miss what came meanwhile.
     bool readable = true;
-    for (const std::string& name : inputs) {
-        if (IsStdin(name))
+    std::vector<int> kept(inputs.size(), -1);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (IsStdin(inputs[i]))
             continue;
-        int fd = OpenInput(name);
+        int fd = OpenInput(inputs[i]);
+        struct stat st {};
         if (fd < 0)
             readable = false;
+        else if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode))
+            kept[i] = fd;
         else
             ::close(fd);
     }
-    if (!readable)
+    if (!readable) {
+        for (int fd : kept) {
+            if (fd >= 0)
+                ::close(fd);
+        }
         return kExitBadInput;
+    }
 
     int status = 0;
     JsonWriter out(stdout);
     DecodeSession session(out, each);
     std::vector<char> buffer(kReadSize);
-    for (const std::string& name : inputs) {
-        int fd = IsStdin(name) ? STDIN_FILENO : OpenInput(name);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::string& name = inputs[i];
+        int fd = IsStdin(name) ? STDIN_FILENO : kept[i] >= 0 ? kept[i] : OpenInput(name);
+        kept[i] = -1;
         bool ok = fd >= 0 && DecodeInput(fd, name, session, buffer);
         if (fd > STDIN_FILENO)
             ::close(fd);
@@ -124,6 +136,10 @@ int main(int argc, char** argv) {
             status = kExitBadInput;
             break;
         }
+    }
+    for (int fd : kept) {
+        if (fd >= 0)
+            ::close(fd);
     }
     session.Finish();
     if (!out.Flush()) {
@@ -134,7 +150,8 @@ int main(int argc, char** argv) {
     if (session.CutLines() > 0)
         std::fprintf(stderr,
                      "fixora-decode: %lld line(s) ran past %d bytes without a carriage return; "
-                     "a sentence that long is not decoded\n",
+                     "a sentence longer than that is not decoded, a shorter one within such a "
+                     "line is\n",
                      session.CutLines(), LineAssembler::kMaxLength);
     if (session.Lines() == 0 && session.UnfinishedBytes() > 0)
         std::fprintf(stderr, "fixora-decode: the input holds no carriage return, so no complete "

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +197,17 @@ TEST_F(DecodeToolTest, FilesAreOneContinuousStream) {
     EXPECT_EQ(objects[1]["latitude"].string, "S33°51'59.99\"");
     EXPECT_EQ(objects[1]["longitude"].string, "W151°12'0.03\"");
     EXPECT_EQ(objects[2]["speed"].string, "0 km/h");
+
+    // A named pipe among the files is read once, from the writer that is there: checking it
+    // must not consume that writer.
+    const std::string fifo = m_dir + "/live";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string command = "(cat '" + kData + "split-b.nmea' >'" + fifo +
+                                "' &); timeout 20 '" + kDecode + "' --each '" + kData +
+                                "split-a.nmea' '" + fifo + "' >'" + m_dir + "/piped'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_EQ(ReadAll(m_dir + "/piped"), whole.out);
 }
 
 TEST_F(DecodeToolTest, AnUnreadableFileStopsEverythingBeforeAnyOutput) {
