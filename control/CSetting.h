@@ -66,7 +66,7 @@ public:
     void QueueConsoleLine(const wchar_t* text, size_t length);
     // Reader thread: appends the line's bytes and CR LF to the output log while logging is on.
     void WriteLogLine(const char* bytes, size_t length);
-    // Reader thread: the same without the CR LF, for a line too long to wait for its end.
+    // Reader thread: the same without the CR LF, for a line too long to keep until its end.
     void WriteLogPart(const char* bytes, size_t length);
     // UI thread: applies every queued line to the console now.
     void FlushConsole();

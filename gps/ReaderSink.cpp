@@ -16,16 +16,30 @@ void ReaderSink::OnLine(const char* line, int length, int dropped) {
         return;
     TextCodec::Widen(m_display, line, static_cast<size_t>(length));
     page->QueueConsoleLine(m_display, static_cast<size_t>(length));
-    // A line longer than its buffer has gone to the log as it came; only its end is left.
-    if (dropped > 0)
-        page->WriteLogLine(line, 0);
-    else
+    if (dropped == 0) {
         page->WriteLogLine(line, static_cast<size_t>(length));
+        return;
+    }
+    // A line longer than its buffer was kept whole here; written now, it goes to the log
+    // exactly as a short line does: whole, when logging is on at its end.
+    if (m_bLongLineStreamed)
+        page->WriteLogPart(m_longLine.data(), m_longLine.size());
+    page->WriteLogLine(m_bLongLineStreamed ? nullptr : m_longLine.data(),
+                       m_bLongLineStreamed ? 0 : m_longLine.size());
+    m_longLine.clear();
+    m_bLongLineStreamed = false;
 }
 
 void ReaderSink::OnOverflow(const char* bytes, int length) {
+    m_longLine.append(bytes, static_cast<size_t>(length));
+    if (m_longLine.size() < kLongLineLimit)
+        return;
+    // A stream that never ends its line (a wrong speed, a line held at zero) is not kept in
+    // memory: past the limit it goes to the log as it comes.
     if (CSetting* page = Page())
-        page->WriteLogPart(bytes, static_cast<size_t>(length));
+        page->WriteLogPart(m_longLine.data(), m_longLine.size());
+    m_longLine.clear();
+    m_bLongLineStreamed = true;
 }
 
 void ReaderSink::OnSentence(const char* sentence, int) {

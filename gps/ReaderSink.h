@@ -3,6 +3,8 @@
 // output log, then the parser.
 #include "gps/LineSink.h"
 
+#include <string>
+
 class CFixoraApp;
 class CSetting;
 
@@ -16,6 +18,12 @@ public:
 private:
     CSetting* Page() const;
 
+    // Bytes of a line longer than the line buffer are kept up to this many before they go to
+    // the log as they come.
+    static constexpr size_t kLongLineLimit = 1 << 20;
+
     CFixoraApp& m_app;
     wchar_t m_display[2048];
+    std::string m_longLine; // the current line, whole, once it is longer than the buffer
+    bool m_bLongLineStreamed = false;
 };

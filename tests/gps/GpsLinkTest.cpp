@@ -122,8 +122,12 @@ TEST_F(GpsLink, OutputLogHoldsEveryLineReceivedWhileOnByteForByte) {
             return ConsoleShown(page, IDC_EDIT_CONSOLE).find("before") != std::string::npos;
         }));
 
+        // A long line begun before logging comes on is logged whole, as a short one is.
+        m_peer.Write(longLine.substr(0, 3000));
+        WaitUntil([] { return false; }, 300);
         ClickControl(page, IDC_CHECK_LOG);
         ASSERT_EQ(page->m_bLogging, 1);
+        m_peer.Write(longLine.substr(3000) + "\r\n");
         // Split reads, a lone line feed, an empty line, garbage before '$' and a control byte.
         m_peer.Write("$GPRMC,12");
         m_peer.Read(50);
@@ -153,7 +157,7 @@ TEST_F(GpsLink, OutputLogHoldsEveryLineReceivedWhileOnByteForByte) {
         EXPECT_EQ(name.size(), 27u) << name; // QYM_GPS_YYYYMMDD_hhmmss.txt
         all += content;
     }
-    EXPECT_EQ(all, "$GPRMC,1234*00\r\n\r\n\r\nxx$GPGSA,1\x01,2\r\n" + longLine +
+    EXPECT_EQ(all, longLine + "\r\n$GPRMC,1234*00\r\n\r\n\r\nxx$GPGSA,1\x01,2\r\n" + longLine +
                        "\r\n$GPGSA,past long\r\n$GPGSV,again\r\n");
 }
 
