@@ -25,7 +25,7 @@ run_suite() { # name cmake-args...
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 [ "${FIXORA_QUICK:-0}" = 1 ] && exit 0
 
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite asan -DCMAKE_BUILD_TYPE=Debug -DFIXORA_SANITIZE=address
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
     run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIXORA_SANITIZE=thread
