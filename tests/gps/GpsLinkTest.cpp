@@ -161,6 +161,32 @@ TEST_F(GpsLink, OutputLogHoldsEveryLineReceivedWhileOnByteForByte) {
                        "\r\n$GPGSA,past long\r\n$GPGSV,again\r\n");
 }
 
+TEST_F(GpsLink, ALineThatDoesNotEndIsLoggedAsItComesWithoutLosingAByte) {
+    // Megabytes without a carriage return, as a line held low or a wrong speed may give.
+    std::string endless;
+    for (int i = 0; endless.size() < 3u << 20; ++i)
+        endless += "$GPGSV," + std::to_string(i) + (i % 7 == 0 ? "\x01" : ",");
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        m_peer.Read(2000, "\r\n");
+        ClickControl(page, IDC_CHECK_LOG);
+        m_peer.Write(endless + "\r\n$GPGGA,after endless\r\n");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return ConsoleShown(page, IDC_EDIT_CONSOLE).find("after endless") !=
+                       std::string::npos;
+            },
+            20000));
+        ClickControl(page, IDC_CHECK_LOG);
+        Open(page);
+    });
+    std::vector<std::pair<std::string, std::string>> logs = Logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(logs[0].second == endless + "\r\n$GPGGA,after endless\r\n")
+        << logs[0].second.size() << " bytes logged of " << endless.size() + 26;
+}
+
 TEST_F(GpsLink, FailuresAreReportedWithTheirMessages) {
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
