@@ -305,7 +305,11 @@ ReceiverApp::Clock::time_point ReceiverApp::produceLive(Clock::time_point now) {
         m_nextEpoch = due;
     }
     while (m_nextEpoch <= due) {
-        for (const std::string& line : m_simulation->epoch(m_nextEpoch)) {
+        const std::vector<std::string> lines = m_simulation->epoch(m_nextEpoch);
+        // A first fix is logged before its epoch goes out: whoever reads the fix from the
+        // terminal finds it in the log already.
+        noteFirstFix(Clock::now());
+        for (const std::string& line : lines) {
             m_channel.offer(line);
         }
         ++m_nextEpoch;

@@ -56,9 +56,12 @@ std::map<int, long> ThreadTicks() {
         std::ifstream stat(e.path() / "stat");
         std::string line;
         std::getline(stat, line);
+        const size_t command = line.rfind(')');
+        if (command == std::string::npos || command + 2 > line.size())
+            continue; // the thread ended while the list was read
         // Fields after the command's closing parenthesis; utime and stime are the 12th and
         // 13th of them.
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::istringstream rest(line.substr(command + 2));
         std::string field;
         long utime = 0, stime = 0;
         for (int k = 1; k <= 13 && rest >> field; ++k) {
