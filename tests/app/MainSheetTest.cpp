@@ -17,6 +17,7 @@
 #include "platform/UiMetrics.h"
 #include "platform/UiThread.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -167,7 +168,13 @@ TEST(MainSheet, ExitSoftKeyClosesTheSheet) {
 TEST(StartUp, FrameAndSheetAreTitledFixoraAndStartUpReturnsTrue) {
     static std::string frameTitle;
     static bool frameVisible = false;
+    static std::vector<std::string> shownWindows;
     CPropertySheet::SetModalHook([](CPropertySheet* sheet) {
+        // What the user sees: one window, the sheet, with the frame behind it unshown.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                shownWindows.push_back(w->windowTitle().toStdString());
+        }
         CString t;
         theApp.m_pMainWnd->GetWindowText(t);
         frameTitle = t.ToUtf8();
@@ -180,6 +187,7 @@ TEST(StartUp, FrameAndSheetAreTitledFixoraAndStartUpReturnsTrue) {
     CPropertySheet::SetModalHook(nullptr);
     EXPECT_EQ(frameTitle, "Fixora");
     EXPECT_TRUE(frameVisible);
+    EXPECT_EQ(shownWindows, std::vector<std::string>{"Fixora"});
     EXPECT_EQ(theApp.m_pMainSheet, nullptr);
     EXPECT_TRUE(theApp.m_pMainWnd->IsWindowEnabled());
     theApp.CloseDocTemplates();
