@@ -293,10 +293,11 @@ CString CFixoraApp::GetNmeaField(const char* sentence, int n) {
     return TextCodec::ToCString(field.data(), field.size());
 }
 
-double CFixoraApp::CStringToDbl(CString text) {
+// Both take their text by value, the signature their callers know.
+double CFixoraApp::CStringToDbl(CString text) { // NOLINT(performance-unnecessary-value-param)
     return NmeaNumber::ToDouble(std::wstring_view(text.Str()));
 }
 
-int CFixoraApp::CStringToInt(CString text) {
+int CFixoraApp::CStringToInt(CString text) { // NOLINT(performance-unnecessary-value-param)
     return NmeaNumber::ToInt(std::wstring_view(text.Str()));
 }

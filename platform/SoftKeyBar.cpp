@@ -26,7 +26,7 @@ void FillMenu(QMenu* menu, const std::vector<MenuItemTemplate>& items,
 
 } // namespace
 
-SoftKeyBar::SoftKeyBar(const MenuBarTemplate& tpl, std::function<void(UINT)> onCommand,
+SoftKeyBar::SoftKeyBar(const MenuBarTemplate& tpl, const std::function<void(UINT)>& onCommand,
                        QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("SoftKeyBar"));

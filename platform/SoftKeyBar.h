@@ -9,6 +9,6 @@
 
 class SoftKeyBar : public QWidget {
 public:
-    SoftKeyBar(const MenuBarTemplate& tpl, std::function<void(UINT command)> onCommand,
+    SoftKeyBar(const MenuBarTemplate& tpl, const std::function<void(UINT command)>& onCommand,
                QWidget* parent = nullptr);
 };

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds Fixora and runs the whole test suite: the normal build, then the tests again under
-# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then builds the
-# benchmarks and fuzz targets and gives each a short run. Widget tests use Qt's offscreen
-# platform, so no X server is needed.
+# Builds Fixora and runs the whole test suite: the normal build; a clang-format and clang-tidy
+# check of the sources; the tests again under AddressSanitizer with UndefinedBehaviorSanitizer
+# and under ThreadSanitizer; then builds the benchmarks and fuzz targets and gives each a short
+# run. Widget tests use Qt's offscreen platform, so no X server is needed.
 #   FIXORA_QUICK=1   runs only the normal build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh clang libclang-rt-14-dev
+scripts/deps.sh clang libclang-rt-14-dev clang-format clang-tidy
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
@@ -24,6 +24,12 @@ run_suite() { # name cmake-args...
 
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 [ "${FIXORA_QUICK:-0}" = 1 ] && exit 0
+
+echo "=== format and static checks ==="
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+run-clang-tidy -p build/test -j "$jobs" -quiet "$PWD/(app|gps|nmea|pages|control|platform|sim|tools)/" \
+    >build/clang-tidy.log 2>&1 || { grep -E "warning:|error:" build/clang-tidy.log; exit 1; }
+echo "clang-format and clang-tidy: clean"
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite asan -DCMAKE_BUILD_TYPE=Debug -DFIXORA_SANITIZE=address

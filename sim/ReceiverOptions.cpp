@@ -168,7 +168,12 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
             return true;
         };
         auto bad = [&](const char* expected) {
-            error = "bad value '" + value + "' for " + arg + ": expected " + expected;
+            error = "bad value '";
+            error += value;
+            error += "' for ";
+            error += arg;
+            error += ": expected ";
+            error += expected;
             return false;
         };
 
@@ -343,7 +348,7 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
             }
             ttffLogPath = value;
         } else {
-            error = arg.rfind("-", 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
+            error = arg.rfind('-', 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
             return false;
         }
     }
