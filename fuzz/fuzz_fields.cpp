@@ -63,14 +63,21 @@ std::string NumberText(const std::wstring& text) {
     return s;
 }
 
+// Where a number's text starts (after leading spaces, at its sign); i is moved past the sign.
+size_t NumberStart(const std::string& s, size_t& i) {
+    i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    const size_t first = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    return first;
+}
+
 int PlainInt(const std::wstring& text) {
     std::string s = NumberText(text);
     size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    size_t first = i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
+    const size_t first = NumberStart(s, i);
     size_t digits = i;
     while (i < s.size() && IsDigit(s[i]))
         ++i;
@@ -86,11 +93,7 @@ double PlainDouble(const std::wstring& text, bool& underflow) {
     underflow = false;
     std::string s = NumberText(text);
     size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    size_t first = i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
+    const size_t first = NumberStart(s, i);
     int digits = 0;
     bool point = false;
     for (; i < s.size(); ++i) {
