@@ -20,14 +20,11 @@ void ReaderSink::OnLine(const char* line, int length, int dropped) {
         page->WriteLogLine(line, static_cast<size_t>(length));
         return;
     }
-    // A line longer than its buffer was kept whole here; written now, it goes to the log
-    // exactly as a short line does: whole, when logging is on at its end.
-    if (m_bLongLineStreamed)
-        page->WriteLogPart(m_longLine.data(), m_longLine.size());
-    page->WriteLogLine(m_bLongLineStreamed ? nullptr : m_longLine.data(),
-                       m_bLongLineStreamed ? 0 : m_longLine.size());
+    // A line longer than its buffer was kept whole here (or, past the limit, what has not gone
+    // yet); written now, it goes to the log as a short line does: whole, when logging is on
+    // at its end.
+    page->WriteLogLine(m_longLine.data(), m_longLine.size());
     m_longLine.clear();
-    m_bLongLineStreamed = false;
 }
 
 void ReaderSink::OnOverflow(const char* bytes, int length) {
@@ -39,7 +36,6 @@ void ReaderSink::OnOverflow(const char* bytes, int length) {
     if (CSetting* page = Page())
         page->WriteLogPart(m_longLine.data(), m_longLine.size());
     m_longLine.clear();
-    m_bLongLineStreamed = true;
 }
 
 void ReaderSink::OnSentence(const char* sentence, int) {

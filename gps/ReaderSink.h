@@ -25,5 +25,4 @@ private:
     CFixoraApp& m_app;
     wchar_t m_display[2048];
     std::string m_longLine; // the current line, whole, once it is longer than the buffer
-    bool m_bLongLineStreamed = false;
 };

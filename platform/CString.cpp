@@ -128,8 +128,8 @@ std::string CString::ToUtf8() const {
     std::string out;
     out.reserve(m_str.size());
     for (wchar_t wc : m_str) {
-        auto c =
-            static_cast<std::uint32_t>(wc); // NOLINT(bugprone-signed-char-misuse): a wide character
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wide character, not a byte
+        auto c = static_cast<std::uint32_t>(wc);
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
         if (c < 0x80) {
