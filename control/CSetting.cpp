@@ -424,21 +424,16 @@ void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
             ShowMessageLater(L"Failed to write Nav. Init. File..");
         }
     }
-    // A fix that came in just before the port was closed is handled while the close waits
-    // for the reader: it is this test's last, and no further start is sent.
-    if (theApp.m_hPort == nullptr) {
-        CloseNavInitFile();
-        EnableStartControls();
-        m_bTestRunning = 0;
-        KillTimer(kClockTimer);
-        return;
-    }
     bool sent = false;
     const int mode = m_cbNavInitMode.GetCurSel();
-    if (mode >= 0 && mode <= 3)
-        sent = theApp.SendCommand(ReceiverSentences::kNavInit[mode]) == 1;
-    else
-        MessageBeep(kSimpleBeep);
+    // A fix that came in just before the port was closed is handled while the close waits
+    // for the reader: it is this test's last, and no further start is sent.
+    if (theApp.m_hPort != nullptr) {
+        if (mode >= 0 && mode <= 3)
+            sent = theApp.SendCommand(ReceiverSentences::kNavInit[mode]) == 1;
+        else
+            MessageBeep(kSimpleBeep);
+    }
     if (sent) {
         StartClock();
         return;
