@@ -115,6 +115,8 @@ struct Settings {
     std::map<std::string, std::string> ports;
     std::string documents; // empty: the default folder
     std::map<std::string, DWORD> registry;
+    std::string talkers = "GP";
+    std::string protocol = "psrf";
 };
 
 // Applies one key=value of a section; returns what is wrong with it, or empty.
@@ -146,6 +148,20 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
         if (!number)
             return "\"" + value + "\" is not a number";
         settings.registry[path] = *number;
+    } else if (section == "nmea") {
+        if (Lower(key) != "talkers")
+            return "unknown key \"" + key + "\" (known: talkers)";
+        std::string talkers = FixoraConfig::TalkersValue(value);
+        if (talkers.empty())
+            return "\"" + value + "\" is not a talker choice (GP or any)";
+        settings.talkers = talkers;
+    } else if (section == "receiver") {
+        if (Lower(key) != "protocol")
+            return "unknown key \"" + key + "\" (known: protocol)";
+        std::string protocol = FixoraConfig::ProtocolValue(value);
+        if (protocol.empty())
+            return "\"" + value + "\" is not a protocol (psrf, pmtk, ubx, pair or auto)";
+        settings.protocol = protocol;
     } else {
         return "outside any known section";
     }
@@ -174,8 +190,10 @@ void ReadSettingsFile(const std::string& path, bool mustExist, Settings& setting
                 continue;
             }
             section = Lower(Trim(line.substr(1, line.size() - 2)));
-            if (section != "ports" && section != "files" && section != "registry") {
-                Warn(where, "unknown section [" + section + "] (known: ports, files, registry)");
+            if (section != "ports" && section != "files" && section != "registry" &&
+                section != "nmea" && section != "receiver") {
+                Warn(where, "unknown section [" + section +
+                                "] (known: ports, files, registry, nmea, receiver)");
                 section = "?";
             }
             continue;
@@ -217,6 +235,16 @@ void ReadEnvironment(Settings& settings) {
         if (!problem.empty())
             Warn("FIXORA_LOGICAL_PIXELS_X", problem);
     }
+    if (const char* talkers = std::getenv("FIXORA_NMEA_TALKERS")) {
+        std::string problem = Apply(settings, "nmea", "talkers", Trim(talkers));
+        if (!problem.empty())
+            Warn("FIXORA_NMEA_TALKERS", problem);
+    }
+    if (const char* protocol = std::getenv("FIXORA_RECEIVER_PROTOCOL")) {
+        std::string problem = Apply(settings, "receiver", "protocol", Trim(protocol));
+        if (!problem.empty())
+            Warn("FIXORA_RECEIVER_PROTOCOL", problem);
+    }
 }
 
 } // namespace
@@ -247,6 +275,8 @@ void FixoraConfig::Load() {
     m_documents = documents;
     m_documentsIsDefault = isDefault;
     m_registry = std::move(settings.registry);
+    m_talkers = settings.talkers;
+    m_protocol = settings.protocol;
 }
 
 void FixoraConfig::Reload() {
@@ -325,4 +355,50 @@ void FixoraConfig::SetRegistryValue(const std::string& path, std::optional<DWORD
         m_registry[key] = *value;
     else
         m_registry.erase(key);
+}
+
+std::string FixoraConfig::TalkersValue(const std::string& text) {
+    std::string value = Lower(Trim(text));
+    if (value == "gp")
+        return "GP";
+    if (value == "any")
+        return "any";
+    return "";
+}
+
+std::string FixoraConfig::ProtocolValue(const std::string& text) {
+    std::string value = Lower(Trim(text));
+    for (const char* known : {"psrf", "pmtk", "ubx", "pair", "auto"}) {
+        if (value == known)
+            return value;
+    }
+    return "";
+}
+
+std::string FixoraConfig::NmeaTalkers() const {
+    std::lock_guard lock(m_mutex);
+    return m_talkers;
+}
+
+std::string FixoraConfig::ReceiverProtocol() const {
+    std::lock_guard lock(m_mutex);
+    return m_protocol;
+}
+
+bool FixoraConfig::SetNmeaTalkers(const std::string& talkers) {
+    std::string value = TalkersValue(talkers);
+    if (value.empty())
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_talkers = value;
+    return true;
+}
+
+bool FixoraConfig::SetReceiverProtocol(const std::string& protocol) {
+    std::string value = ProtocolValue(protocol);
+    if (value.empty())
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_protocol = value;
+    return true;
 }

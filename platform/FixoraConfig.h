@@ -21,6 +21,10 @@ public:
     bool DocumentsFolderIsDefault() const;
     // A registry value such as "HKLM\Drivers\Display\GPE\LogicalPixelsX".
     std::optional<DWORD> RegistryValue(const std::string& path) const;
+    // "[nmea] talkers": "GP" (the default: only $GP sentences are decoded) or "any".
+    std::string NmeaTalkers() const;
+    // "[receiver] protocol": "psrf" (the default), "pmtk", "ubx", "pair" or "auto".
+    std::string ReceiverProtocol() const;
     // The settings file read (or looked for, when there is none).
     std::string FilePath() const;
 
@@ -29,11 +33,18 @@ public:
     void SetPortDevice(const std::string& portName, const std::string& device);
     void SetDocumentsFolder(const std::string& folder);
     void SetRegistryValue(const std::string& path, std::optional<DWORD> value);
+    // False, and nothing changed, for a value that is not one of the choices above.
+    bool SetNmeaTalkers(const std::string& talkers);
+    bool SetReceiverProtocol(const std::string& protocol);
     // Reads the file and the environment again, dropping values set at run time.
     void Reload();
 
     // "COM4", "com4:" and "COM04:" all name the port "COM4:"; empty for other names.
     static std::string PortKey(const std::string& name);
+    // The choice a text names, in its canonical spelling ("gp" gives "GP", "UBX" gives
+    // "ubx"); empty when it names none.
+    static std::string TalkersValue(const std::string& text);
+    static std::string ProtocolValue(const std::string& text);
 
 private:
     FixoraConfig();
@@ -45,4 +56,6 @@ private:
     std::string m_documents;
     bool m_documentsIsDefault = true;
     std::map<std::string, DWORD> m_registry; // keys in RegistryKey form
+    std::string m_talkers = "GP";
+    std::string m_protocol = "psrf";
 };

@@ -1,0 +1,145 @@
+#include "gps/ReceiverFamily.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+// The position, clock and channel seed of the SiRF-style start sentence, then the reset bits.
+constexpr const char* kPsrfStartBody = "PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,";
+constexpr const char* kPsrfResetBits[4] = {"1", "2", "4", "8"};
+
+// UBX CFG-RST: navBbrMask (u16 LE) by mode, then resetMode 2 (a controlled GNSS-only software
+// reset, which keeps a USB link up) or 1 (controlled software reset) for Clear Memory.
+std::string UbxReset(unsigned mask, unsigned char resetMode) {
+    std::string payload;
+    payload += static_cast<char>(mask & 0xFF);
+    payload += static_cast<char>((mask >> 8) & 0xFF);
+    payload += static_cast<char>(resetMode);
+    payload += '\0';
+    return ReceiverFamily::UbxFrame(0x06, 0x04, payload);
+}
+
+std::vector<ReceiverFamily> BuildTable() {
+    using F = ReceiverFamily;
+    std::vector<ReceiverFamily> table;
+
+    ReceiverFamily psrf{ReceiverProtocol::Psrf,       "psrf",
+                        {"$PSRF", "FTXTQYM"},         F::NmeaSentence("PSRF105,0"),
+                        F::NmeaSentence("PSRF105,1"), {}};
+    for (size_t i = 0; i < 4; ++i)
+        psrf.restart[i] = F::NmeaSentence(std::string(kPsrfStartBody) + kPsrfResetBits[i]);
+    table.push_back(psrf);
+
+    table.push_back({ReceiverProtocol::Pmtk,
+                     "pmtk",
+                     {"$PMTK010", "$PMTK011"},
+                     "",
+                     "",
+                     {F::NmeaSentence("PMTK101"), F::NmeaSentence("PMTK102"),
+                      F::NmeaSentence("PMTK103"), F::NmeaSentence("PMTK104")}});
+
+    table.push_back({ReceiverProtocol::Ubx,
+                     "ubx",
+                     {"\xB5\x62", "u-blox"},
+                     "",
+                     "",
+                     {UbxReset(0x0000, 0x02), UbxReset(0x0001, 0x02), UbxReset(0xFFFF, 0x02),
+                      UbxReset(0xFFFF, 0x01)}});
+
+    table.push_back({ReceiverProtocol::Pair,
+                     "pair",
+                     {"$PAIR"},
+                     "",
+                     "",
+                     {F::NmeaSentence("PAIR004"), F::NmeaSentence("PAIR005"),
+                      F::NmeaSentence("PAIR006"), F::NmeaSentence("PAIR007")}});
+    return table;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+constexpr std::string_view kRestartModeNames[4] = {"hot", "warm", "cold", "clear"};
+
+} // namespace
+
+const std::vector<ReceiverFamily>& ReceiverFamily::All() {
+    static const std::vector<ReceiverFamily> table = BuildTable();
+    return table;
+}
+
+const ReceiverFamily& ReceiverFamily::For(ReceiverProtocol protocol) {
+    return All()[static_cast<size_t>(protocol)];
+}
+
+std::optional<ReceiverProtocol> ReceiverFamily::FromName(std::string_view name) {
+    for (const ReceiverFamily& family : All()) {
+        if (SameName(family.name, name))
+            return family.protocol;
+    }
+    return std::nullopt;
+}
+
+std::string_view ReceiverFamily::NameOf(ReceiverProtocol protocol) {
+    return For(protocol).name;
+}
+
+std::optional<RestartMode> ReceiverFamily::RestartModeFromName(std::string_view name) {
+    for (size_t i = 0; i < 4; ++i) {
+        if (SameName(kRestartModeNames[i], name))
+            return static_cast<RestartMode>(i);
+    }
+    return std::nullopt;
+}
+
+std::string_view ReceiverFamily::RestartModeName(RestartMode mode) {
+    return kRestartModeNames[static_cast<size_t>(mode) & 3];
+}
+
+std::optional<RestartMode> ReceiverFamily::RestartOf(std::string_view command) const {
+    for (size_t i = 0; i < 4; ++i) {
+        std::string_view known = restart[i];
+        if (command == known)
+            return static_cast<RestartMode>(i);
+        if (known.size() >= 2 && known.substr(known.size() - 2) == "\r\n" &&
+            command == known.substr(0, known.size() - 2))
+            return static_cast<RestartMode>(i);
+    }
+    return std::nullopt;
+}
+
+std::string ReceiverFamily::NmeaSentence(std::string_view body) {
+    unsigned char sum = 0;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + std::string(body) + tail;
+}
+
+std::string ReceiverFamily::UbxFrame(unsigned char cls, unsigned char id,
+                                     std::string_view payload) {
+    std::string frame = "\xB5\x62";
+    frame += static_cast<char>(cls);
+    frame += static_cast<char>(id);
+    frame += static_cast<char>(payload.size() & 0xFF);
+    frame += static_cast<char>((payload.size() >> 8) & 0xFF);
+    frame += payload;
+    unsigned char a = 0, b = 0;
+    for (size_t i = 2; i < frame.size(); ++i) {
+        a = static_cast<unsigned char>(a + static_cast<unsigned char>(frame[i]));
+        b = static_cast<unsigned char>(b + a);
+    }
+    frame += static_cast<char>(a);
+    frame += static_cast<char>(b);
+    return frame;
+}
