@@ -1,10 +1,16 @@
 #include "FixoraConfig.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,6 +18,9 @@ namespace {
 
 constexpr const char* kPortEnvPrefix = "FIXORA_PORT_";
 constexpr const char* kLogicalPixelsKey = "hklm\\drivers\\display\\gpe\\logicalpixelsx";
+// A settings file is a few lines; anything much larger was named by mistake.
+constexpr off_t kMaxSettingsBytes = 1 << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Getenv(const char* name) {
     const char* value = std::getenv(name);
@@ -107,8 +116,8 @@ std::optional<DWORD> ParseNumber(const std::string& text) {
     return static_cast<DWORD>(value);
 }
 
-void Warn(const std::string& where, const std::string& what) {
-    std::fprintf(stderr, "fixora: %s: %s; ignored\n", where.c_str(), what.c_str());
+void Warn(const std::string& where, const std::string& what, const char* outcome = "ignored") {
+    std::fprintf(stderr, "fixora: %s: %s; %s\n", where.c_str(), what.c_str(), outcome);
 }
 
 struct Settings {
@@ -117,6 +126,9 @@ struct Settings {
     std::map<std::string, DWORD> registry;
     std::string talkers = "GP";
     std::string protocol = "psrf";
+    // Where a relative documents folder starts: the settings file's folder for the file, the
+    // current folder for the environment.
+    std::string baseFolder;
 };
 
 // Applies one key=value of a section; returns what is wrong with it, or empty.
@@ -137,8 +149,10 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
         if (Lower(key) != "documents")
             return "unknown key \"" + key + "\" (known: documents)";
         std::string folder = ExpandHome(value);
+        if (!folder.empty() && folder.front() != '/' && settings.baseFolder.empty())
+            return "the documents folder must be an absolute path here";
         if (!folder.empty() && folder.front() != '/')
-            return "the documents folder must be an absolute path";
+            folder = (std::filesystem::path(settings.baseFolder) / folder).lexically_normal();
         settings.documents = WithoutTrailingSlash(folder);
     } else if (section == "registry") {
         std::string path = RegistryKey(key);
@@ -168,19 +182,106 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
     return "";
 }
 
-void ReadSettingsFile(const std::string& path, bool mustExist, Settings& settings) {
-    std::ifstream in(path);
-    if (!in) {
-        if (mustExist)
-            Warn(path, "cannot be read");
-        return;
+// What a path that is not a plain file is, for the warning that refuses it.
+const char* KindOfNonFile(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// The whole settings file, or nothing with a warning. Only a regular file of modest size is
+// read: a device, a pipe or a terminal named by mistake would block the start or never end,
+// so the file is opened without waiting and looked at before a byte is read.
+std::optional<std::string> ReadSettingsText(const std::string& path, bool mustExist) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        if (mustExist || (error != ENOENT && error != ENOTDIR))
+            Warn(path, std::string("cannot be read (") + std::strerror(error) + ")",
+                 "the defaults apply");
+        return std::nullopt;
     }
+    std::string text;
+    std::string problem;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = std::string("is ") + KindOfNonFile(st.st_mode) + ", not a settings file";
+    } else if (st.st_size > kMaxSettingsBytes) {
+        problem = "is larger than 1 MiB, too large for a settings file";
+    } else {
+        // One byte more than allowed tells a file that grew meanwhile.
+        text.resize(static_cast<size_t>(kMaxSettingsBytes) + 1);
+        size_t got = 0;
+        while (got < text.size()) {
+            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+                break;
+            }
+            if (n == 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+        if (problem.empty() && got > static_cast<size_t>(kMaxSettingsBytes))
+            problem = "is larger than 1 MiB, too large for a settings file";
+    }
+    ::close(fd);
+    if (!problem.empty()) {
+        Warn(path, problem, "the defaults apply");
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A line without its comment: as in other INI readers, '#' or ';' at the start or after
+// white space begins one, so a value may still hold them elsewhere ("/tmp/a#1").
+std::string WithoutComment(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if ((line[i] == '#' || line[i] == ';') &&
+            (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+// The folder relative paths in the settings file start from: the file's own.
+std::string FolderOf(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return absolute.parent_path().string();
+}
+
+void ReadSettingsFile(const std::string& path, bool mustExist, Settings& settings) {
+    std::optional<std::string> text = ReadSettingsText(path, mustExist);
+    if (!text)
+        return;
+    // An editor may start a UTF-8 file with a byte-order mark; it is not part of the first line.
+    std::string_view rest(*text);
+    if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        rest.remove_prefix(kByteOrderMark.size());
+    settings.baseFolder = FolderOf(path);
     std::string section;
     int number = 0;
-    for (std::string raw; std::getline(in, raw);) {
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string raw(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         ++number;
-        std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#' || line[0] == ';')
+        std::string line = Trim(WithoutComment(raw));
+        if (line.empty())
             continue;
         std::string where = path + ":" + std::to_string(number);
         if (line[0] == '[') {
@@ -226,6 +327,8 @@ void ReadEnvironment(Settings& settings) {
             Warn(name, problem);
     }
     if (const char* folder = std::getenv("FIXORA_DOCUMENTS")) {
+        std::error_code ignored;
+        settings.baseFolder = std::filesystem::current_path(ignored).string();
         std::string problem = Apply(settings, "files", "documents", Trim(folder));
         if (!problem.empty())
             Warn("FIXORA_DOCUMENTS", problem);

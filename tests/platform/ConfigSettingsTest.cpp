@@ -3,10 +3,19 @@
 #include "FixoraConfig.h"
 #include "KernelTempFolder.h"
 #include "RegistryApi.h"
+#include "SerialPseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +30,21 @@ protected:
         Config().Reload();
     }
     static FixoraConfig& Config() { return FixoraConfig::Instance(); }
+
+    // Reloads on a thread of its own, so that a settings file that blocks or never ends fails
+    // the test instead of hanging it. The limit guards against a hang; it measures nothing.
+    static void ReloadOrGiveUp() {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        std::thread([done] {
+            FixoraConfig::Instance().Reload();
+            done->set_value();
+        }).detach();
+        if (finished.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::fprintf(stderr, "reading the settings did not end\n");
+            std::_Exit(1); // the reading thread cannot be stopped
+        }
+    }
 
     KernelTempFolder m_home;
     ConfigEnvironment m_env;
@@ -87,20 +111,19 @@ TEST_F(ConfigSettingsTest, MalformedLinesAreSkippedWithAWarningNamingFileAndLine
                        "documents=/ignored\n"           // 9: under the broken header
                        "[files]\n"                      // 10
                        "folder=/tmp\n"                  // 11: unknown key
-                       "documents=relative\n"           // 12: relative folder
-                       "[registry]\n"                   // 13
-                       "HKLM\\Drivers\\A=12abc\n"       // 14: not a number
-                       "HKLM\\Drivers\\B=0x100000000\n" // 15: beyond 32 bits
-                       "HKCU\\Software\\C=1\n"          // 16: other root
-                       "HKLM\\Drivers\\D=-1\n"          // 17: negative
-                       "HKLM\\Drivers\\E=7\n"           // 18: fine
-                       "[colours]\n"                    // 19: unknown section
-                       "background=black\n";            // 20: under it, not reported again
+                       "[registry]\n"                   // 12
+                       "HKLM\\Drivers\\A=12abc\n"       // 13: not a number
+                       "HKLM\\Drivers\\B=0x100000000\n" // 14: beyond 32 bits
+                       "HKCU\\Software\\C=1\n"          // 15: other root
+                       "HKLM\\Drivers\\D=-1\n"          // 16: negative
+                       "HKLM\\Drivers\\E=7\n"           // 17: fine
+                       "[colours]\n"                    // 18: unknown section
+                       "background=black\n";            // 19: under it, not reported again
     testing::internal::CaptureStderr();
     Load(text);
     std::string warnings = testing::internal::GetCapturedStderr();
 
-    const int bad[] = {1, 3, 4, 5, 6, 8, 11, 12, 14, 15, 16, 17, 19};
+    const int bad[] = {1, 3, 4, 5, 6, 8, 11, 13, 14, 15, 16, 18};
     for (int line : bad)
         EXPECT_NE(warnings.find(m_home.PathOf("fixora.conf") + ":" + std::to_string(line) + ":"),
                   std::string::npos)
@@ -250,4 +273,119 @@ TEST_F(ConfigSettingsTest, RegistryReadsGoThroughTheSettings) {
     EXPECT_EQ(
         RegistryGetDWORD(HKEY_LOCAL_MACHINE, L"Drivers\\Display\\GPE", L"LogicalPixelsX", nullptr),
         E_FAIL);
+}
+
+TEST_F(ConfigSettingsTest, ASettingsPathThatIsNoPlainFileIsRefusedAtOnceWithOneWarning) {
+    SerialPseudoTerminal receiver;
+    const std::string padding(1 << 20, '#');
+    const struct {
+        const char* legend;
+        std::function<std::string()> path; // makes the thing the path names
+        const char* reason;                // the warning's words
+    } cases[] = {
+        {"an endless device", [] { return std::string("/dev/zero"); }, "character device"},
+        {"a named pipe with no writer",
+         [&] {
+             EXPECT_EQ(mkfifo(m_home.PathOf("pipe").c_str(), 0600), 0);
+             return m_home.PathOf("pipe");
+         },
+         "named pipe"},
+        {"a receiver's pseudo-terminal, talking",
+         [&] {
+             receiver.Send("$GPGGA,,,,,,0,00,,,M,,M,,*66\r\n$GPRMC,,V,,,,,,,,,,N*53\r\n");
+             return receiver.SlavePath();
+         },
+         "character device"},
+        {"a folder", [&] { return m_home.Path(); }, "folder"},
+        {"a file over 1 MiB",
+         [&] {
+             m_home.Write("big.conf", "[ports]\nCOM4=/dev/ttyUSB0\n" + padding + "\n");
+             return m_home.PathOf("big.conf");
+         },
+         "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string path = c.path();
+        m_env.Set("FIXORA_CONFIG", path);
+        testing::internal::CaptureStderr();
+        ReloadOrGiveUp();
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+        EXPECT_NE(warnings.find(path), std::string::npos) << warnings;
+        EXPECT_NE(warnings.find(c.reason), std::string::npos) << warnings;
+        EXPECT_NE(warnings.find("the defaults apply"), std::string::npos) << warnings;
+        EXPECT_EQ(Config().PortDevice("COM4:"), "");
+        EXPECT_TRUE(Config().DocumentsFolderIsDefault());
+    }
+
+    // Up to 1 MiB is still a settings file.
+    m_home.Write("full.conf",
+                 "[ports]\nCOM4=/dev/ttyUSB0\n#" + padding.substr(0, padding.size() - 28) + "\n");
+    ASSERT_EQ(std::filesystem::file_size(m_home.PathOf("full.conf")), padding.size());
+    m_env.Set("FIXORA_CONFIG", m_home.PathOf("full.conf"));
+    ReloadOrGiveUp();
+    EXPECT_EQ(Config().PortDevice("COM4:"), "/dev/ttyUSB0");
+}
+
+TEST_F(ConfigSettingsTest, ACommentMayFollowAValueAfterWhiteSpace) {
+    const struct {
+        const char* line; // under [ports]
+        const char* device;
+    } cases[] = {
+        {"COM4 = /tmp/fixora-gps        # a symbolic link to a pseudo-terminal works too",
+         "/tmp/fixora-gps"},
+        {"COM4 = /tmp/fixora-gps\t; after a tab", "/tmp/fixora-gps"},
+        {"COM4=/tmp/gps#2", "/tmp/gps#2"},
+        {"COM4=/tmp/gps;2 # only the second one starts a comment", "/tmp/gps;2"},
+        {"COM4 = # nothing left: unmapped", ""},
+        {"COM4=/dev/ttyUSB0\r", "/dev/ttyUSB0"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        Load(std::string("[ports] # the ports\n") + c.line + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.line;
+        EXPECT_EQ(Config().PortDevice("COM4:"), c.device) << c.line;
+    }
+}
+
+TEST_F(ConfigSettingsTest, AByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+    testing::internal::CaptureStderr();
+    Load("\xEF\xBB\xBF[ports]\nCOM4=/dev/ttyUSB0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Config().PortDevice("COM4:"), "/dev/ttyUSB0");
+}
+
+TEST_F(ConfigSettingsTest, ARelativeDocumentsFolderStartsFromTheSettingsFileOrTheCurrentFolder) {
+    std::filesystem::create_directories(m_home.PathOf("lab"));
+    m_home.Write("lab/fixora.conf", "[files]\ndocuments = logs/today/\n");
+    m_home.Write("lab/up.conf", "[files]\ndocuments = ../shared\n");
+    const std::string cwd = std::filesystem::current_path();
+    ASSERT_EQ(chdir(m_home.Path().c_str()), 0);
+    const struct {
+        const char* legend;
+        const char* config;    // FIXORA_CONFIG, relative to m_home, the current folder
+        const char* documents; // FIXORA_DOCUMENTS, or null
+        std::string folder;
+    } cases[] = {
+        {"beside the file", "lab/fixora.conf", nullptr, m_home.PathOf("lab/logs/today")},
+        {"a file named relatively", "./lab/fixora.conf", nullptr, m_home.PathOf("lab/logs/today")},
+        {"up from the file", "lab/up.conf", nullptr, m_home.PathOf("shared")},
+        {"the environment, from the current folder", "lab/fixora.conf", "out",
+         m_home.PathOf("out")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        m_env.Set("FIXORA_CONFIG", c.config);
+        if (c.documents)
+            m_env.Set("FIXORA_DOCUMENTS", c.documents);
+        else
+            m_env.Unset("FIXORA_DOCUMENTS");
+        testing::internal::CaptureStderr();
+        Config().Reload();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Config().DocumentsFolder(), c.folder);
+        EXPECT_FALSE(Config().DocumentsFolderIsDefault());
+    }
+    EXPECT_EQ(chdir(cwd.c_str()), 0);
 }
