@@ -189,8 +189,8 @@ void DecodeGsa(const Context& c, const Fields& f) {
 
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
 // Up to four satellites of message m go to slots 4(m-1) to 4(m-1)+3. A satellite whose slot
-// would lie outside the table (message 0 or below, a fourth message, a remainder above four
-// after a lost first message) is dropped alone; the others of the message are stored.
+// would lie outside the table (a fourth message, a remainder above four after a lost first
+// message) is dropped alone; the others of the message are stored.
 void DecodeGsv(const Context& c, const Fields& f) {
     CSatellite* sat = c.sheet.m_pSatellite;
     if (!sat)
@@ -202,8 +202,13 @@ void DecodeGsv(const Context& c, const Fields& f) {
         const long long number = NmeaNumber::ToInt(f.Field(2));
         if (number == 1)
             sat->m_nInView = NmeaNumber::ToInt(f.Field(3));
+        // A message numbered below 1 is no part of any group: like one numbered above its
+        // count it stores nothing, where its slot arithmetic would shift every satellite of
+        // the message onto slots 0 on.
         long long n = 0;
-        if (number < count)
+        if (number < 1)
+            n = 0;
+        else if (number < count)
             n = 4;
         else if (number == count)
             n = sat->m_nInView - 4 * (count - 1);

@@ -308,15 +308,18 @@ TEST_F(DecoderTest, GsvSatellitesOutsideTheTableAreDroppedAlone) {
     for (int k = 4; k < CSatellite::kSlots; ++k)
         EXPECT_EQ(slots[k], kOld) << k;
 
-    // Message 0 (fields 1 and 2 empty) asks for slots -4 to in view - 1: the first four
-    // satellites are dropped, the rest land in slots 0 on with the sentence's missing fields.
-    FillOld(Sat());
-    Sat().m_nInView = 2;
-    Parse("$GPGSV,,,,01,01,001,01*00");
-    slots = Slots(Sat());
-    EXPECT_EQ(slots[0], "////-");
-    EXPECT_EQ(slots[1], "////-");
-    EXPECT_EQ(slots[2], kOld);
+    // A message numbered below 1 (an empty or 0 number field) is no part of a group and
+    // stores nothing, whatever its count says.
+    for (const char* s : {"$GPGSV,,,,01,01,001,01*00", "$GPGSV,1,0,02,01,01,001,01,02,02,002,02",
+                          "$GPGSV,3,-1,09,01,01,001,01"}) {
+        SCOPED_TRACE(s);
+        FillOld(Sat());
+        Sat().m_nInView = 9;
+        Parse(s);
+        EXPECT_EQ(Sat().m_nInView, 9);
+        for (const std::string& slot : Slots(Sat()))
+            EXPECT_EQ(slot, kOld);
+    }
 
     // A last message whose remainder is above four (its first message was lost) fills the
     // slots up to 11 and no further.

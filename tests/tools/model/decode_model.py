@@ -131,7 +131,8 @@ class State:
         elif f0 == '$GPGSV':
             M = c_atoi(f(1)); m = c_atoi(f(2))
             if m == 1: self.in_view = c_atoi(f(3))
-            if m < M: n = 4
+            if m < 1: n = 0   # no part of any group: stores nothing
+            elif m < M: n = 4
             elif m == M: n = self.in_view - 4 * (M - 1)
             else: n = 0
             base = 4 * (m - 1)
