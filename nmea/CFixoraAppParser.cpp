@@ -34,6 +34,7 @@ constexpr int kSatelliteTab = 2;
 constexpr double kKnotsToKmh = 1.8518518;
 // Four decimals of a minute, read as a whole number, to seconds: 60 / 10000.
 constexpr double kTenThousandthMinuteToSeconds = 0.006;
+constexpr size_t kMinuteDecimals = 4;
 
 constexpr wchar_t kNoLatitude[] = L"N000\u00B000'00.00\"";
 constexpr wchar_t kNoLongitude[] = L"E000\u00B000'00.00\"";
@@ -91,11 +92,16 @@ void RefreshSatellite(const Context& c) {
 }
 
 // "%s%s°%s'%02.02f\"" from a ddmm.mmmm (or dddmm.mmmm) text, all by character position: the
-// four characters after the point are ten-thousandths of a minute.
+// four characters after the point are ten-thousandths of a minute. Receivers that send fewer
+// decimals mean .038 as 0.0380 minutes, so what there is is padded with zeros to four; with
+// four or more nothing changes.
 void StorePosition(CString& text, std::string_view hemisphere, std::string_view value,
                    size_t degreeDigits) {
-    double seconds =
-        NmeaNumber::ToDouble(Sub(value, degreeDigits + 3, 4)) * kTenThousandthMinuteToSeconds;
+    std::string_view decimals = Sub(value, degreeDigits + 3, kMinuteDecimals);
+    char padded[kMinuteDecimals] = {'0', '0', '0', '0'};
+    decimals.copy(padded, decimals.size());
+    double seconds = NmeaNumber::ToDouble(std::string_view(padded, kMinuteDecimals)) *
+                     kTenThousandthMinuteToSeconds;
     TextBuilder()
         .Add(hemisphere)
         .Add(Sub(value, 0, degreeDigits))

@@ -101,10 +101,10 @@ class State:
                 I['altitude'] = '0M'
             else:
                 L = f(2); H = f(3)
-                sec = c_atof(L[5:9]) * 0.006
+                sec = c_atof(L[5:9].ljust(4, '0')) * 0.006
                 I['latitude'] = '%s%s\u00b0%s\'%s"' % (H, L[0:2], L[2:4], cfmt2(sec))
                 L = f(4); H = f(5)
-                sec = c_atof(L[6:10]) * 0.006
+                sec = c_atof(L[6:10].ljust(4, '0')) * 0.006
                 I['longitude'] = '%s%s\u00b0%s\'%s"' % (H, L[0:3], L[3:5], cfmt2(sec))
                 I['altitude'] = f(9) + f(10)
         elif f0 == '$GPRMC':
