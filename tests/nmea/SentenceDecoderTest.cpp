@@ -1,4 +1,5 @@
 // The decoders, sentence in and texts out, on pages without windows.
+#include "nmea/LegendName.h"
 #include "nmea/ParserFixture.h"
 
 #include <cctype>
@@ -11,14 +12,6 @@ namespace {
 
 using DecoderTest = ParserFixture;
 
-// A test name from a case's legend: its letters and digits, the rest as '_'.
-template <class Case> std::string LegendName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (char c : std::string(info.param.legend))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
 struct GgaCase {
     const char* legend;
     const char* sentence;
@@ -26,6 +19,9 @@ struct GgaCase {
     const char* longitude;
     const char* altitude;
 };
+void PrintTo(const GgaCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const GgaCase kGgaCases[] = {
     {"fix quality 1: positions taken by character position",
@@ -129,6 +125,9 @@ struct RmcCase {
     const char* course;
     const char* date;
 };
+void PrintTo(const RmcCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const RmcCase kRmcCases[] = {
     {"status A: 10.0 knots x 1.8518518",
@@ -186,6 +185,9 @@ struct GsaCase {
     const char* hdop;
     const char* vdop;
 };
+void PrintTo(const GsaCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const GsaCase kGsaCases[] = {
     {"mode 3, used PRNs packed to the front",
@@ -364,6 +366,9 @@ struct VersionCase {
     const char* sentence;
     const char* version;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const VersionCase kVersionCases[] = {
     {"token in the identifier", "$PFTXTQYM2.4.1_build7,1,2*5C", "QYM2.4.1_build7"},
