@@ -34,6 +34,7 @@ constexpr int kSatelliteTab = 2;
 constexpr double kKnotsToKmh = 1.8518518;
 // Four decimals of a minute, read as a whole number, to seconds: 60 / 10000.
 constexpr double kTenThousandthMinuteToSeconds = 0.006;
+constexpr size_t kMinuteDecimals = 4;
 
 constexpr wchar_t kNoLatitude[] = L"N000\u00B000'00.00\"";
 constexpr wchar_t kNoLongitude[] = L"E000\u00B000'00.00\"";
@@ -91,11 +92,16 @@ void RefreshSatellite(const Context& c) {
 }
 
 // "%s%s°%s'%02.02f\"" from a ddmm.mmmm (or dddmm.mmmm) text, all by character position: the
-// four characters after the point are ten-thousandths of a minute.
+// four characters after the point are ten-thousandths of a minute. Receivers that send fewer
+// decimals mean .038 as 0.0380 minutes, so what there is is padded with zeros to four; with
+// four or more nothing changes.
 void StorePosition(CString& text, std::string_view hemisphere, std::string_view value,
                    size_t degreeDigits) {
-    double seconds =
-        NmeaNumber::ToDouble(Sub(value, degreeDigits + 3, 4)) * kTenThousandthMinuteToSeconds;
+    std::string_view decimals = Sub(value, degreeDigits + 3, kMinuteDecimals);
+    char padded[kMinuteDecimals] = {'0', '0', '0', '0'};
+    decimals.copy(padded, decimals.size());
+    double seconds = NmeaNumber::ToDouble(std::string_view(padded, kMinuteDecimals)) *
+                     kTenThousandthMinuteToSeconds;
     TextBuilder()
         .Add(hemisphere)
         .Add(Sub(value, 0, degreeDigits))
@@ -189,8 +195,8 @@ void DecodeGsa(const Context& c, const Fields& f) {
 
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
 // Up to four satellites of message m go to slots 4(m-1) to 4(m-1)+3. A satellite whose slot
-// would lie outside the table (message 0 or below, a fourth message, a remainder above four
-// after a lost first message) is dropped alone; the others of the message are stored.
+// would lie outside the table (a fourth message, a remainder above four after a lost first
+// message) is dropped alone; the others of the message are stored.
 void DecodeGsv(const Context& c, const Fields& f) {
     CSatellite* sat = c.sheet.m_pSatellite;
     if (!sat)
@@ -202,8 +208,13 @@ void DecodeGsv(const Context& c, const Fields& f) {
         const long long number = NmeaNumber::ToInt(f.Field(2));
         if (number == 1)
             sat->m_nInView = NmeaNumber::ToInt(f.Field(3));
+        // A message numbered below 1 is no part of any group: like one numbered above its
+        // count it stores nothing, where its slot arithmetic would shift every satellite of
+        // the message onto slots 0 on.
         long long n = 0;
-        if (number < count)
+        if (number < 1)
+            n = 0;
+        else if (number < count)
             n = 4;
         else if (number == count)
             n = sat->m_nInView - 4 * (count - 1);

@@ -248,7 +248,8 @@ void CSatellite::DrawSignalBar(CDC& dc, int i) {
         int v = CFixoraApp::CStringToInt(t.snr[i]);
         if (v > kFullBar)
             v = kFullBar;
-        if (v != 0) {
+        // Below 1 there is nothing to fill: a negative value would reach under the frame.
+        if (v >= 1) {
             HGDIOBJ oldBrush = dc.SelectObject(t.used[i] == 1 ? m_hBrushGreen : m_hBrushRed);
             dc.Rectangle(left, Pixel(s * (kBarBottom - static_cast<long long>(v))), right,
                          kBarBottom * s);

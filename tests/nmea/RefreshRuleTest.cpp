@@ -136,15 +136,45 @@ TEST(RefreshRuleTest, AnotherTabInViewWritesNoControl) {
     });
 }
 
-TEST(RefreshRuleTest, SatelliteTabInFrontIsInvalidatedAfterEachGsv) {
-    RunMainSheet([](CMainSheet& sheet) {
+// Paints counted sentence by sentence: a GSV of any kind asks for exactly one, whether it is
+// the last of its group or not and whether or not it stores anything; a GSA, GGA or RMC for
+// none, even though the used count and the mode it brings are shown at the next paint.
+TEST(RefreshRuleTest, SatelliteTabInFrontIsPaintedOnceAfterEachGsvAndNeverAfterOtherSentences) {
+    const struct {
+        const char* legend;
+        const char* sentence;
+        int paints;
+    } steps[] = {
+        {"GSA", kGsa, 0},
+        {"first of two GSV messages",
+         "$GPGSV,2,1,05,04,15,270,38,05,40,100,44,07,10,010,20,"
+         "09,20,020,30",
+         1},
+        {"last of the two", "$GPGSV,2,2,05,12,30,030,40", 1},
+        {"GSV numbered above its count", "$GPGSV,1,2,02", 1},
+        {"GSV numbered 0", "$GPGSV,1,0,02,04,15,270,38", 1},
+        {"a second GSA", kGsa, 0},
+        {"GGA", kGga, 0},
+        {"RMC", kRmc, 0},
+        {"a one-message group", kGsv, 1},
+    };
+    RunMainSheet([&](CMainSheet& sheet) {
         SelectTab(sheet, 1);
         SelectTab(sheet, 2);
         UiThread::ProcessPending();
         PaintCounter counter(*sheet.m_pSatellite);
-        // A message beyond its group's count stores nothing but still refreshes.
-        ParseOnReaderThread({kGsa, kGsv, "$GPGSV,1,2,02", kGga});
-        EXPECT_TRUE(WaitUntil([&] { return counter.paints > 0; }));
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.legend);
+            const int before = counter.paints;
+            ParseOnReaderThread({step.sentence});
+            if (step.paints > 0) {
+                EXPECT_TRUE(WaitUntil([&] { return counter.paints >= before + step.paints; }));
+            }
+            // Whatever else the sentence asked for has been painted by now.
+            UiThread::ProcessPending();
+            UiThread::ProcessPending();
+            EXPECT_EQ(counter.paints, before + step.paints);
+        }
         // The Information page is not in view: its controls keep the template texts.
         EXPECT_EQ(Controls(*sheet.m_pInformation), kTemplateTexts);
         CSatellite& sat = *sheet.m_pSatellite;

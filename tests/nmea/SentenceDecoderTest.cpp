@@ -1,4 +1,5 @@
 // The decoders, sentence in and texts out, on pages without windows.
+#include "nmea/LegendName.h"
 #include "nmea/ParserFixture.h"
 
 #include <cctype>
@@ -11,14 +12,6 @@ namespace {
 
 using DecoderTest = ParserFixture;
 
-// A test name from a case's legend: its letters and digits, the rest as '_'.
-template <class Case> std::string LegendName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (char c : std::string(info.param.legend))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
 struct GgaCase {
     const char* legend;
     const char* sentence;
@@ -26,14 +19,22 @@ struct GgaCase {
     const char* longitude;
     const char* altitude;
 };
+void PrintTo(const GgaCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const GgaCase kGgaCases[] = {
     {"fix quality 1: positions taken by character position",
      "$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47", "N48°07'2.28\"",
      "E011°31'0.00\"", "545.4M"},
-    {"three decimals: 038 counts 38 ten-thousandths of a minute",
-     "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", "N48°07'0.23\"",
+    {"three decimals padded to four: .038 is 380 ten-thousandths of a minute",
+     "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", "N48°07'2.28\"",
      "E011°31'0.00\"", "545.4M"},
+    {"two and one decimals padded to four", "$GPGGA,1,4807.38,N,01131.5,W,1,,,1,M",
+     "N48°07'22.80\"", "W011°31'30.00\"", "1M"},
+    {"more than four decimals: the first four count", "$GPGGA,1,4807.03809,N,01131.00009,E,1,,,1,M",
+     "N48°07'2.28\"", "E011°31'0.00\"", "1M"},
+    {"no decimals", "$GPGGA,1,4807,N,01131.,E,1,,,1,M", "N48°07'0.00\"", "E011°31'0.00\"", "1M"},
     {"fix quality 2 (differential) is a fix",
      "$GPGGA,000000,3351.9999,S,15112.0005,W,2,08,0.9,-12.0,M,,,,*00", "S33°51'59.99\"",
      "W151°12'0.03\"", "-12.0M"},
@@ -124,6 +125,9 @@ struct RmcCase {
     const char* course;
     const char* date;
 };
+void PrintTo(const RmcCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const RmcCase kRmcCases[] = {
     {"status A: 10.0 knots x 1.8518518",
@@ -181,6 +185,9 @@ struct GsaCase {
     const char* hdop;
     const char* vdop;
 };
+void PrintTo(const GsaCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const GsaCase kGsaCases[] = {
     {"mode 3, used PRNs packed to the front",
@@ -308,15 +315,18 @@ TEST_F(DecoderTest, GsvSatellitesOutsideTheTableAreDroppedAlone) {
     for (int k = 4; k < CSatellite::kSlots; ++k)
         EXPECT_EQ(slots[k], kOld) << k;
 
-    // Message 0 (fields 1 and 2 empty) asks for slots -4 to in view - 1: the first four
-    // satellites are dropped, the rest land in slots 0 on with the sentence's missing fields.
-    FillOld(Sat());
-    Sat().m_nInView = 2;
-    Parse("$GPGSV,,,,01,01,001,01*00");
-    slots = Slots(Sat());
-    EXPECT_EQ(slots[0], "////-");
-    EXPECT_EQ(slots[1], "////-");
-    EXPECT_EQ(slots[2], kOld);
+    // A message numbered below 1 (an empty or 0 number field) is no part of a group and
+    // stores nothing, whatever its count says.
+    for (const char* s : {"$GPGSV,,,,01,01,001,01*00", "$GPGSV,1,0,02,01,01,001,01,02,02,002,02",
+                          "$GPGSV,3,-1,09,01,01,001,01"}) {
+        SCOPED_TRACE(s);
+        FillOld(Sat());
+        Sat().m_nInView = 9;
+        Parse(s);
+        EXPECT_EQ(Sat().m_nInView, 9);
+        for (const std::string& slot : Slots(Sat()))
+            EXPECT_EQ(slot, kOld);
+    }
 
     // A last message whose remainder is above four (its first message was lost) fills the
     // slots up to 11 and no further.
@@ -356,6 +366,9 @@ struct VersionCase {
     const char* sentence;
     const char* version;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const VersionCase kVersionCases[] = {
     {"token in the identifier", "$PFTXTQYM2.4.1_build7,1,2*5C", "QYM2.4.1_build7"},

@@ -1,5 +1,6 @@
 // The page's start: its initial table, the scale it reads from the registry when its window
 // is made, and the five drawing objects it makes then and the sheet deletes at its tear-down.
+#include "nmea/LegendName.h"
 #include "pages/SatelliteTestPage.h"
 #include "pages/ScopedLogicalPixels.h"
 #include "support/SheetHarness.h"
@@ -33,6 +34,9 @@ struct ScaleCase {
     std::optional<DWORD> logicalPixels;
     int scale;
 };
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 class SatelliteScale : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -47,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Registry, SatelliteScale,
                          ::testing::Values(ScaleCase{"192 dpi", 192, 2}, ScaleCase{"96 dpi", 96, 1},
                                            ScaleCase{"131 dpi", 131, 1},
                                            ScaleCase{"193 dpi", 193, 1},
-                                           ScaleCase{"no value", std::nullopt, 1}));
+                                           ScaleCase{"no value", std::nullopt, 1}),
+                         LegendName<ScaleCase>);
 
 TEST(SatelliteInit, TheWindowMakesThreeOnePixelPensAndTwoBrushesInTheirColours) {
     const int before = GdiLiveObjectCount();

@@ -1,5 +1,6 @@
 // The sky plot as the page's real paint draws it, call by call: ground, rings, cross, compass
 // letters and the two text lines on pages of different widths and scales, and the markers.
+#include "nmea/LegendName.h"
 #include "pages/SatelliteTestPage.h"
 #include "pages/ScopedLogicalPixels.h"
 
@@ -33,6 +34,9 @@ struct PageCase {
     RECT n, s, w, e;
     RECT used, mode;
 };
+void PrintTo(const PageCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const PageCase kPages[] = {
     {"handset portrait, 240 px",
@@ -141,7 +145,8 @@ TEST_P(SatellitePlotGeometry, GroundRingsCrossLettersAndTextLinesFollowTheWidth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, SatellitePlotGeometry, ::testing::ValuesIn(kPages));
+INSTANTIATE_TEST_SUITE_P(Pages, SatellitePlotGeometry, ::testing::ValuesIn(kPages),
+                         LegendName<PageCase>);
 
 TEST(SatellitePlot, BeforeAnyGsvShowsThePlotTheZeroCountsAndTwelveEmptyBars) {
     SatelliteTestPage t;

@@ -1,6 +1,7 @@
 // Where a slot lands on the sky plot: elevation and azimuth texts read as integers, the
 // handset's degree factor, and truncation toward zero, on the 240-pixel page (R = 72, centre
 // (120, 92)).
+#include "nmea/LegendName.h"
 #include "pages/SatelliteTestPage.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@ struct SkyCase {
     const wchar_t* azimuth;
     POINT expected;
 };
+void PrintTo(const SkyCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const SkyCase kSky[] = {
     {"horizon, north", L"0", L"0", {119, 20}},
@@ -41,7 +45,8 @@ TEST_P(SatelliteSkyPoint, MatchesTheHandsetsArithmetic) {
     EXPECT_EQ(page.CalcSkyPoint(4), c.expected) << c.legend;
 }
 
-INSTANTIATE_TEST_SUITE_P(EdgeCases, SatelliteSkyPoint, ::testing::ValuesIn(kSky));
+INSTANTIATE_TEST_SUITE_P(EdgeCases, SatelliteSkyPoint, ::testing::ValuesIn(kSky),
+                         LegendName<SkyCase>);
 
 TEST(SatelliteSkyPointLimits, ValuesFarOutOfRangeGiveAPointFarOffThePage) {
     CSatellite page;

@@ -1,5 +1,6 @@
 // One signal bar, drawn on a recording device context: its frame and rows at scale 1 and 2,
 // the fill an SNR value gives and its colour, and the labels of slots in and out of view.
+#include "nmea/LegendName.h"
 #include "pages/SatelliteTestPage.h"
 
 #include "platform/RecordingDC.h"
@@ -45,6 +46,9 @@ struct FrameCase {
     int scale, bar;
     RECT frame, snrRow, prnRow;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << "scale " << c.scale << ", bar " << c.bar;
+}
 
 class SignalBarFrame : public SignalBar, public ::testing::WithParamInterface<FrameCase> {};
 
@@ -72,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{1, 5, {102, 185, 117, 230}, {102, 200, 117, 212}, {102, 230, 117, 242}},
         FrameCase{1, 11, {222, 185, 237, 230}, {222, 200, 237, 212}, {222, 230, 237, 242}},
         FrameCase{2, 0, {4, 370, 34, 460}, {4, 400, 34, 424}, {4, 460, 34, 484}},
-        FrameCase{2, 11, {444, 370, 474, 460}, {444, 400, 474, 424}, {444, 460, 474, 484}}));
+        FrameCase{2, 11, {444, 370, 474, 460}, {444, 400, 474, 424}, {444, 460, 474, 484}}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) {
+        return "Scale" + std::to_string(info.param.scale) + "Bar" + std::to_string(info.param.bar);
+    });
 
 struct FillCase {
     const char* legend;
@@ -80,6 +87,9 @@ struct FillCase {
     int scale;
     int fillTop; // 0: no fill
 };
+void PrintTo(const FillCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 class SignalBarFill : public SignalBar, public ::testing::WithParamInterface<FillCase> {};
 
@@ -108,13 +118,17 @@ INSTANTIATE_TEST_SUITE_P(Values, SignalBarFill,
                                            FillCase{"00 reads as 0", L"00", 1, 0},
                                            FillCase{"no leading digits reads as 0", L"n/a", 1, 0},
                                            FillCase{"empty: not tracked", L"", 1, 0},
+                                           FillCase{"-1 gives no fill", L"-1", 1, 0},
+                                           FillCase{"-5 gives no fill", L"-5", 1, 0},
+                                           FillCase{"-99 at scale 2 gives no fill", L"-99", 2, 0},
                                            FillCase{"1 fills one pixel", L"1", 1, 229},
                                            FillCase{"20 fills the lower 20 pixels", L"20", 1, 210},
                                            FillCase{"20 at scale 2 fills 40", L"20", 2, 420},
                                            FillCase{"45 fills the frame", L"45", 1, 185},
                                            FillCase{"50 is held to 45", L"50", 1, 185},
                                            FillCase{"99 is held to 45", L"99", 1, 185},
-                                           FillCase{"99 at scale 2", L"99", 2, 370}));
+                                           FillCase{"99 at scale 2", L"99", 2, 370}),
+                         LegendName<FillCase>);
 
 TEST_F(SignalBar, FillIsGreenOnlyWhenTheUsedFlagIsOne) {
     m_page.m_nInView = 12;

@@ -101,10 +101,10 @@ class State:
                 I['altitude'] = '0M'
             else:
                 L = f(2); H = f(3)
-                sec = c_atof(L[5:9]) * 0.006
+                sec = c_atof(L[5:9].ljust(4, '0')) * 0.006
                 I['latitude'] = '%s%s\u00b0%s\'%s"' % (H, L[0:2], L[2:4], cfmt2(sec))
                 L = f(4); H = f(5)
-                sec = c_atof(L[6:10]) * 0.006
+                sec = c_atof(L[6:10].ljust(4, '0')) * 0.006
                 I['longitude'] = '%s%s\u00b0%s\'%s"' % (H, L[0:3], L[3:5], cfmt2(sec))
                 I['altitude'] = f(9) + f(10)
         elif f0 == '$GPRMC':
@@ -131,7 +131,8 @@ class State:
         elif f0 == '$GPGSV':
             M = c_atoi(f(1)); m = c_atoi(f(2))
             if m == 1: self.in_view = c_atoi(f(3))
-            if m < M: n = 4
+            if m < 1: n = 0   # no part of any group: stores nothing
+            elif m < M: n = 4
             elif m == M: n = self.in_view - 4 * (M - 1)
             else: n = 0
             base = 4 * (m - 1)
