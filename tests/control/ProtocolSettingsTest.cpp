@@ -124,12 +124,14 @@ TEST_P(AutoProtocol, TheReceiversGreetingChoosesItsFamilyOnceUntilThePortOpensAg
         ClickControl(page, IDC_BUTTON_OPEN);
         // Nothing heard yet: the handset's family, development data off included.
         EXPECT_EQ(m_peer.Read(2000, "\r\n"), psrf.developmentDataOff);
-        m_peer.Write(c.greeting);
-        ASSERT_TRUE(WaitUntil([&] { return &page->Family() == &family; })) << c.legend;
-        // Words of another family later change nothing.
-        m_peer.Write(c.family == ReceiverProtocol::Pair ? "$PMTK010,001*2E\r\n"
-                                                        : "$PAIR001,002,0*39\r\n");
-        m_peer.Write(c.greeting);
+        // Words of another family after the greeting change nothing. The reader looks at the
+        // bytes before it shows their line, so once the later line is shown all was seen.
+        const std::string later =
+            c.family == ReceiverProtocol::Pair ? "$PMTK010,001*2E" : "$PAIR001,002,0*39";
+        m_peer.Write(c.greeting + "\r" + later + "\r\n"); // a frame's line ends at its zeros
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ConsoleShown(page, IDC_EDIT_CONSOLE).find(later) != std::string::npos; }));
+        EXPECT_EQ(&page->Family(), &family) << c.legend;
         const std::string& cold = family.Restart(RestartMode::Cold);
         EXPECT_EQ(NavInit(page, 2, cold), cold);
         EXPECT_EQ(&page->Family(), &family);
