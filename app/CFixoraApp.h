@@ -3,6 +3,7 @@
 #include "platform/CWinApp.h"
 
 #include <atomic>
+#include <cstddef>
 
 class CMainSheet;
 
@@ -19,6 +20,8 @@ public:
     BOOL OpenPort();
     void ClosePort();
     BOOL SendCommand(const char* sentence);
+    // The same for a command of length bytes: a binary frame may hold zero bytes.
+    BOOL SendCommand(const char* bytes, size_t length);
 
     // Sentence parser and its text helpers.
     void ParseSentence(const char* sentence);

@@ -4,10 +4,10 @@
 
 #include "app/CFixoraApp.h"
 #include "control/ElapsedTime.h"
-#include "gps/ReceiverSentences.h"
 
 #include "platform/CDataExchange.h"
 #include "platform/FileApi.h"
+#include "platform/FixoraConfig.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeApi.h"
 #include "platform/UiThread.h"
@@ -110,8 +110,9 @@ void CSetting::OnBnClickedOpen() {
     m_cbBaudRate.GetLBText(m_cbBaudRate.GetCurSel(), speed);
     theApp.m_nBaudRate = CFixoraApp::CStringToInt(speed);
 
+    m_nSeenProtocol = -1; // a receiver opened again may be another one
     if (theApp.OpenPort())
-        theApp.SendCommand(ReceiverSentences::kDevelopmentDataOff);
+        SendDevelopmentData(0);
 }
 
 void CSetting::OnBnClickedLog() {
@@ -146,16 +147,36 @@ void CSetting::OnBnClickedLog() {
 }
 
 void CSetting::OnCbnSelchangeDevData() {
-    switch (m_cbDevData.GetCurSel()) {
-    case 0:
-        theApp.SendCommand(ReceiverSentences::kDevelopmentDataOff);
-        break;
-    case 1:
-        theApp.SendCommand(ReceiverSentences::kDevelopmentDataOn);
-        break;
-    default:
-        break;
-    }
+    const int choice = m_cbDevData.GetCurSel();
+    if (choice == 0 || choice == 1)
+        SendDevelopmentData(choice);
+}
+
+const ReceiverFamily& CSetting::Family() const {
+    if (const auto named = ReceiverFamily::FromName(FixoraConfig::Instance().ReceiverProtocol()))
+        return ReceiverFamily::For(*named);
+    const int seen = m_nSeenProtocol.load();
+    return ReceiverFamily::For(seen < 0 ? ReceiverProtocol::Psrf
+                                        : static_cast<ReceiverProtocol>(seen));
+}
+
+BOOL CSetting::SendRestart(int mode) {
+    const std::string& command = Family().Restart(static_cast<RestartMode>(mode));
+    return theApp.SendCommand(command.data(), command.size());
+}
+
+void CSetting::SendDevelopmentData(int on) {
+    const ReceiverFamily& family = Family();
+    if (!family.HasDevelopmentData())
+        return;
+    const std::string& sentence = on == 1 ? family.developmentDataOn : family.developmentDataOff;
+    theApp.SendCommand(sentence.data(), sentence.size());
+}
+
+void CSetting::OnReceiverFamilySeen(const ReceiverFamily& family, const std::string& evidence) {
+    m_nSeenProtocol = static_cast<int>(family.protocol);
+    std::fprintf(stderr, "fixora: receiver protocol auto: %.*s (the receiver sent %s)\n",
+                 static_cast<int>(family.name.size()), family.name.data(), evidence.c_str());
 }
 
 void CSetting::WriteLogLine(const char* bytes, size_t length) {
@@ -330,7 +351,7 @@ void CSetting::OnBnClickedNavInit() {
         MessageBeep(kSimpleBeep);
         return;
     }
-    if (theApp.SendCommand(ReceiverSentences::kNavInit[mode]) != 1)
+    if (SendRestart(mode) != 1)
         return;
     StartClock();
     m_bTestRunning = 1;
@@ -430,7 +451,7 @@ void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
     // for the reader: it is this test's last, and no further start is sent.
     if (theApp.m_hPort != nullptr) {
         if (mode >= 0 && mode <= 3)
-            sent = theApp.SendCommand(ReceiverSentences::kNavInit[mode]) == 1;
+            sent = SendRestart(mode) == 1;
         else
             MessageBeep(kSimpleBeep);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The Settings page: port and speed, the console of raw receiver output, the output log,
 // development data, and the navigation initialisation with its start test.
+#include "gps/ReceiverFamily.h"
+
 #include "platform/CButton.h"
 #include "platform/CComboBox.h"
 #include "platform/CEdit.h"
@@ -76,6 +78,18 @@ public:
     // Display lines the console keeps.
     static constexpr int kConsoleLines = 20;
 
+    // The receiver family the commands go to: the protocol setting's, or under "auto" the one
+    // the receiver gave away since the port last opened (psrf until it has).
+    const ReceiverFamily& Family() const;
+    // Sends that family's restart for a mode-list index (0 to 3); returns what SendCommand does.
+    BOOL SendRestart(int mode);
+    // Sends development data off (0) or on (1) where the family has it; for the others nothing
+    // is sent and nothing is shown.
+    void SendDevelopmentData(int on);
+    // Reader thread: the receiver gave its family away by sending evidence; said once on
+    // standard error, and the commands go to that family from now on.
+    void OnReceiverFamilySeen(const ReceiverFamily& family, const std::string& evidence);
+
     // UI thread: the on-fix step for a fix that arrived at tick fixTick during start number
     // startNumber; a fix of an earlier start that is handled late changes nothing.
     void HandleFix(DWORD fixTick, unsigned startNumber);
@@ -99,6 +113,8 @@ private:
     UpdatePacer m_consolePacer; // UI thread only
     // Counts the start sentences sent, so that a fix is matched with the start it ends.
     std::atomic<unsigned> m_nStartNumber{0};
+    // The protocol the receiver gave away since the port last opened; -1 while none has.
+    std::atomic<int> m_nSeenProtocol{-1};
     // Posted work holds a weak reference, so work that runs after the page is gone does nothing.
     std::shared_ptr<CSetting*> m_alive = std::make_shared<CSetting*>(this);
 };

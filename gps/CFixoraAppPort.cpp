@@ -87,13 +87,17 @@ void CFixoraApp::ClosePort() {
 }
 
 BOOL CFixoraApp::SendCommand(const char* sentence) {
+    return SendCommand(sentence, std::strlen(sentence));
+}
+
+BOOL CFixoraApp::SendCommand(const char* bytes, size_t length) {
     HANDLE h = m_hPort;
     if (h == nullptr) {
         AfxMessageBox(L"Please open COM port first..", MB_OK);
         return FALSE;
     }
     DWORD written = 0;
-    if (!WriteFile(h, sentence, static_cast<DWORD>(std::strlen(sentence)), &written, nullptr)) {
+    if (!WriteFile(h, bytes, static_cast<DWORD>(length), &written, nullptr)) {
         AfxMessageBox(L"Failed to send NMEA command..", MB_OK);
         return FALSE;
     }

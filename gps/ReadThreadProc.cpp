@@ -48,6 +48,7 @@ DWORD ReadThreadProc(void* param) {
                 return 0;
             if (n > 0) {
                 buffer[n] = 0;
+                sink->OnBytes(buffer, static_cast<int>(n));
                 assembler->Feed(buffer, n, *sink);
             }
             if (app.m_hPort == INVALID_HANDLE_VALUE)

@@ -4,6 +4,7 @@
 #include "app/CMainSheet.h"
 #include "control/CSetting.h"
 
+#include "platform/FixoraConfig.h"
 #include "platform/TextCodec.h"
 
 CSetting* ReaderSink::Page() const {
@@ -40,4 +41,19 @@ void ReaderSink::OnOverflow(const char* bytes, int length) {
 
 void ReaderSink::OnSentence(const char* sentence, int) {
     m_app.ParseSentence(sentence);
+}
+
+bool ReaderSink::DetectsReceiver() {
+    return FixoraConfig::Instance().ReceiverProtocol() == "auto";
+}
+
+void ReaderSink::OnBytes(const char* bytes, int length) {
+    if (!m_detecting)
+        return;
+    const ReceiverFamily* family = m_detector.Feed(bytes, static_cast<size_t>(length));
+    if (!family)
+        return;
+    m_detecting = false;
+    if (CSetting* page = Page())
+        page->OnReceiverFamilySeen(*family, m_detector.Evidence());
 }

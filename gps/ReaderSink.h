@@ -2,6 +2,7 @@
 // Where the reader thread's complete lines go, in order: the Settings page's console, the
 // output log, then the parser.
 #include "gps/LineSink.h"
+#include "gps/ReceiverDetector.h"
 
 #include <string>
 
@@ -14,6 +15,9 @@ public:
     void OnLine(const char* line, int length, int dropped) override;
     void OnOverflow(const char* bytes, int length) override;
     void OnSentence(const char* sentence, int length) override;
+    // The bytes of one read as they came, before the line rules: under the "auto" protocol
+    // they tell the receiver's family.
+    void OnBytes(const char* bytes, int length);
 
 private:
     CSetting* Page() const;
@@ -25,4 +29,7 @@ private:
     CFixoraApp& m_app;
     wchar_t m_display[2048];
     std::string m_longLine; // the current line, whole, once it is longer than the buffer
+    ReceiverDetector m_detector;
+    bool m_detecting = DetectsReceiver(); // "auto", until the family is known
+    static bool DetectsReceiver();
 };

@@ -22,18 +22,22 @@ std::string UbxReset(unsigned mask, unsigned char resetMode) {
 
 std::vector<ReceiverFamily> BuildTable() {
     using F = ReceiverFamily;
+    using W = ReceiverTrigger::Where;
     std::vector<ReceiverFamily> table;
 
-    ReceiverFamily psrf{ReceiverProtocol::Psrf,       "psrf",
-                        {"$PSRF", "FTXTQYM"},         F::NmeaSentence("PSRF105,0"),
-                        F::NmeaSentence("PSRF105,1"), {}};
+    ReceiverFamily psrf{ReceiverProtocol::Psrf,
+                        "psrf",
+                        {{W::SentenceStart, "$PSRF"}, {W::Identifier, "FTXTQYM"}},
+                        F::NmeaSentence("PSRF105,0"),
+                        F::NmeaSentence("PSRF105,1"),
+                        {}};
     for (size_t i = 0; i < 4; ++i)
         psrf.restart[i] = F::NmeaSentence(std::string(kPsrfStartBody) + kPsrfResetBits[i]);
     table.push_back(psrf);
 
     table.push_back({ReceiverProtocol::Pmtk,
                      "pmtk",
-                     {"$PMTK010", "$PMTK011"},
+                     {{W::SentenceStart, "$PMTK010"}, {W::SentenceStart, "$PMTK011"}},
                      "",
                      "",
                      {F::NmeaSentence("PMTK101"), F::NmeaSentence("PMTK102"),
@@ -41,7 +45,7 @@ std::vector<ReceiverFamily> BuildTable() {
 
     table.push_back({ReceiverProtocol::Ubx,
                      "ubx",
-                     {"\xB5\x62", "u-blox"},
+                     {{W::Bytes, "\xB5\x62"}, {W::TextSentence, "u-blox"}},
                      "",
                      "",
                      {UbxReset(0x0000, 0x02), UbxReset(0x0001, 0x02), UbxReset(0xFFFF, 0x02),
@@ -49,7 +53,7 @@ std::vector<ReceiverFamily> BuildTable() {
 
     table.push_back({ReceiverProtocol::Pair,
                      "pair",
-                     {"$PAIR"},
+                     {{W::SentenceStart, "$PAIR"}},
                      "",
                      "",
                      {F::NmeaSentence("PAIR004"), F::NmeaSentence("PAIR005"),

@@ -15,12 +15,24 @@ enum class ReceiverProtocol { Psrf, Pmtk, Ubx, Pair };
 // The mode list's items, by index: Hot Start, Warm Start, Cold Start, Clear Memory.
 enum class RestartMode { Hot = 0, Warm = 1, Cold = 2, ClearMemory = 3 };
 
+// Something a receiver says unasked that gives its family away.
+struct ReceiverTrigger {
+    enum class Where {
+        SentenceStart, // a sentence begins with the text: "$PMTK010"
+        Identifier,    // a sentence's identifier (up to its first comma) holds the text
+        TextSentence,  // a $--TXT sentence of any talker names the text (the module's maker)
+        Bytes,         // the bytes anywhere in the stream, as read: a binary frame's sync
+    };
+    Where where;
+    std::string text;
+};
+
 struct ReceiverFamily {
     ReceiverProtocol protocol;
     std::string_view name; // as the settings and command lines spell it: "psrf", ...
     // What a receiver of this family sends unasked: any one of them seen in its output tells
     // the family (for "auto").
-    std::vector<std::string> triggers;
+    std::vector<ReceiverTrigger> triggers;
     // Development data off and on; empty for a family that has none.
     std::string developmentDataOff;
     std::string developmentDataOn;

@@ -51,27 +51,52 @@ CommandReader::Fault CommandReader::checkedBody(std::string_view line, std::stri
     return Fault::None;
 }
 
-std::vector<std::string> CommandReader::feed(std::string_view bytes) {
-    std::vector<std::string> out;
+namespace {
+
+constexpr char kSync1 = '\xB5';
+constexpr char kSync2 = '\x62';
+// Sync, class, id and the two bytes of length come before the payload; two checksum bytes
+// after it.
+constexpr std::size_t kFrameHeader = 6;
+constexpr std::size_t kFrameChecksum = 2;
+
+} // namespace
+
+std::vector<ReceiverCommand> CommandReader::feed(std::string_view bytes) {
+    std::vector<ReceiverCommand> out;
     for (const char c : bytes) {
-        if (c == '\r' || c == '\n') {
+        if (!m_frame.empty()) {
+            takeFrameByte(c, out);
+            continue;
+        }
+        if (m_previous == kSync1 && c == kSync2) {
+            startFrame(out);
+        } else if (c == '\r' || c == '\n') {
             finishLine(out);
         } else if (m_line.size() < kMaxLine) {
             m_line += c;
         } else {
             m_overlong = true;
         }
+        m_previous = m_frame.empty() ? c : 0;
     }
     return out;
 }
 
-void CommandReader::finishLine(std::vector<std::string>& out) {
+void CommandReader::reject(std::string_view input, std::string_view why) {
+    if (m_onReject) {
+        m_onReject(input, why);
+    }
+}
+
+void CommandReader::finishLine(std::vector<ReceiverCommand>& out) {
     if (m_line.empty() && !m_overlong) {
         return; // the "\n" of a "\r\n", or a blank line
     }
     ++m_stats.lines;
     std::string body;
     std::string_view why;
+    std::string notTaken;
     if (m_overlong) {
         ++m_stats.overlong;
         why = "line too long";
@@ -79,7 +104,12 @@ void CommandReader::finishLine(std::vector<std::string>& out) {
         switch (checkedBody(m_line, body, why)) {
         case Fault::None:
             ++m_stats.accepted;
-            out.push_back(std::move(body));
+            if (auto command = ReceiverCommand::parse(*m_family, body, notTaken)) {
+                out.push_back(*command);
+            } else {
+                ++m_stats.notTaken;
+                why = notTaken;
+            }
             break;
         case Fault::BadChecksum:
             ++m_stats.badChecksum;
@@ -89,9 +119,62 @@ void CommandReader::finishLine(std::vector<std::string>& out) {
             break;
         }
     }
-    if (!why.empty() && m_onReject) {
-        m_onReject(m_line, why);
+    if (!why.empty()) {
+        reject(m_line, why);
     }
     m_line.clear();
     m_overlong = false;
+}
+
+void CommandReader::startFrame(std::vector<ReceiverCommand>& out) {
+    // The first sync byte went into the line; what came before it on the line ends there.
+    if (!m_overlong && !m_line.empty()) {
+        m_line.pop_back();
+    }
+    finishLine(out);
+    m_frame.assign({kSync1, kSync2});
+}
+
+void CommandReader::takeFrameByte(char c, std::vector<ReceiverCommand>& out) {
+    m_frame += c;
+    if (m_frame.size() < kFrameHeader) {
+        return;
+    }
+    const std::size_t length = static_cast<unsigned char>(m_frame[4]) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(m_frame[5]))
+                                   << 8;
+    const std::size_t total = kFrameHeader + length + kFrameChecksum;
+    if (total > kMaxFrame) {
+        ++m_stats.frames;
+        ++m_stats.malformed;
+        reject(m_frame, "UBX frame too long");
+        m_frame.clear();
+    } else if (m_frame.size() == total) {
+        finishFrame(out);
+    }
+}
+
+void CommandReader::finishFrame(std::vector<ReceiverCommand>& out) {
+    ++m_stats.frames;
+    // The table's own frame builder gives the checksum the frame should end with.
+    const std::string_view payload = std::string_view(m_frame).substr(
+        kFrameHeader, m_frame.size() - kFrameHeader - kFrameChecksum);
+    const std::string sound = ReceiverFamily::UbxFrame(
+        static_cast<unsigned char>(m_frame[2]), static_cast<unsigned char>(m_frame[3]), payload);
+    std::string why;
+    if (sound != m_frame) {
+        ++m_stats.badChecksum;
+        why = "wrong checksum";
+    } else {
+        ++m_stats.accepted;
+        if (auto command = ReceiverCommand::parseFrame(*m_family, m_frame, why)) {
+            out.push_back(*command);
+        } else {
+            ++m_stats.notTaken;
+        }
+    }
+    if (!why.empty()) {
+        reject(m_frame, why);
+    }
+    m_frame.clear();
 }

@@ -101,10 +101,12 @@ bool ReceiverApp::setUp(std::string& error) {
         setup.courseDeg = m_options.courseDeg;
         setup.satellites = m_options.satellites;
         setup.rateHz = m_options.rateHz;
+        setup.protocol = m_options.protocol;
         m_simulation = std::make_unique<ReceiverSimulation>(setup);
         note("seed %llu", static_cast<unsigned long long>(setup.seed));
     }
 
+    m_input.setProtocol(m_options.protocol);
     m_input.setRejectHandler([this](std::string_view line, std::string_view why) {
         note("ignored input (%.*s): %s", static_cast<int>(why.size()), why.data(),
              printable(line).c_str());
@@ -226,27 +228,18 @@ void ReceiverApp::serveInput(Clock::time_point now) {
     if (input.empty()) {
         return;
     }
-    for (const std::string& body : m_input.feed(input)) {
-        std::string why;
-        const auto command = ReceiverCommand::parse(body, why);
-        if (!command) {
-            note("ignored sentence $%s: %s", printable(body).c_str(), why.c_str());
-            continue;
-        }
+    for (const ReceiverCommand& command : m_input.feed(input)) {
         if (!m_simulation) {
-            note("ignored during replay: $%s", printable(body).c_str());
+            note("ignored during replay: %s", command.describe().c_str());
             continue;
         }
         const std::int64_t simMs =
             m_options.flooding() ? m_simulation->epochSimMs(m_nextEpoch) : simNowMs(now);
-        if (command->kind == ReceiverCommand::Kind::NavigationInit) {
+        if (command.kind == ReceiverCommand::Kind::NavigationInit) {
             m_restartWall = now;
-            note("%s start at %.3f s", std::string(resetModeName(command->resetMode)).c_str(),
-                 static_cast<double>(simMs) / 1000.0);
-        } else {
-            note("development data %s", command->developmentDataOn ? "on" : "off");
         }
-        const std::vector<std::string> reply = m_simulation->handle(*command, simMs);
+        note("%s at %.3f s", command.describe().c_str(), static_cast<double>(simMs) / 1000.0);
+        const std::vector<std::string> reply = m_simulation->handle(command, simMs);
         if (m_options.flooding()) {
             m_floodQueue.insert(m_floodQueue.begin(), reply.begin(), reply.end());
         } else {
@@ -403,12 +396,14 @@ ReceiverApp::Clock::time_point ReceiverApp::produceReplayRaw(Clock::time_point n
 void ReceiverApp::reportStats() const {
     const CommandReader::Stats& in = m_input.stats();
     const PtyChannel::Stats& out = m_channel.stats();
-    note("in: %llu lines, %llu accepted, %llu bad checksum, %llu malformed, %llu too long; "
-         "out: %llu bytes sent, %llu dropped",
-         static_cast<unsigned long long>(in.lines), static_cast<unsigned long long>(in.accepted),
+    note("in: %llu lines, %llu frames, %llu accepted, %llu bad checksum, %llu malformed, "
+         "%llu too long, %llu not for a %s receiver; out: %llu bytes sent, %llu dropped",
+         static_cast<unsigned long long>(in.lines), static_cast<unsigned long long>(in.frames),
+         static_cast<unsigned long long>(in.accepted),
          static_cast<unsigned long long>(in.badChecksum),
          static_cast<unsigned long long>(in.malformed),
-         static_cast<unsigned long long>(in.overlong),
+         static_cast<unsigned long long>(in.overlong), static_cast<unsigned long long>(in.notTaken),
+         std::string(ReceiverFamily::NameOf(m_options.protocol)).c_str(),
          static_cast<unsigned long long>(out.bytesSent),
          static_cast<unsigned long long>(out.bytesDropped));
 }

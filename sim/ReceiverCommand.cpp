@@ -22,51 +22,101 @@ std::vector<std::string_view> split(std::string_view body) {
     }
 }
 
-std::optional<long> number(std::string_view text) {
+bool isNumber(std::string_view text) {
     long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+ReceiverCommand restartCommand(RestartMode mode) {
+    ReceiverCommand command;
+    command.kind = ReceiverCommand::Kind::NavigationInit;
+    command.resetMode = resetModeOf(mode);
+    return command;
+}
+
+// The reset configuration of one of the table's $PSRF101 sentences: its last field.
+std::string_view resetField(std::string_view sentence) {
+    const std::size_t star = sentence.rfind('*');
+    const std::size_t comma = sentence.rfind(',', star);
+    return sentence.substr(comma + 1, star - comma - 1);
+}
+
+// A $PSRF101 with any seed: a receiver of this family takes the seed position, clock, time
+// and channel count as given (the simulated receiver stays where it is and keeps its own
+// clock), and restarts as the table's sentence with the same reset configuration does.
+std::optional<ReceiverCommand> sirfStart(const ReceiverFamily& family, std::string_view body,
+                                         std::string& why) {
+    const std::vector<std::string_view> fields = split(body);
+    if (fields[0] == "PSRF105") {
+        why = "development-data sentence needs one field, 0 or 1";
         return std::nullopt;
     }
-    return value;
+    if (fields[0] != "PSRF101") {
+        why = "not a sentence this receiver takes";
+        return std::nullopt;
+    }
+    if (fields.size() != kNavInitFields) {
+        why = "navigation-initialisation sentence needs 8 fields";
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < kNavInitFields; ++i) {
+        if (!isNumber(fields[i])) {
+            why = "navigation-initialisation field " + std::to_string(i) + " is not a number";
+            return std::nullopt;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto mode = static_cast<RestartMode>(i);
+        if (resetField(family.Restart(mode)) == fields[kNavInitFields - 1]) {
+            return restartCommand(mode);
+        }
+    }
+    why = "reset configuration is not 1, 2, 4 or 8";
+    return std::nullopt;
+}
+
+std::string notTaken(const ReceiverFamily& family, std::string_view what) {
+    return std::string(what) + " is not a command of a " + std::string(family.name) + " receiver";
 }
 
 } // namespace
 
-std::optional<ReceiverCommand> ReceiverCommand::parse(std::string_view body, std::string& why) {
-    const std::vector<std::string_view> fields = split(body);
-    ReceiverCommand command;
-    if (fields[0] == "PSRF105") {
-        if (fields.size() != 2 || (fields[1] != "0" && fields[1] != "1")) {
-            why = "development-data sentence needs one field, 0 or 1";
-            return std::nullopt;
-        }
+std::string ReceiverCommand::describe() const {
+    if (kind == Kind::DevelopmentData) {
+        return developmentDataOn ? "development data on" : "development data off";
+    }
+    return std::string(resetModeName(resetMode)) + " start";
+}
+
+std::optional<ReceiverCommand> ReceiverCommand::parse(const ReceiverFamily& family,
+                                                      std::string_view body, std::string& why) {
+    // Spelt as the table spells it (upper-case checksum, CR LF), the sentence is one of the
+    // family's commands byte for byte or none of them.
+    const std::string sentence = ReceiverFamily::NmeaSentence(body);
+    if (const auto mode = family.RestartOf(sentence)) {
+        return restartCommand(*mode);
+    }
+    if (family.HasDevelopmentData() &&
+        (sentence == family.developmentDataOn || sentence == family.developmentDataOff)) {
+        ReceiverCommand command;
         command.kind = Kind::DevelopmentData;
-        command.developmentDataOn = fields[1] == "1";
+        command.developmentDataOn = sentence == family.developmentDataOn;
         return command;
     }
-    if (fields[0] == "PSRF101") {
-        if (fields.size() != kNavInitFields) {
-            why = "navigation-initialisation sentence needs 8 fields";
-            return std::nullopt;
-        }
-        // The seed position, clock, time and channel count are accepted as given: the
-        // simulated receiver stays where it is and keeps its own clock.
-        for (std::size_t i = 1; i < kNavInitFields; ++i) {
-            if (!number(fields[i])) {
-                why = "navigation-initialisation field " + std::to_string(i) + " is not a number";
-                return std::nullopt;
-            }
-        }
-        const auto mode = resetModeFromConfig(*number(fields[kNavInitFields - 1]));
-        if (!mode) {
-            why = "reset configuration is not 1, 2, 4 or 8";
-            return std::nullopt;
-        }
-        command.kind = Kind::NavigationInit;
-        command.resetMode = *mode;
-        return command;
+    if (family.protocol == ReceiverProtocol::Psrf) {
+        return sirfStart(family, body, why);
     }
-    why = "not a sentence this receiver takes";
+    why = notTaken(family, "this sentence");
+    return std::nullopt;
+}
+
+std::optional<ReceiverCommand> ReceiverCommand::parseFrame(const ReceiverFamily& family,
+                                                           std::string_view frame,
+                                                           std::string& why) {
+    if (const auto mode = family.RestartOf(frame)) {
+        return restartCommand(*mode);
+    }
+    why = notTaken(family, "this UBX frame");
     return std::nullopt;
 }

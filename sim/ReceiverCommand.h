@@ -2,12 +2,15 @@
 
 #include "ResetMode.h"
 
+#include "gps/ReceiverFamily.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
-// An input sentence the receiver acts on: development data on or off ($PSRF105) or a
-// navigation initialisation ($PSRF101).
+// A command the receiver acts on, as its family spells it in Fixora's table of receiver
+// families: a restart (hot, warm, cold, clear memory) or, for the SiRF-style family, which
+// alone has it, development data on or off.
 struct ReceiverCommand {
     enum class Kind {
         DevelopmentData,
@@ -18,7 +21,15 @@ struct ReceiverCommand {
     bool developmentDataOn = false;
     ResetMode resetMode = ResetMode::Hot;
 
-    // Reads the body of a sentence whose checksum was right (the text between "$" and
-    // "*"). Empty for anything the receiver does not act on; why is then set.
-    static std::optional<ReceiverCommand> parse(std::string_view body, std::string& why);
+    // "cold start", "development data on": for the notes of --verbose.
+    std::string describe() const;
+
+    // Reads the body of a sentence whose checksum was right (the text between "$" and "*")
+    // as a receiver of family takes it. Empty for anything it does not act on; why is then
+    // set.
+    static std::optional<ReceiverCommand> parse(const ReceiverFamily& family, std::string_view body,
+                                                std::string& why);
+    // The same for a whole UBX frame whose checksum was right.
+    static std::optional<ReceiverCommand> parseFrame(const ReceiverFamily& family,
+                                                     std::string_view frame, std::string& why);
 };

@@ -106,6 +106,9 @@ Simulation:
   --satellites N       satellites in the constellation (default 31, 24 to 32)
   --boot MODE          start with a restart: hot, warm, cold or clear (or 1, 2, 4, 8);
                        by default the receiver starts with a fix
+  --protocol FAMILY    the receiver family it is: psrf (default), pmtk, ubx or pair.
+                       It obeys that family's restart commands only and greets as
+                       receivers of that family do
 
 Replay:
   --replay FILE        send a recorded capture instead of simulating, one epoch (the
@@ -126,9 +129,11 @@ Start tests:
 
   --help, -h           show this text
 
-Input: sentences with a correct checksum only. $PSRF105,1*3E switches development
-data (extra debug lines each epoch) on, $PSRF105,0*3F off. $PSRF101,...,CFG*hh
-restarts: CFG 1 hot, 2 warm, 4 cold, 8 clear memory.
+Input: sentences and UBX frames with a correct checksum only. psrf: $PSRF105,1*3E
+switches development data (extra debug lines each epoch) on, $PSRF105,0*3F off, and
+$PSRF101,...,CFG*hh restarts: CFG 1 hot, 2 warm, 4 cold, 8 clear memory. pmtk:
+$PMTK101 to $PMTK104, pair: $PAIR004 to $PAIR007, ubx: the CFG-RST frames, for hot,
+warm, cold and clear memory. Another family's commands are ignored.
 
 Exit status: 0 on a signal or at the end of --duration, 1 on a runtime error,
 2 on a bad command line.
@@ -295,6 +300,15 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
             if (!toResetMode(value, bootMode)) {
                 return bad("hot, warm, cold or clear");
             }
+        } else if (arg == "--protocol") {
+            if (!take()) {
+                return false;
+            }
+            const auto named = ReceiverFamily::FromName(value);
+            if (!named) {
+                return bad("psrf, pmtk, ubx or pair");
+            }
+            protocol = *named;
         } else if (arg == "--replay") {
             if (!take()) {
                 return false;

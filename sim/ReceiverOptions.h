@@ -4,6 +4,8 @@
 #include "GeodeticPosition.h"
 #include "ResetMode.h"
 
+#include "gps/ReceiverFamily.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +32,8 @@ struct ReceiverOptions {
     double courseDeg = 0.0;
     int satellites = Constellation::kDefaultSatellites;
     std::optional<ResetMode> bootMode;
+    // The family whose restart commands it obeys and whose greeting it sends.
+    ReceiverProtocol protocol = ReceiverProtocol::Psrf;
 
     std::string replayPath;
     bool replayRaw = false;

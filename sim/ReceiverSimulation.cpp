@@ -1,6 +1,7 @@
 #include "ReceiverSimulation.h"
 
 #include "DilutionOfPrecision.h"
+#include "FamilyGreeting.h"
 #include "Geodesy.h"
 #include "NmeaWriter.h"
 
@@ -131,7 +132,7 @@ std::vector<std::string> ReceiverSimulation::debugLines(const EpochReport& epoch
 }
 
 std::vector<std::string> ReceiverSimulation::greeting() const {
-    return {NmeaWriter::version()};
+    return FamilyGreeting::lines(m_setup.protocol);
 }
 
 std::vector<std::string> ReceiverSimulation::handle(const ReceiverCommand& command,

@@ -25,6 +25,7 @@ public:
         double courseDeg = 0.0;
         int satellites = Constellation::kDefaultSatellites;
         double rateHz = 1.0;
+        ReceiverProtocol protocol = ReceiverProtocol::Psrf; // how it greets
     };
 
     explicit ReceiverSimulation(const Setup& setup);
@@ -38,7 +39,8 @@ public:
     // development data is on.
     std::vector<std::string> epoch(std::int64_t index);
 
-    // The version sentence, sent when the receiver starts and after each restart.
+    // What the receiver's family says when it starts and after each restart: the version
+    // sentence for psrf (FamilyGreeting).
     std::vector<std::string> greeting() const;
 
     // Acts on a command received at simMs; returns what is sent at once in reply.

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "gps/ReceiverFamily.h"
+
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 // The reset configuration of a navigation-initialisation sentence: the last field of
-// $PSRF101, one bit per mode.
+// $PSRF101, one bit per mode. The restart model, the --boot option and the TTFF log speak of
+// restarts in these terms whatever family's command asked for one.
 enum class ResetMode {
     Hot = 1,
     Warm = 2,
@@ -25,6 +29,13 @@ inline std::optional<ResetMode> resetModeFromConfig(long config) {
     default:
         return std::nullopt;
     }
+}
+
+// The reset of a restart command of any family, by the mode list's item it stands for.
+inline ResetMode resetModeOf(RestartMode mode) {
+    constexpr ResetMode kByItem[4] = {ResetMode::Hot, ResetMode::Warm, ResetMode::Cold,
+                                      ResetMode::ClearMemory};
+    return kByItem[static_cast<std::size_t>(mode) & 3];
 }
 
 inline std::string_view resetModeName(ResetMode mode) {

@@ -3,7 +3,7 @@
 #include "app/CFixoraApp.h"
 #include "control/CSetting.h"
 #include "control/ElapsedTime.h"
-#include "gps/ReceiverSentences.h"
+#include "gps/ReceiverFamily.h"
 #include "res/resource.h"
 #include "support/Controls.h"
 #include "support/PtyPeer.h"
@@ -47,6 +47,11 @@ TEST(ElapsedTime, FormatsWholeHoursMinutesAndSecondsOfTheUnsignedDifference) {
 
 namespace {
 
+// The handset's receiver family, the default protocol.
+const ReceiverFamily& Psrf() {
+    return ReceiverFamily::For(ReceiverProtocol::Psrf);
+}
+
 const std::string kFix =
     "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
 
@@ -73,7 +78,7 @@ protected:
     // Opens the port and takes what Fixora sends on opening.
     void Open(CSetting* page) {
         ClickControl(page, IDC_BUTTON_OPEN);
-        ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kDevelopmentDataOff);
+        ASSERT_EQ(m_peer.Read(2000, "\r\n"), Psrf().developmentDataOff);
     }
     // Opens the port and starts a repeated test in the mode shown (Hot Start unless chosen).
     void StartRepeated(CSetting* page) {
@@ -124,7 +129,7 @@ TEST_F(StartTest, SingleStartTakesTheFirstFixAtLeastOneSecondLater) {
         SetTestTickCount(1000000);
         int asterisks = GetMessageBeepCount(MB_ICONASTERISK);
         ClickControl(page, IDC_BUTTON_NAVINIT);
-        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[2]);
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), Psrf().Restart(RestartMode::Cold));
         EXPECT_EQ(page->m_bTestRunning, 1);
         EXPECT_EQ(GetMessageBeepCount(MB_ICONASTERISK), asterisks + 1);
         EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "");
@@ -162,7 +167,7 @@ TEST_F(StartTest, RepeatedTestCountsLogsAndRestartsUntilRepeatIsUnchecked) {
         EXPECT_EQ(page->m_bRepeat, 1);
         SetTestTickCount(2000000);
         ClickControl(page, IDC_BUTTON_NAVINIT);
-        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[1]);
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), Psrf().Restart(RestartMode::Warm));
         EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "0");
         EXPECT_TRUE(ControlEnabled(page, IDC_CHECK_REPEAT));
         EXPECT_FALSE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
@@ -173,7 +178,8 @@ TEST_F(StartTest, RepeatedTestCountsLogsAndRestartsUntilRepeatIsUnchecked) {
             start += static_cast<DWORD>(seconds[i]) * 1000u + 250u;
             ReceiveAt(page, start, kFix);
             EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), std::to_string(i + 1));
-            EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[1]) << "restart " << i;
+            EXPECT_EQ(m_peer.Read(2000, "\r\n"), Psrf().Restart(RestartMode::Warm))
+                << "restart " << i;
             EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:00"); // the clock starts again
         }
         EXPECT_EQ(LogText(), "001 00:00:35\r\n002 00:01:02\r\n003 01:02:05\r\n");
@@ -290,9 +296,9 @@ TEST_F(StartTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTestGoesOn) {
         HANDLE real = page->m_hNavInitFile;
         page->m_hNavInitFile = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7fff0002));
         page->HandleFix(1000000 + 12000, page->StartNumber());
-        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), Psrf().Restart(RestartMode::Hot));
         page->HandleFix(1000000 + 12000 + 9000, page->StartNumber());
-        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), Psrf().Restart(RestartMode::Hot));
         UiThread::ProcessPending();
         page->m_hNavInitFile = real;
         EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Failed to write Nav. Init. File.."});
@@ -314,7 +320,7 @@ TEST_F(StartTest, SoftKeyColdStartSelectsTheModeAndPressesNavInit) {
                 if (a->text() == QLatin1String("Cold Start"))
                     a->trigger();
         });
-        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[2]);
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), Psrf().Restart(RestartMode::Cold));
         EXPECT_EQ(page->m_cbNavInitMode.GetCurSel(), 2);
         EXPECT_EQ(page->m_bTestRunning, 1);
         ClickControl(page, IDC_BUTTON_OPEN);

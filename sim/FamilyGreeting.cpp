@@ -1,0 +1,21 @@
+#include "FamilyGreeting.h"
+
+#include "NmeaWriter.h"
+
+std::vector<std::string> FamilyGreeting::lines(ReceiverProtocol protocol) {
+    switch (protocol) {
+    case ReceiverProtocol::Psrf:
+        return {NmeaWriter::version()};
+    case ReceiverProtocol::Pmtk:
+        // The start-up message: "001" is the start itself.
+        return {NmeaWriter::sentence("PMTK010,001")};
+    case ReceiverProtocol::Ubx:
+        // The text banner naming the maker, as the first of the few lines such modules send.
+        return {NmeaWriter::sentence("GPTXT,01,01,02,u-blox ag - www.u-blox.com")};
+    case ReceiverProtocol::Pair:
+        // Modules of this family say little of their own at start; an acknowledgement in the
+        // family's own sentence stands in for it.
+        return {NmeaWriter::sentence("PAIR001,002,0")};
+    }
+    return {};
+}

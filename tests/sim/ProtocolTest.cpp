@@ -1,0 +1,189 @@
+// --protocol: the receiver greets as its family does, restarts on its own family's four
+// commands (binary UBX frames included), and ignores every other family's, counting them.
+
+#include "ReceivedEpoch.h"
+#include "ReceiverProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Family {
+    const char* name;
+    const char* greeting;
+    // Hot, warm, cold, clear memory, as receivers of the family document them.
+    std::array<std::string, 4> restarts;
+    std::vector<std::string> others; // further commands of the family (development data)
+};
+
+const Family kFamilies[] = {
+    {"psrf",
+     "$PFTXTQYM-FIX-SIM-1.0*09\r\n",
+     {"$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,1*2D\r\n",
+      "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,2*2E\r\n",
+      "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,4*28\r\n",
+      "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,8*24\r\n"},
+     {"$PSRF105,1*3E\r\n", "$PSRF105,0*3F\r\n"}},
+    {"pmtk",
+     "$PMTK010,001*2E\r\n",
+     {"$PMTK101*32\r\n", "$PMTK102*31\r\n", "$PMTK103*30\r\n", "$PMTK104*37\r\n"},
+     {}},
+    {"ubx",
+     "$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50\r\n",
+     {"\xB5\x62\x06\x04\x04\x00\x00\x00\x02\x00\x10\x68"s,
+      "\xB5\x62\x06\x04\x04\x00\x01\x00\x02\x00\x11\x6C"s,
+      "\xB5\x62\x06\x04\x04\x00\xFF\xFF\x02\x00\x0E\x61"s,
+      // Its checksum holds a carriage return: a frame is not cut at line ends.
+      "\xB5\x62\x06\x04\x04\x00\xFF\xFF\x01\x00\x0D\x5F"s},
+     {}},
+    {"pair",
+     "$PAIR001,002,0*39\r\n",
+     {"$PAIR004*3E\r\n", "$PAIR005*3F\r\n", "$PAIR006*3C\r\n", "$PAIR007*3D\r\n"},
+     {}},
+};
+
+void PrintTo(const Family& f, std::ostream* os) {
+    *os << f.name;
+}
+
+const char* const kModeNames[4] = {"hot", "warm", "cold", "clear"};
+
+std::string familyName(const ::testing::TestParamInfo<Family>& info) {
+    return info.param.name;
+}
+
+class Greeting : public ::testing::TestWithParam<Family> {};
+
+TEST_P(Greeting, IsTheFamilysOwnAtStartAndAfterARestart) {
+    const Family& f = GetParam();
+    ReceiverProcess receiver({"--seed", "71", "--time-scale", "50", "--protocol", f.name});
+    ASSERT_TRUE(receiver.connect());
+    EXPECT_EQ(receiver.readLine(), f.greeting);
+    ASSERT_TRUE(receiver.send(f.restarts[2]));
+    const auto lines = receiver.readUntil([&](const std::string& l) { return l == f.greeting; });
+    EXPECT_FALSE(lines.empty()) << "no greeting after the restart";
+    // Only the handset's family names the version token, which would tell "auto" psrf.
+    for (const std::string& l : lines) {
+        if (std::string(f.name) != "psrf") {
+            EXPECT_EQ(l.find("FTXTQYM"), std::string::npos) << l;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Greeting, ::testing::ValuesIn(kFamilies), familyName);
+
+struct OwnCase {
+    Family family;
+    int mode;
+};
+
+void PrintTo(const OwnCase& c, std::ostream* os) {
+    *os << c.family.name << " " << kModeNames[c.mode];
+}
+
+std::vector<OwnCase> everyFamilyAndMode() {
+    std::vector<OwnCase> cases;
+    for (const Family& f : kFamilies) {
+        for (int mode = 0; mode < 4; ++mode) {
+            cases.push_back({f, mode});
+        }
+    }
+    return cases;
+}
+
+class OwnRestart : public ::testing::TestWithParam<OwnCase> {};
+
+TEST_P(OwnRestart, DropsTheFixAndLogsTheModeItStandsFor) {
+    const OwnCase& c = GetParam();
+    TempDir dir;
+    const std::string ttffLog = dir.file("ttff.txt");
+    ReceiverProcess receiver(
+        {"--seed", "72", "--time-scale", "50", "--protocol", c.family.name, "--ttff-log", ttffLog});
+    ASSERT_TRUE(receiver.connect());
+    auto before = ReceivedEpoch::read(receiver);
+    ASSERT_TRUE(before && before->hasFix());
+    // Sent in two writes: a command split between reads is still taken whole.
+    const std::string& command = c.family.restarts[c.mode];
+    ASSERT_TRUE(receiver.send(command.substr(0, 5)));
+    ASSERT_TRUE(receiver.send(command.substr(5)));
+    bool lostFix = false;
+    for (int i = 0; i < 20 && !lostFix; ++i) {
+        const auto e = ReceivedEpoch::read(receiver);
+        ASSERT_TRUE(e.has_value());
+        lostFix = !e->hasFix();
+    }
+    ASSERT_TRUE(lostFix);
+    // The first fix after it goes to the log under the mode's name (a hot start is over
+    // within the epoch, so the lost fix above may already be back).
+    std::string mode;
+    for (int i = 0; i < 200 && mode.empty(); ++i) {
+        ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
+        std::istringstream(TempDir::read(ttffLog)) >> mode;
+    }
+    EXPECT_EQ(mode, kModeNames[c.mode]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OwnRestart, ::testing::ValuesIn(everyFamilyAndMode()),
+                         [](const auto& info) {
+                             return std::string(info.param.family.name) +
+                                    kModeNames[info.param.mode];
+                         });
+
+class OtherFamilies : public ::testing::TestWithParam<Family> {};
+
+TEST_P(OtherFamilies, CommandsOfEveryOtherFamilyAreIgnoredAndCounted) {
+    const Family& own = GetParam();
+    ReceiverProcess receiver(
+        {"--seed", "73", "--time-scale", "50", "--protocol", own.name, "--verbose"});
+    ASSERT_TRUE(receiver.connect());
+    ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
+    int sent = 0;
+    for (const Family& other : kFamilies) {
+        if (std::string(other.name) == own.name) {
+            continue;
+        }
+        for (const std::string& command : other.restarts) {
+            ASSERT_TRUE(receiver.send(command));
+            ++sent;
+        }
+        for (const std::string& command : other.others) {
+            ASSERT_TRUE(receiver.send(command));
+            ++sent;
+        }
+    }
+    // Ten epochs, 0.2 s: the commands have long been read, and nothing changed.
+    for (int i = 0; i < 10; ++i) {
+        const auto e = ReceivedEpoch::read(receiver);
+        ASSERT_TRUE(e.has_value());
+        EXPECT_TRUE(e->hasFix()) << own.name << ": " << e->gga->raw;
+        EXPECT_FALSE(e->hasBefore(std::string(own.greeting).substr(0, 8)))
+            << own.name << ": restarted";
+    }
+    // Its own cold start after all that still works.
+    ASSERT_TRUE(receiver.send(own.restarts[2]));
+    bool lostFix = false;
+    for (int i = 0; i < 10 && !lostFix; ++i) {
+        const auto e = ReceivedEpoch::read(receiver);
+        ASSERT_TRUE(e.has_value());
+        lostFix = !e->hasFix();
+    }
+    EXPECT_TRUE(lostFix);
+    EXPECT_EQ(receiver.stop(), 0);
+    const std::string err = receiver.errorOutput();
+    EXPECT_NE(err.find(std::to_string(sent) + " not for a " + own.name + " receiver"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("is not a command of a " + std::string(own.name) + " receiver"),
+              std::string::npos)
+        << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OtherFamilies, ::testing::ValuesIn(kFamilies), familyName);
+
+} // namespace
