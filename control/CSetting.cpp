@@ -4,6 +4,7 @@
 
 #include "app/CFixoraApp.h"
 #include "control/ElapsedTime.h"
+#include "gps/ReadThreadProc.h"
 
 #include "platform/CDataExchange.h"
 #include "platform/FileApi.h"
@@ -94,11 +95,15 @@ BOOL CSetting::OnInitDialog() {
 }
 
 void CSetting::OnBnClickedOpen() {
+    // The close waits for the reader and the open may show a box; what those waits deliver
+    // (a test's message sink, posted work) must not open or close the port again meanwhile.
+    // The user's clicks are not delivered into the close's wait at all: they are handled once
+    // it is over, in turn.
+    ReentryGuard::Scope scope(m_openClose);
+    if (!scope.Entered())
+        return;
     if (theApp.m_bPortOpen == 1) {
-        const bool testWasRunning = m_bTestRunning == 1;
-        theApp.ClosePort();
-        if (testWasRunning)
-            StopTestOnPortClose();
+        theApp.ClosePort(); // ends a start test through OnPortClosed
         return;
     }
     DropPendingConsoleLines();
@@ -327,11 +332,30 @@ constexpr UINT kSimpleBeep = 0xFFFFFFFF;
 
 } // namespace
 
+uint64_t CSetting::Pack(const StartRule::Start& start) {
+    return (static_cast<uint64_t>(start.number) << 33) | (uint64_t{start.fixTaken} << 32) |
+           start.tick;
+}
+
+StartRule::Start CSetting::Unpack(uint64_t word) {
+    return {static_cast<unsigned>(word >> 33), static_cast<uint32_t>(word),
+            ((word >> 32) & 1) != 0};
+}
+
 void CSetting::StartClock() {
     m_strElapsed = L"00:00:00";
     SetDlgItemText(IDC_STATIC_ELAPSED, m_strElapsed);
-    m_dwStartTick = GetTickCount();
-    ++m_nStartNumber;
+    // Numbers run from 1 to 2^31 - 1 and round again; 0 means no start yet.
+    unsigned next = CurrentStart().number + 1;
+    if (next >= 1u << 31)
+        next = 1;
+    m_start.store(Pack({next, GetTickCount(), false}));
+}
+
+void CSetting::TakeFix(const StartRule::Start& start) {
+    StartRule::Start taken = start;
+    taken.fixTaken = true;
+    m_start.store(Pack(taken));
 }
 
 void CSetting::CloseNavInitFile() {
@@ -343,6 +367,15 @@ void CSetting::CloseNavInitFile() {
 void CSetting::EnableStartControls() {
     m_btnNavInit.EnableWindow(TRUE);
     m_cbNavInitMode.EnableWindow(TRUE);
+}
+
+void CSetting::EndTest() {
+    m_bTestRunning = 0;
+    KillTimer(kClockTimer);
+    CloseNavInitFile();
+    EnableStartControls();
+    // A single start had the Repeat box locked; a repeated test had it usable already.
+    m_btnRepeat.EnableWindow(TRUE);
 }
 
 void CSetting::OnBnClickedNavInit() {
@@ -358,111 +391,121 @@ void CSetting::OnBnClickedNavInit() {
     SetTimer(kClockTimer, 1000, nullptr);
     MessageBeep(MB_ICONASTERISK);
 
-    if (m_bRepeat == 1) {
-        SYSTEMTIME st;
-        GetSystemTime(&st);
-        CString name;
-        name.Format(kNavInitLogNames[m_cbNavInitMode.GetCurSel() & 3], st.wYear, st.wMonth, st.wDay,
-                    st.wHour, st.wMinute, st.wSecond);
-        m_hNavInitFile = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-        if (m_hNavInitFile == INVALID_HANDLE_VALUE) {
-            m_hNavInitFile = nullptr;
-            AfxMessageBox(L"Failed to open Nav. Init. File..", MB_OK);
-        } else {
-            // Same-second names: continue after the earlier log instead of overwriting it.
-            SetFilePointer(m_hNavInitFile, 0, nullptr, FILE_END);
-        }
-        m_bNavInitWriteFailed = false;
-        // Every repeated test counts its own fixes from 0, with or without its log.
-        m_nFixCount = 0;
-        m_strFixCount.Format(L"%d", m_nFixCount);
-        SetDlgItemText(IDC_STATIC_FIXCOUNT, m_strFixCount);
-        m_btnNavInit.EnableWindow(FALSE);
-        m_cbNavInitMode.EnableWindow(FALSE);
-    } else {
+    if (m_bRepeat != 1) {
         m_strFixCount.Empty();
         SetDlgItemText(IDC_STATIC_FIXCOUNT, m_strFixCount);
         m_btnRepeat.EnableWindow(FALSE);
         m_btnNavInit.EnableWindow(FALSE);
         m_cbNavInitMode.EnableWindow(FALSE);
+        return;
     }
+    // The test is fully under way before the log is opened: a box about the log waits, and
+    // fixes handled while it is up count for this test, from 0.
+    m_nFixCount = 0;
+    m_strFixCount.Format(L"%d", m_nFixCount);
+    SetDlgItemText(IDC_STATIC_FIXCOUNT, m_strFixCount);
+    m_btnNavInit.EnableWindow(FALSE);
+    m_cbNavInitMode.EnableWindow(FALSE);
+    m_bNavInitWriteFailed = false;
+
+    SYSTEMTIME st;
+    GetSystemTime(&st);
+    CString name;
+    name.Format(kNavInitLogNames[m_cbNavInitMode.GetCurSel() & 3], st.wYear, st.wMonth, st.wDay,
+                st.wHour, st.wMinute, st.wSecond);
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        AfxMessageBox(L"Failed to open Nav. Init. File..", MB_OK); // the test goes on
+        return;
+    }
+    // Same-second names: continue after the earlier log instead of overwriting it.
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    m_hNavInitFile = file;
 }
 
 void CSetting::OnTimer(UINT_PTR) {
-    if (m_bTestRunning != 1)
+    // Once the start's fix is taken its time stays shown, even while a failed send's box
+    // holds the test open.
+    const StartRule::Start start = CurrentStart();
+    if (m_bTestRunning != 1 || start.fixTaken)
         return;
-    m_strElapsed = ElapsedTime::Format(ElapsedTime::Between(m_dwStartTick, GetTickCount()));
+    m_strElapsed = ElapsedTime::Format(ElapsedTime::Between(start.tick, GetTickCount()));
     SetDlgItemText(IDC_STATIC_ELAPSED, m_strElapsed);
 }
 
 void CSetting::OnFixReceived() {
     if (m_bTestRunning != 1)
         return;
-    // The fix time is when the sentence arrived; the rest of the step runs on the UI thread,
-    // in turn with the buttons, the clock and the port's closing.
-    const DWORD tick = GetTickCount();
-    const unsigned start = m_nStartNumber.load();
+    // The fix is judged by when its bytes were read; the rest of the step runs on the UI
+    // thread, in turn with the buttons, the clock and the port's closing. The start is read
+    // after the tick, so it is never older than the fix.
+    const DWORD tick = ReadThreadTick();
+    const StartRule::Start start = CurrentStart();
+    if (start.fixTaken)
+        return; // the next start has not gone out yet: nothing to end
     std::weak_ptr<CSetting*> alive = m_alive;
-    UiThread::Post([alive, tick, start] {
+    UiThread::Post([alive, tick, number = start.number] {
         if (auto page = alive.lock())
-            (*page)->HandleFix(tick, start);
+            (*page)->HandleFix(tick, number);
     });
 }
 
 void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
-    if (m_bTestRunning != 1 || startNumber != m_nStartNumber.load())
+    const StartRule::Start start = CurrentStart();
+    if (m_bTestRunning != 1 || startNumber != start.number ||
+        StartRule::Judge(start, fixTick) != StartRule::Verdict::Counts)
         return;
-    const DWORD elapsed = ElapsedTime::Between(m_dwStartTick, fixTick);
+    // Taken before anything below can wait (a send that blocks, its box): further fixes of
+    // this start, handled inside that wait, find it taken and change nothing.
+    TakeFix(start);
+    const DWORD elapsed = ElapsedTime::Between(start.tick, fixTick);
     m_strElapsed = ElapsedTime::Format(elapsed);
-    if (m_strElapsed == L"00:00:00")
-        return; // less than a second after the start: not this start's fix
     SetDlgItemText(IDC_STATIC_ELAPSED, m_strElapsed);
     MessageBeep(MB_ICONASTERISK);
 
     if (m_bRepeat != 1) {
-        EnableStartControls();
-        m_btnRepeat.EnableWindow(TRUE);
-        m_bTestRunning = 0;
-        KillTimer(kClockTimer);
+        EndTest();
         return;
     }
 
     ++m_nFixCount;
     m_strFixCount.Format(L"%d", m_nFixCount);
     SetDlgItemText(IDC_STATIC_FIXCOUNT, m_strFixCount);
-    if (m_hNavInitFile) {
-        char line[64];
-        int n = std::snprintf(line, sizeof line, "%03d %02d:%02d:%02d\r\n", m_nFixCount,
-                              static_cast<int>(elapsed / 3600000),
-                              static_cast<int>((elapsed / 60000) % 60),
-                              static_cast<int>((elapsed / 1000) % 60));
-        DWORD written = 0;
-        // Said once per test; the test goes on, and the fix count stays on the page.
-        if ((!WriteFile(m_hNavInitFile, line, static_cast<DWORD>(n), &written, nullptr) ||
-             written != static_cast<DWORD>(n)) &&
-            !m_bNavInitWriteFailed) {
-            m_bNavInitWriteFailed = true;
-            ShowMessageLater(L"Failed to write Nav. Init. File..");
-        }
-    }
+    if (m_hNavInitFile)
+        WriteNavInitLine(m_nFixCount, elapsed);
+    // A fix that came in just before the port was closed is handled while the close waits
+    // for the reader: it is this test's last, no further start is sent, and the close ends
+    // the test with this fix's time on the page.
+    if (theApp.m_hPort == nullptr)
+        return;
     bool sent = false;
     const int mode = m_cbNavInitMode.GetCurSel();
-    // A fix that came in just before the port was closed is handled while the close waits
-    // for the reader: it is this test's last, and no further start is sent.
-    if (theApp.m_hPort != nullptr) {
-        if (mode >= 0 && mode <= 3)
-            sent = SendRestart(mode) == 1;
-        else
-            MessageBeep(kSimpleBeep);
-    }
-    if (sent) {
-        StartClock();
+    if (mode >= 0 && mode <= 3)
+        sent = SendRestart(mode) == 1;
+    else
+        MessageBeep(kSimpleBeep);
+    // A failed send's box may have let the test be ended meanwhile (Repeat unchecked, a quit).
+    if (m_bTestRunning != 1 || CurrentStart().number != start.number)
         return;
+    if (sent)
+        StartClock();
+    else
+        EndTest();
+}
+
+void CSetting::WriteNavInitLine(int number, DWORD elapsed) {
+    char line[64];
+    int n = std::snprintf(
+        line, sizeof line, "%03d %02d:%02d:%02d\r\n", number, static_cast<int>(elapsed / 3600000),
+        static_cast<int>((elapsed / 60000) % 60), static_cast<int>((elapsed / 1000) % 60));
+    DWORD written = 0;
+    // Said once per test; the test goes on, and the fix count stays on the page.
+    if ((!WriteFile(m_hNavInitFile, line, static_cast<DWORD>(n), &written, nullptr) ||
+         written != static_cast<DWORD>(n)) &&
+        !m_bNavInitWriteFailed) {
+        m_bNavInitWriteFailed = true;
+        ShowMessageLater(L"Failed to write Nav. Init. File..");
     }
-    CloseNavInitFile();
-    EnableStartControls();
-    m_bTestRunning = 0;
-    KillTimer(kClockTimer);
 }
 
 void CSetting::OnBnClickedRepeat() {
@@ -471,21 +514,22 @@ void CSetting::OnBnClickedRepeat() {
         return;
     }
     m_bRepeat = 0;
-    if (m_bTestRunning == 1) {
-        CloseNavInitFile();
-        EnableStartControls();
-        m_bTestRunning = 0;
-        KillTimer(kClockTimer);
-    }
+    if (m_bTestRunning == 1)
+        EndTest();
 }
 
-void CSetting::StopTestOnPortClose() {
-    CloseNavInitFile();
-    EnableStartControls();
-    m_bRepeat = 0;
-    m_bTestRunning = 0;
-    KillTimer(kClockTimer);
+void CSetting::OnPortClosed() {
+    if (m_bTestRunning != 1)
+        return;
+    // The clock stops at the close, unless the start's fix already stopped it (a fix handled
+    // while the close waited for the reader): then that fix's time stays.
+    const StartRule::Start start = CurrentStart();
+    if (!start.fixTaken) {
+        m_strElapsed = ElapsedTime::Format(ElapsedTime::Between(start.tick, GetTickCount()));
+        SetDlgItemText(IDC_STATIC_ELAPSED, m_strElapsed);
+    }
     // The page shows the state it is in: no repetition, and the box usable again.
+    m_bRepeat = 0;
     m_btnRepeat.SetCheck(BST_UNCHECKED);
-    m_btnRepeat.EnableWindow(TRUE);
+    EndTest();
 }

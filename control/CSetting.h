@@ -1,15 +1,19 @@
 #pragma once
 // The Settings page: port and speed, the console of raw receiver output, the output log,
 // development data, and the navigation initialisation with its start test.
+#include "control/StartRule.h"
 #include "gps/ReceiverFamily.h"
 
 #include "platform/CButton.h"
 #include "platform/CComboBox.h"
 #include "platform/CEdit.h"
+
 #include "platform/CPropertyPage.h"
+#include "platform/ReentryGuard.h"
 #include "platform/UpdatePacer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -33,8 +37,9 @@ public:
     void OnBnClickedRepeat();
     void OnTimer(UINT_PTR id);
     void OnFixReceived();
-    // Ends a start test whose port the Open/Close button has just closed.
-    void StopTestOnPortClose();
+    // Told by the port's close once the reader has ended: a start test still waiting stops,
+    // with its final time shown, and repetition is switched off.
+    void OnPortClosed();
 
     CComboBox m_cbPort;
     CComboBox m_cbBaudRate;
@@ -50,7 +55,6 @@ public:
     int m_bRepeat = 0;
     HANDLE m_hLogFile = nullptr;
     HANDLE m_hNavInitFile = nullptr;
-    DWORD m_dwStartTick = 0;
     CString m_strElapsed;
     std::atomic<int> m_bTestRunning{0};
     CString m_strFixCount;
@@ -93,12 +97,22 @@ public:
     // UI thread: the on-fix step for a fix that arrived at tick fixTick during start number
     // startNumber; a fix of an earlier start that is handled late changes nothing.
     void HandleFix(DWORD fixTick, unsigned startNumber);
-    unsigned StartNumber() const { return m_nStartNumber.load(); }
+    // The start under way (number, tick of its command, whether its fix is taken), read as one.
+    StartRule::Start CurrentStart() const { return Unpack(m_start.load()); }
+    unsigned StartNumber() const { return CurrentStart().number; }
 
 private:
+    // A new start: its number, and its tick taken now; the clock shows 00:00:00.
     void StartClock();
+    void TakeFix(const StartRule::Start& start);
+    // The one way a start test ends: clock, log, controls and running flag, in that order.
+    void EndTest();
+    // Writes the log line of fix number `number` with its time to first fix.
+    void WriteNavInitLine(int number, DWORD elapsed);
     void CloseNavInitFile();
     void EnableStartControls();
+    static uint64_t Pack(const StartRule::Start& start);
+    static StartRule::Start Unpack(uint64_t word);
     // UI thread: flushes the console now or, while lines stream in, when the pacer allows.
     void ScheduleConsoleFlush();
     void AppendConsoleLines(const std::deque<std::wstring>& lines);
@@ -111,10 +125,15 @@ private:
     std::deque<std::wstring> m_pendingConsole;
     bool m_consoleFlushPosted = false;
     UpdatePacer m_consolePacer; // UI thread only
-    // Counts the start sentences sent, so that a fix is matched with the start it ends.
-    std::atomic<unsigned> m_nStartNumber{0};
     // The protocol the receiver gave away since the port last opened; -1 while none has.
     std::atomic<int> m_nSeenProtocol{-1};
+    // The start under way as one word, so that the reader never pairs the number of one start
+    // with the tick of another: the number (counting the start sentences sent, so that a fix
+    // is matched with the start it ends) in bits 33 to 63, the fix taken in bit 32, the tick
+    // of the start's command in bits 0 to 31. Written on the UI thread only.
+    std::atomic<uint64_t> m_start{0};
+    // Open/Close waits (for the reader, for a box); nothing its wait delivers may enter it.
+    ReentryGuard m_openClose;
     // Posted work holds a weak reference, so work that runs after the page is gone does nothing.
     std::shared_ptr<CSetting*> m_alive = std::make_shared<CSetting*>(this);
 };

@@ -3,15 +3,12 @@
 
 #include "app/CMainSheet.h"
 #include "control/CSetting.h"
-#include "control/ElapsedTime.h"
 #include "gps/ReadThreadProc.h"
-#include "res/resource.h"
 
 #include "platform/CommApi.h"
 #include "platform/FileApi.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadApi.h"
-#include "platform/TimeApi.h"
 #include "platform/UiThread.h"
 
 #include <cstring>
@@ -23,11 +20,15 @@ CSetting* SettingPage() {
 }
 
 // Waits for the reader thread to end, handling the UI thread's messages meanwhile: the reader
-// may be waiting for the UI thread to show its last console line or a message.
+// may be waiting for the UI thread to show its last console line or a message. The user's
+// input is held until the wait is over: a click delivered into it would enter Open/Close (or
+// Exit) while the port is half closed. Posted work still runs, or the reader could wait for
+// the UI thread for ever; it finds the port gone, and the caller has set its state for that.
 void JoinReader(HANDLE& thread) {
     if (!thread)
         return;
-    UiThread::PumpUntil([&] { return WaitForSingleObject(thread, 0) != WAIT_TIMEOUT; });
+    UiThread::PumpUntil([&] { return WaitForSingleObject(thread, 0) != WAIT_TIMEOUT; },
+                        UiThread::Input::Held);
     CloseHandle(thread);
     thread = nullptr;
 }
@@ -77,15 +78,12 @@ void CFixoraApp::ClosePort() {
     if (!page)
         return;
     page->m_btnOpen.SetWindowText(L"Open");
-    if (page->m_bTestRunning == 1) {
-        page->m_bTestRunning = 0;
-        page->KillTimer(1);
-        DWORD now = GetTickCount();
-        page->m_strElapsed = ElapsedTime::Format(ElapsedTime::Between(page->m_dwStartTick, now));
-        page->SetDlgItemText(IDC_STATIC_ELAPSED, page->m_strElapsed);
-    }
+    page->OnPortClosed(); // the page ends its own start test
 }
 
+// A send waits when the receiver stops taking bytes, and a failure shows a box whose loop runs
+// the work queued meanwhile (the reader's fixes among it): callers put their own state in order
+// before they send.
 BOOL CFixoraApp::SendCommand(const char* sentence) {
     return SendCommand(sentence, std::strlen(sentence));
 }

@@ -7,11 +7,21 @@
 #include "platform/CommApi.h"
 #include "platform/FileApi.h"
 #include "platform/MessageBox.h"
+#include "platform/TimeApi.h"
 
 #include <memory>
 
 namespace {
 constexpr DWORD kReadSize = 1023;
+
+// Set by the reader before it hands the bytes of a read on: every line they end, and every
+// sentence the parser takes from those lines, arrived then.
+thread_local bool t_stamped = false;
+thread_local DWORD t_readTick = 0;
+} // namespace
+
+DWORD ReadThreadTick() {
+    return t_stamped ? t_readTick : GetTickCount();
 }
 
 DWORD ReadThreadProc(void* param) {
@@ -47,6 +57,8 @@ DWORD ReadThreadProc(void* param) {
             if (app.m_hPort != port)
                 return 0;
             if (n > 0) {
+                t_readTick = GetTickCount();
+                t_stamped = true;
                 buffer[n] = 0;
                 sink->OnBytes(buffer, static_cast<int>(n));
                 assembler->Feed(buffer, n, *sink);

@@ -7,13 +7,19 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <QPointer>
+
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 std::mutex g_sinkMutex;
 MessageBoxSink g_sink;
+std::atomic<bool> g_closed{false};
+std::vector<QPointer<QMessageBox>> g_open; // UI thread only, innermost last
 std::mutex g_beepMutex;
 std::map<UINT, int> g_beeps;
 int g_beepTotal = 0;
@@ -25,6 +31,8 @@ void SetMessageBoxSink(MessageBoxSink sink) {
 }
 
 int AfxMessageBox(LPCTSTR text, UINT type) {
+    if (g_closed.load())
+        return IDOK;
     CString t(text);
     MessageBoxSink sink;
     {
@@ -36,12 +44,35 @@ int AfxMessageBox(LPCTSTR text, UINT type) {
     if (!QApplication::instance())
         return IDOK;
     UiThread::Invoke([&] {
+        // Asked for from another thread, the box may come up after the quit began.
+        if (g_closed.load())
+            return;
         QWidget* parent = QApplication::activeWindow();
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Fixora"),
                         QString::fromStdWString(t.Str()), QMessageBox::Ok, parent);
+        g_open.emplace_back(&box);
         box.exec();
+        g_open.erase(std::remove(g_open.begin(), g_open.end(), &box), g_open.end());
     });
     return IDOK;
+}
+
+void CloseAllMessageBoxes() {
+    g_closed.store(true);
+    // Each box's loop is told to end; they return one after another as the handlers under
+    // them unwind.
+    for (auto it = g_open.rbegin(); it != g_open.rend(); ++it) {
+        if (*it)
+            (*it)->done(QMessageBox::Ok);
+    }
+}
+
+bool MessageBoxesClosed() {
+    return g_closed.load();
+}
+
+void ReopenMessageBoxes() {
+    g_closed.store(false);
 }
 
 BOOL MessageBeep(UINT type) {

@@ -1,5 +1,7 @@
 #include "QuitSignals.h"
 
+#include "MessageBox.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -26,6 +28,9 @@ void QuitSignals::Install(void (*onQuit)()) {
         char buf[16];
         while (read(g_pipe[0], buf, sizeof buf) > 0) {
         }
+        // The signal is heard inside whatever loop runs now, a box's included: the boxes end
+        // their loops, and the handlers under them return to the sheet's, which then ends.
+        CloseAllMessageBoxes();
         onQuit();
     });
     struct sigaction sa {};

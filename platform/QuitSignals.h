@@ -1,6 +1,8 @@
 #pragma once
-// Ctrl+C in the terminal, or a TERM from the session, closes the window the way its close
-// button does, so that the port and the logs are closed and the program ends normally.
+// Ctrl+C in the terminal, or a TERM or HUP from the session, closes the window the way its close
+// button does, so that the port and the logs are closed and the program ends normally. Any
+// message box open then is closed first, and none is shown afterwards: a box waits for a user
+// who may not be there, and the quit must not wait with it.
 class QuitSignals {
 public:
     // Installs the handlers; the action runs on the UI thread.

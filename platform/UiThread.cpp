@@ -125,14 +125,16 @@ void UiThread::PostAfter(int ms, std::function<void()> fn) {
     QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(fn));
 }
 
-void UiThread::PumpUntil(const std::function<bool()>& done) {
+void UiThread::PumpUntil(const std::function<bool()>& done, Input input) {
+    const QEventLoop::ProcessEventsFlags flags =
+        input == Input::Held ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
     while (!done()) {
         if (!g_ready.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         Drain();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(flags, 5);
         if (done())
             break;
         // Sleep until work arrives from another thread, or a millisecond at most.
