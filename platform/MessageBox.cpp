@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include "FailureReason.h"
 #include "UiThread.h"
 #include "WindowApi.h"
 
@@ -26,6 +27,8 @@ void SetMessageBoxSink(MessageBoxSink sink) {
 
 int AfxMessageBox(LPCTSTR text, UINT type) {
     CString t(text);
+    // The reason of the failure this box reports, if the platform recorded one.
+    const QString details = QString::fromStdString(FailureReason::Take());
     MessageBoxSink sink;
     {
         std::lock_guard<std::mutex> lock(g_sinkMutex);
@@ -39,6 +42,8 @@ int AfxMessageBox(LPCTSTR text, UINT type) {
         QWidget* parent = QApplication::activeWindow();
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Fixora"),
                         QString::fromStdWString(t.Str()), QMessageBox::Ok, parent);
+        if (!details.isEmpty())
+            box.setDetailedText(details);
         box.exec();
     });
     return IDOK;
