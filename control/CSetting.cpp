@@ -6,6 +6,7 @@
 #include "control/ElapsedTime.h"
 #include "gps/ReadThreadProc.h"
 
+#include "platform/BaudPreselection.h"
 #include "platform/CDataExchange.h"
 #include "platform/FileApi.h"
 #include "platform/FixoraConfig.h"
@@ -71,7 +72,7 @@ BOOL CSetting::OnInitDialog() {
 
     for (const wchar_t* speed : {L"4800", L"9600", L"19200", L"38400", L"57600", L"115200"})
         m_cbBaudRate.AddString(speed);
-    m_cbBaudRate.SetCurSel(4);
+    m_cbBaudRate.SetCurSel(BaudPreselection::ListIndex(4));
 
     for (const wchar_t* mode : {L"Hot Start", L"Warm Start", L"Cold Start", L"Clear Memory"})
         m_cbNavInitMode.AddString(mode);

@@ -2,7 +2,11 @@
 // InitInstance and the message loop, and returns the exit code.
 #include "CPropertySheet.h"
 #include "CWinApp.h"
+#include "DefaultPortMap.h"
+#include "FixoraConfig.h"
+#include "FixoraOptions.h"
 #include "QuitSignals.h"
+#include "SerialDeviceList.h"
 #include "UiMetrics.h"
 #include "UiThread.h"
 
@@ -12,7 +16,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -25,30 +29,60 @@ bool HaveDisplay() {
     return (x && *x) || (wl && *wl);
 }
 
+constexpr int kExitBadCommandLine = 2;
+
+// Runs the options that end before a window: returns the exit status, or -1 to go on.
+int RunCommandLine(const FixoraOptions& options) {
+    switch (options.action) {
+    case FixoraOptions::Action::Help:
+        std::fputs(FixoraOptions::Usage().c_str(), stdout);
+        return 0;
+    case FixoraOptions::Action::Version:
+        std::puts(FixoraOptions::Version().c_str());
+        return 0;
+    case FixoraOptions::Action::ListPorts:
+        for (const SerialDeviceList::Device& device : SerialDeviceList::FromEnvironment().Scan())
+            std::puts(device.Describe().c_str());
+        return 0;
+    case FixoraOptions::Action::Run:
+        break;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::puts(
-                "Usage: fixora\n"
-                "Opens Fixora's window. Settings (port map, documents folder, display scale)\n"
-                "are read from $FIXORA_CONFIG or ~/.config/fixora/fixora.conf; see README.md.");
-            return 0;
-        }
+    FixoraOptions options;
+    std::string error;
+    if (!options.Parse(argc, argv, error)) {
+        std::fprintf(stderr, "fixora: %s\nTry 'fixora --help'.\n", error.c_str());
+        return kExitBadCommandLine;
     }
+    if (int status = RunCommandLine(options); status >= 0)
+        return status;
     if (!HaveDisplay()) {
         std::fputs("fixora: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
                    "Fixora needs a graphical session, or run it under xvfb-run.\n",
                    stderr);
         return 1;
     }
-    QApplication app(argc, argv);
+    options.Apply();
+    const std::string mapped = DefaultPortMap::Apply(FixoraConfig::Instance(),
+                                                     SerialDeviceList::FromEnvironment().ScanUsb());
+    if (!mapped.empty())
+        std::fprintf(stderr, "fixora: %s\n", mapped.c_str());
+
+    const double userScale = UiMetrics::TakeOverQtScaling();
+    // Every argument is Fixora's own (checked above): Qt gets none to read.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Fixora"));
     // Qt takes the user's locale for the C library; numbers in sentences and logs are
     // always written with a '.', whatever the desktop's language.
     setlocale(LC_NUMERIC, "C");
     UiThread::Init();
+    UiMetrics::FollowScreen(userScale);
     UiMetrics::LoadFonts();
     QApplication::setFont(UiMetrics::DialogFont());
 

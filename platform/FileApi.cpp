@@ -1,6 +1,7 @@
 #include "FileApi.h"
 
 #include "CString.h"
+#include "FailureReason.h"
 #include "FileObject.h"
 #include "FixoraConfig.h"
 #include "HandleTable.h"
@@ -69,10 +70,11 @@ HANDLE OpenPort(const std::string& name) {
     std::string device = config.PortDevice(port);
     if (device.empty()) {
         std::string number = port.substr(0, port.size() - 1);
-        std::fprintf(stderr,
-                     "fixora: %s is not mapped to a device; set FIXORA_PORT_%s=/dev/... or %s= "
-                     "under [ports] in %s\n",
-                     port.c_str(), number.c_str(), number.c_str(), config.FilePath().c_str());
+        // --port maps only the default port, COM4:.
+        const std::string option = port == "COM4:" ? "start fixora --port DEVICE, or " : "";
+        FailureReason::Report(port + " is not mapped to a device; " + option + "set FIXORA_PORT_" +
+                              number + "=/dev/... or " + number + "= under [ports] in " +
+                              config.FilePath());
         return Failed(ERROR_FILE_NOT_FOUND);
     }
     auto object = SerialPort::Open(port, device);
@@ -114,8 +116,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void*, DWORD creatio
     case NameKind::Documents: {
         std::string path = ResolveDocumentsPath(name);
         if (path.empty()) {
-            std::fprintf(stderr, "fixora: %s: only plain file names are allowed there\n",
-                         utf8.c_str());
+            FailureReason::Report(utf8 + ": only plain file names are allowed there");
             return Failed(ERROR_ACCESS_DENIED);
         }
         // The desktop's own folder may not exist on a fresh account; one the user named in the

@@ -1,5 +1,6 @@
 #include "FileObject.h"
 
+#include "FailureReason.h"
 #include "FileApi.h"
 
 #include <cerrno>
@@ -14,7 +15,7 @@ std::shared_ptr<FileObject> FileObject::Open(const std::string& path, DWORD acce
                                              DWORD creation, bool reportFailure) {
     auto fail = [&](DWORD error, const char* why) -> std::shared_ptr<FileObject> {
         if (reportFailure)
-            std::fprintf(stderr, "fixora: cannot open %s: %s\n", path.c_str(), why);
+            FailureReason::Report("cannot open " + path + ": " + why);
         SetLastError(error);
         return nullptr;
     };

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include "FailureReason.h"
 #include "UiThread.h"
 #include "WindowApi.h"
 
@@ -34,6 +35,8 @@ int AfxMessageBox(LPCTSTR text, UINT type) {
     if (g_closed.load())
         return IDOK;
     CString t(text);
+    // The reason of the failure this box reports, if the platform recorded one.
+    const QString details = QString::fromStdString(FailureReason::Take());
     MessageBoxSink sink;
     {
         std::lock_guard<std::mutex> lock(g_sinkMutex);
@@ -50,6 +53,8 @@ int AfxMessageBox(LPCTSTR text, UINT type) {
         QWidget* parent = QApplication::activeWindow();
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Fixora"),
                         QString::fromStdWString(t.Str()), QMessageBox::Ok, parent);
+        if (!details.isEmpty())
+            box.setDetailedText(details);
         g_open.emplace_back(&box);
         box.exec();
         g_open.erase(std::remove(g_open.begin(), g_open.end(), &box), g_open.end());

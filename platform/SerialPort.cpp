@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include "CommApi.h"
+#include "FailureReason.h"
 #include "FileApi.h"
 #include "ThreadApi.h"
 #include "WakeEvent.h"
@@ -22,7 +23,16 @@ namespace {
 constexpr short kHangUp = POLLHUP | POLLERR | POLLNVAL;
 
 void ReportOpenFailure(const std::string& port, const std::string& device, const char* why) {
-    std::fprintf(stderr, "fixora: cannot open %s (%s): %s\n", port.c_str(), device.c_str(), why);
+    FailureReason::Report("cannot open " + port + " (" + device + "): " + why);
+}
+
+// Serial devices belong to the dialout group on Debian; a user outside it is refused.
+void ReportOpenError(const std::string& port, const std::string& device, int error) {
+    std::string why = std::strerror(error);
+    if (error == EACCES)
+        why += "; to use serial devices, join the dialout group: sudo usermod -aG dialout "
+               "$USER, then log in again";
+    ReportOpenFailure(port, device, why.c_str());
 }
 
 speed_t SpeedFor(DWORD baud) {
@@ -51,7 +61,7 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& port, const std:
     int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         int error = errno;
-        ReportOpenFailure(port, device, std::strerror(error));
+        ReportOpenError(port, device, error);
         SetLastError(OpenError(error));
         return nullptr;
     }

@@ -1,18 +1,24 @@
 #include "UiMetrics.h"
 
+#include "FixoraConfig.h"
 #include "RegistryApi.h"
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 std::atomic<int> g_scale{0};
 constexpr int kBaseUnitX = 6;
 constexpr int kBaseUnitY = 13;
 constexpr int kFontPixels = 11; // 8 pt at 96 dpi
+constexpr const char* kLogicalPixels = "HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX";
+constexpr double kDoubleFromDpi = 144;
 const char* const kTahomaPaths[] = {"/usr/share/wine/fonts/tahoma.ttf",
                                     "/usr/share/wine/fonts/tahomabd.ttf"};
 } // namespace
@@ -56,4 +62,36 @@ bool UiMetrics::LoadFonts() {
         return any;
     }();
     return loaded || QFontDatabase::families().contains(QStringLiteral("Tahoma"));
+}
+
+double UiMetrics::TakeOverQtScaling() {
+    double factor = 1;
+    if (const char* text = std::getenv("QT_SCALE_FACTOR")) {
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (end != text && value > 0)
+            factor = value;
+    }
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+    unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    return factor;
+}
+
+void UiMetrics::FollowScreen(double userScaleFactor) {
+    FixoraConfig& config = FixoraConfig::Instance();
+    if (config.RegistryValue(kLogicalPixels))
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // With Qt's scaling off this is the desktop's own setting (Xft.dpi, QT_FONT_DPI).
+    const double dpi = screen->logicalDotsPerInch() * userScaleFactor;
+    config.SetRegistryValue(kLogicalPixels, static_cast<DWORD>(LogicalPixelsForDpi(dpi)));
+    ResetScale();
+}
+
+int UiMetrics::LogicalPixelsForDpi(double dpi) {
+    return dpi >= kDoubleFromDpi ? 192 : 96;
 }

@@ -12,4 +12,14 @@ public:
     static QFont DialogFont();
     // Registers the bundled Tahoma if the system has it; true when Tahoma is available.
     static bool LoadFonts();
+
+    // The dialogs scale themselves by LogicalPixelsX, so Qt's own high-DPI scaling would
+    // double them a second time. Before the Qt application is made: switches Qt's scaling
+    // off and returns the factor the user asked Qt for (QT_SCALE_FACTOR, else 1), which
+    // FollowScreen then takes into the screen's DPI instead.
+    static double TakeOverQtScaling();
+    // When LogicalPixelsX is not set, sets it from the primary screen's logical DPI.
+    static void FollowScreen(double userScaleFactor);
+    // 192 from about 144 DPI (one and a half times 96) up, else 96.
+    static int LogicalPixelsForDpi(double dpi);
 };

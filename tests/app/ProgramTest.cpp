@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,4 +127,69 @@ TEST_F(ProgramTest, HelpNeedsNoDisplayAndNoDisplayIsSaidPlainly) {
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
     EXPECT_EQ(WaitForExit(none.pid, 30000), 1);
     close(none.err);
+}
+
+namespace {
+
+// What fixora prints on standard output for these arguments, with the device tree's roots
+// pointed at a folder; the exit status in status.
+std::string Output(const std::string& args, const std::string& roots, int& status) {
+    const std::string command = "FIXORA_DEV_ROOT=" + roots + "/dev FIXORA_SYSFS_ROOT=" + roots +
+                                "/sys " + kProgram + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buf[512];
+    for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+        out.append(buf, n);
+    status = pipe ? pclose(pipe) : -1;
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+} // namespace
+
+TEST_F(ProgramTest, ListsThePortsAndRefusesBadValuesWithoutADisplay) {
+    const std::string tree = m_home + "/tree";
+    fs::create_directories(tree + "/dev");
+    fs::create_directories(tree + "/sys/class/tty");
+    int status = -1;
+    EXPECT_EQ(Output("--list-ports", tree, status), "");
+    EXPECT_EQ(status, 0) << "an empty list is no error";
+
+    std::ofstream(tree + "/dev/rfcomm0").put('\n');
+    EXPECT_EQ(Output("--list-ports", tree, status), tree + "/dev/rfcomm0  Bluetooth RFCOMM\n");
+    EXPECT_EQ(status, 0);
+
+    EXPECT_EQ(Output("--baud 1200", tree, status),
+              "fixora: bad value '1200' for --baud: expected 4800, 9600, 19200, 38400, 57600 or "
+              "115200\nTry 'fixora --help'.\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Output("--version", tree, status), "fixora " FIXORA_VERSION "\n");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(ProgramTest, MapsTheOneUsbDeviceToCom4AndSaysSoOnce) {
+    const std::string tree = m_home + "/tree";
+    const std::string device = tree + "/sys/devices/usb1/1-1/1-1:1.0/ttyUSB0";
+    fs::create_directories(device);
+    fs::create_directories(tree + "/dev");
+    fs::create_directories(tree + "/sys/class/tty/ttyUSB0");
+    fs::create_symlink(device, tree + "/sys/class/tty/ttyUSB0/device");
+    std::ofstream(tree + "/sys/devices/usb1/1-1/idVendor") << "067b\n";
+    std::ofstream(tree + "/dev/ttyUSB0").put('\n');
+    setenv("FIXORA_DEV_ROOT", (tree + "/dev").c_str(), 1);
+    setenv("FIXORA_SYSFS_ROOT", (tree + "/sys").c_str(), 1);
+    Program p = Start(m_home, {});
+    unsetenv("FIXORA_DEV_ROOT");
+    unsetenv("FIXORA_SYSFS_ROOT");
+    ASSERT_GT(p.pid, 0);
+    const std::string err = ReadUntil(p.err, "first sheet painted", 30000);
+    const std::string said = "fixora: COM4: is " + tree +
+                             "/dev/ttyUSB0, the one USB serial "
+                             "device present (--port DEVICE chooses another)\n";
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find("COM4: is", err.find(said) + said.size()), std::string::npos) << err;
+    kill(p.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(p.pid, 30000), 0);
+    close(p.err);
 }

@@ -1,0 +1,29 @@
+#include "DefaultPortMap.h"
+
+#include "FixoraConfig.h"
+
+namespace {
+constexpr int kLastListedPort = 14; // the Settings page lists COM0: to COM14:
+constexpr const char* kDefaultPort = "COM4:";
+} // namespace
+
+std::string DefaultPortMap::Apply(FixoraConfig& config,
+                                  const std::vector<SerialDeviceList::Device>& usb) {
+    for (int n = 0; n <= kLastListedPort; ++n) {
+        if (!config.PortDevice("COM" + std::to_string(n) + ":").empty())
+            return "";
+    }
+    if (usb.empty())
+        return "";
+    if (usb.size() == 1) {
+        const std::string device = usb.front().PreferredName();
+        config.SetPortDevice(kDefaultPort, device);
+        return std::string(kDefaultPort) + " is " + device +
+               ", the one USB serial device present (--port DEVICE chooses another)";
+    }
+    std::string text = "no port is mapped and " + std::to_string(usb.size()) +
+                       " USB serial devices are present; choose one with --port DEVICE:";
+    for (const SerialDeviceList::Device& device : usb)
+        text += "\n  " + device.Describe();
+    return text;
+}

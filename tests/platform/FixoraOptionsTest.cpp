@@ -1,0 +1,150 @@
+// fixora's command line: what each option sets for the run, the values it refuses, and the
+// port it maps by itself when the user mapped none.
+#include "FixoraOptions.h"
+#include "BaudPreselection.h"
+#include "ConfigEnvironment.h"
+#include "DefaultPortMap.h"
+#include "FakeDeviceTree.h"
+#include "FixoraConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<std::string> args, FixoraOptions& options, std::string& error) {
+    std::vector<char*> argv{const_cast<char*>("fixora")};
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    return options.Parse(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+struct RefusedCase {
+    const char* legend;
+    std::vector<std::string> args;
+    const char* error;
+};
+
+const RefusedCase kRefused[] = {
+    {"SpeedNotInTheList",
+     {"--baud", "1200"},
+     "bad value '1200' for --baud: expected 4800, 9600, 19200, 38400, 57600 or 115200"},
+    {"SpeedNotANumber",
+     {"--baud=fast"},
+     "bad value 'fast' for --baud: expected 4800, 9600, 19200, 38400, 57600 or 115200"},
+    {"ScaleThree", {"--scale", "3"}, "bad value '3' for --scale: expected 1 or 2"},
+    {"TalkerGL", {"--talkers", "GL"}, "bad value 'GL' for --talkers: expected GP or any"},
+    {"UnknownReceiver",
+     {"--receiver", "nmea"},
+     "bad value 'nmea' for --receiver: expected psrf, pmtk, ubx, pair or auto"},
+    {"EmptyPort", {"--port="}, "bad value '' for --port: expected a device such as /dev/ttyUSB0"},
+    {"ValueMissing", {"--port"}, "option --port needs a value"},
+    {"FlagWithValue", {"--list-ports=yes"}, "option --list-ports takes no value"},
+    {"UnknownOption", {"--device", "/dev/ttyUSB0"}, "unknown option --device"},
+    {"StrayArgument", {"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
+};
+
+class RefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+} // namespace
+
+TEST_P(RefusedTest, SaysWhatIsWrong) {
+    FixoraOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(GetParam().args, options, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixoraOptionsTest, RefusedTest, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.legend); });
+
+TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
+    FixoraOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--port", "/dev/ttyUSB0", "--baud=4800", "--scale", "2", "--talkers=ANY",
+                       "--receiver", "UBX"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.action, FixoraOptions::Action::Run);
+    EXPECT_EQ(options.port, "/dev/ttyUSB0");
+    EXPECT_EQ(options.baud, 4800);
+    EXPECT_EQ(options.scale, 2);
+    EXPECT_EQ(options.talkers, "any");
+    EXPECT_EQ(options.receiver, "ubx");
+
+    FixoraOptions relative;
+    ASSERT_TRUE(Parse({"--port", "gps/../link"}, relative, error));
+    EXPECT_EQ(relative.port, (std::filesystem::current_path() / "link").string());
+}
+
+TEST(FixoraOptionsTest, HelpWinsWhereverItStands) {
+    FixoraOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--help", "--list-ports", "--version"}, options, error));
+    EXPECT_EQ(options.action, FixoraOptions::Action::Help);
+    FixoraOptions list;
+    ASSERT_TRUE(Parse({"--version", "--list-ports"}, list, error));
+    EXPECT_EQ(list.action, FixoraOptions::Action::ListPorts);
+}
+
+TEST(FixoraOptionsTest, ApplyOverridesTheSettingsForThisRun) {
+    KernelTempFolder home;
+    ConfigEnvironment env;
+    env.Set("HOME", home.Path());
+    env.Set("FIXORA_PORT_COM4", "/dev/ttyS0");
+    env.Set("FIXORA_LOGICAL_PIXELS_X", "96");
+    FixoraConfig& config = FixoraConfig::Instance();
+    config.Reload();
+
+    FixoraOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--port", "/dev/ttyACM0", "--baud", "9600", "--scale", "2", "--talkers",
+                       "any", "--receiver", "pmtk"},
+                      options, error));
+    options.Apply();
+    EXPECT_EQ(config.PortDevice("COM4:"), "/dev/ttyACM0");
+    EXPECT_EQ(BaudPreselection::ListIndex(4), 1);
+    EXPECT_EQ(config.RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
+    EXPECT_EQ(config.NmeaTalkers(), "any");
+    EXPECT_EQ(config.ReceiverProtocol(), "pmtk");
+    BaudPreselection::Set(-1);
+    EXPECT_EQ(BaudPreselection::ListIndex(4), 4);
+}
+
+TEST(FixoraOptionsTest, TheOneUsbDeviceIsMappedOnlyWhenNoPortIs) {
+    KernelTempFolder home;
+    ConfigEnvironment env;
+    env.Set("HOME", home.Path());
+    FixoraConfig& config = FixoraConfig::Instance();
+    config.Reload();
+    FakeDeviceTree tree;
+    tree.AddUsb("ttyUSB0", "1-1", "067b", "2303", "Prolific", "USB-Serial", "");
+    tree.AddById("usb-Prolific_USB-Serial-if00-port0", "../../ttyUSB0");
+    const auto one = SerialDeviceList(tree.Dev(), tree.Sys()).ScanUsb();
+
+    config.SetPortDevice("COM9:", "/dev/ttyS0");
+    EXPECT_EQ(DefaultPortMap::Apply(config, one), "");
+    EXPECT_EQ(config.PortDevice("COM4:"), "");
+
+    config.SetPortDevice("COM9:", "");
+    EXPECT_EQ(DefaultPortMap::Apply(config, {}), "");
+    EXPECT_EQ(config.PortDevice("COM4:"), "");
+
+    const std::string byId = tree.Dev() + "/serial/by-id/usb-Prolific_USB-Serial-if00-port0";
+    EXPECT_EQ(DefaultPortMap::Apply(config, one),
+              "COM4: is " + byId +
+                  ", the one USB serial device present (--port DEVICE chooses another)");
+    EXPECT_EQ(config.PortDevice("COM4:"), byId);
+
+    config.SetPortDevice("COM4:", "");
+    tree.AddUsb("ttyACM0", "1-2", "1546", "01a7", "u-blox AG", "GNSS", "");
+    const auto two = SerialDeviceList(tree.Dev(), tree.Sys()).ScanUsb();
+    const std::string message = DefaultPortMap::Apply(config, two);
+    EXPECT_EQ(config.PortDevice("COM4:"), "");
+    EXPECT_NE(message.find("2 USB serial devices are present; choose one with --port DEVICE:\n  " +
+                           tree.Dev() + "/ttyACM0  USB 1546:01a7"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("\n  " + tree.Dev() + "/ttyUSB0  USB 067b:2303"), std::string::npos);
+}
