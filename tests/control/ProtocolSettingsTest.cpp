@@ -30,11 +30,11 @@ protected:
     void TearDown() override { FixoraConfig::Instance().SetReceiverProtocol("psrf"); }
 
     // Presses "Nav. Init." for the mode-list item and returns what reached the receiver, up
-    // to the end of the command expected.
+    // to the whole of what is expected (commands sent earlier may arrive in separate reads).
     std::string NavInit(CSetting* page, int mode, const std::string& expected) {
         ChooseListItem(page, IDC_COMBO_NAVINIT, mode);
         ClickControl(page, IDC_BUTTON_NAVINIT);
-        return m_peer.Read(2000, expected.substr(expected.size() - 2));
+        return m_peer.Read(2000, expected);
     }
 
     PtyPeer m_peer;
