@@ -101,6 +101,7 @@ bool ReceiverApp::setUp(std::string& error) {
         setup.courseDeg = m_options.courseDeg;
         setup.satellites = m_options.satellites;
         setup.rateHz = m_options.rateHz;
+        setup.talkers = m_options.talkers;
         m_simulation = std::make_unique<ReceiverSimulation>(setup);
         note("seed %llu", static_cast<unsigned long long>(setup.seed));
     }

@@ -106,6 +106,8 @@ Simulation:
   --satellites N       satellites in the constellation (default 31, 24 to 32)
   --boot MODE          start with a restart: hot, warm, cold or clear (or 1, 2, 4, 8);
                        by default the receiver starts with a fix
+  --talkers SET        gp: GPS only, as the handset's receiver (default); gn: NMEA 4.10
+                       multi-system output of GPS, GLONASS, Galileo and BeiDou
 
 Replay:
   --replay FILE        send a recorded capture instead of simulating, one epoch (the
@@ -295,6 +297,17 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
             if (!toResetMode(value, bootMode)) {
                 return bad("hot, warm, cold or clear");
             }
+        } else if (arg == "--talkers") {
+            if (!take()) {
+                return false;
+            }
+            if (value == "gp") {
+                talkers = Talkers::Gp;
+            } else if (value == "gn") {
+                talkers = Talkers::Gn;
+            } else {
+                return bad("gp or gn");
+            }
         } else if (arg == "--replay") {
             if (!take()) {
                 return false;
@@ -359,6 +372,10 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
     }
     if (replaying() && bootMode) {
         error = "--boot has no meaning with --replay";
+        return false;
+    }
+    if (replaying() && talkers != Talkers::Gp) {
+        error = "--talkers has no meaning with --replay";
         return false;
     }
     if (!replaying() && (replayRawGiven || loopGiven)) {

@@ -3,6 +3,7 @@
 #include "Constellation.h"
 #include "GeodeticPosition.h"
 #include "ResetMode.h"
+#include "Talkers.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,7 @@ struct ReceiverOptions {
     double courseDeg = 0.0;
     int satellites = Constellation::kDefaultSatellites;
     std::optional<ResetMode> bootMode;
+    Talkers talkers = Talkers::Gp;
 
     std::string replayPath;
     bool replayRaw = false;

@@ -6,6 +6,7 @@
 #include "RestartModel.h"
 #include "SeededNoise.h"
 #include "SkyView.h"
+#include "Talkers.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,8 +24,9 @@ public:
         GeodeticPosition position;
         double speedKnots = 0.0;
         double courseDeg = 0.0;
-        int satellites = Constellation::kDefaultSatellites;
+        int satellites = Constellation::kDefaultSatellites; // of GPS
         double rateHz = 1.0;
+        Talkers talkers = Talkers::Gp; // Gn: GLONASS, Galileo and BeiDou fly too
     };
 
     explicit ReceiverSimulation(const Setup& setup);
@@ -34,8 +36,8 @@ public:
     // What the receiver knows at simMs.
     EpochReport report(std::int64_t simMs);
 
-    // The lines of epoch index: GGA, RMC, GSA, the GSV group, and the debug lines while
-    // development data is on.
+    // The lines of epoch index: GGA, RMC, GSA, the GSV group (with GN talkers a GSA
+    // and a GSV group per system), and the debug lines while development data is on.
     std::vector<std::string> epoch(std::int64_t index);
 
     // The version sentence, sent when the receiver starts and after each restart.
@@ -53,11 +55,13 @@ public:
 
 private:
     GeodeticPosition truePosition(std::int64_t simMs) const;
+    void applyAcquisition(std::vector<Satellite>& satellites, std::int64_t simMs) const;
+    std::vector<std::string> sentences(const EpochReport& epoch) const;
     std::vector<std::string> debugLines(const EpochReport& epoch, std::int64_t simMs) const;
 
     Setup m_setup;
     SeededNoise m_noise;
-    Constellation m_constellation;
+    std::vector<Constellation> m_constellations;
     SkyView m_skyView;
     RestartModel m_restart;
     bool m_developmentData = false;
