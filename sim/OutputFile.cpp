@@ -52,8 +52,14 @@ bool OutputFile::cutBack(std::size_t bytes) {
     m_size -= std::min(bytes, m_size);
     const auto size = static_cast<off_t>(m_size);
     if (::ftruncate(m_fd, size) != 0 || ::lseek(m_fd, size, SEEK_SET) != size) {
-        std::fprintf(stderr, "fixora-receiver: shortening %s failed: %s\n", m_path.c_str(),
-                     std::strerror(errno));
+        // A pipe or device cannot be shortened: it keeps what was written, once said.
+        if (!m_cutBackFailed) {
+            std::fprintf(stderr,
+                         "fixora-receiver: cannot take back bytes from %s (%s): it holds the "
+                         "heads of lines that a leaving listener did not read whole\n",
+                         m_path.c_str(), std::strerror(errno));
+        }
+        m_cutBackFailed = true;
         return false;
     }
     return true;

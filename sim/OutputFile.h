@@ -24,8 +24,8 @@ public:
 
     // Writes all of data; false (once reported, then silent) when the disk refuses.
     bool write(std::string_view data);
-    // Takes back the last bytes written; false, with a message, when the file cannot be
-    // shortened.
+    // Takes back the last bytes written; false (once reported, then silent) when the
+    // file cannot be shortened.
     bool cutBack(std::size_t bytes);
 
     const std::string& path() const { return m_path; }
@@ -35,4 +35,5 @@ private:
     std::string m_path;
     std::size_t m_size = 0; // what we have written
     bool m_failed = false;
+    bool m_cutBackFailed = false;
 };
