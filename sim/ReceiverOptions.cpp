@@ -86,7 +86,7 @@ Connection:
   --link PATH          also make PATH a symbolic link to the terminal (an old link
                        there is replaced; the link is removed on exit)
   --duration SECONDS   exit after this many wall-clock seconds
-  --write-log FILE     write a copy of every byte handed to the terminal to FILE
+  --write-log FILE     write a copy of every line a listener read whole to FILE
   --verbose, -v        report connections, commands, ignored input and statistics
                        on standard error
 
@@ -120,7 +120,8 @@ Load:
   --flood BAUD         send simulated sentences back to back, as fast as a serial
                        line at BAUD (10 bits a byte) carries them, ignoring the rate;
                        max: as fast as the terminal takes them
-  --flood-lines N      stop the flood after N lines and stay open
+  --flood-lines N      stop the flood once N lines have reached listeners whole,
+                       greetings included, and stay open
 
 Start tests:
   --ttff-log FILE      append a line per first fix after a restart:
