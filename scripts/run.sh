@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
 # Builds Fixora and opens it on the simulated receiver: fixora-receiver runs on a
 # pseudo-terminal that COM4: (the Settings page's default port) is mapped to, so pressing
-# "Open" shows live data at once. Extra arguments go to fixora-receiver.
+# "Open" shows live data at once. Extra arguments go to fixora-receiver; Fixora is set to
+# match two of them: --talkers gn (decode every talker) and --protocol P (restart with
+# that receiver family's commands), e.g. ./scripts/run.sh --talkers gn --protocol ubx
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Fixora's settings for what the receiver is told to be; the receiver checks the values.
+fixora_env=()
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+    arg=${args[i]}
+    case $arg in
+    --talkers=* | --protocol=*) name=${arg%%=*} value=${arg#*=} ;;
+    --talkers | --protocol) name=$arg value=${args[i + 1]:-} ;;
+    *) continue ;;
+    esac
+    if [ "$name" = --protocol ]; then
+        fixora_env+=("FIXORA_RECEIVER_PROTOCOL=$value")
+    elif [ "$value" = gn ]; then
+        fixora_env+=(FIXORA_NMEA_TALKERS=any)
+    fi
+done
 
 scripts/deps.sh
 build=${FIXORA_BUILD_DIR:-build/release}
@@ -34,4 +53,5 @@ done
 [ -e "$link" ] || { echo "fixora-receiver did not start" >&2; exit 1; }
 
 echo "Simulated receiver on $(readlink "$link") as COM4:; press Open on the Settings page."
-FIXORA_PORT_COM4="$link" "$build/fixora"
+[ ${#fixora_env[@]} -eq 0 ] || echo "Fixora runs with ${fixora_env[*]}."
+env "${fixora_env[@]}" FIXORA_PORT_COM4="$link" "$build/fixora"

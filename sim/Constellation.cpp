@@ -16,37 +16,54 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // angles stay small numbers whatever date is simulated.
 constexpr double kReferenceUtcS = 315'964'800.0;
 
+// Radii and periods of the nominal orbits; GPS's are the numbers the GPS-only sky was
+// first built on, and stay so that its stream stays the same.
+constexpr std::array<Constellation::Layout, 4> kLayouts{{
+    // system              planes incl.  radius m      period s   sats numbers  by plane jitter
+    {GnssSystem::Gps, 6, 55.0, 26'559'700.0, 43'082.05, 31, 1, 32, false, 12.0},
+    // Slots 1-24 (reported as 65-88), eight to a plane.
+    {GnssSystem::Glonass, 3, 64.8, 25'508'000.0, 40'544.0, 24, 65, 88, true, 0.0},
+    {GnssSystem::Galileo, 3, 56.0, 29'600'000.0, 50'682.0, 24, 1, 36, false, 2.0},
+    // The medium-orbit satellites of the current generation: C19 to C46.
+    {GnssSystem::BeiDou, 3, 55.0, 27'906'000.0, 46'393.0, 24, 19, 46, false, 2.0},
+}};
+
 } // namespace
 
-Constellation::Constellation(const SeededNoise& noise, int count) {
-    count = std::clamp(count, kMinSatellites, kMaxSatellites);
+const Constellation::Layout& Constellation::layout(GnssSystem system) {
+    return kLayouts[gnssIndex(system)];
+}
 
-    // PRNs: a seeded shuffle of 1..32, of which the first count fly.
-    std::array<int, kMaxSatellites> prns{};
-    std::iota(prns.begin(), prns.end(), 1);
-    for (int i = kMaxSatellites - 1; i > 0; --i) {
-        const auto j =
-            static_cast<int>(noise.bits(SeededNoise::PrnShuffle, static_cast<std::uint64_t>(i)) %
-                             static_cast<std::uint64_t>(i + 1));
-        std::swap(prns[static_cast<std::size_t>(i)], prns[static_cast<std::size_t>(j)]);
-    }
+Constellation::Constellation(const SeededNoise& noise, int count)
+    : Constellation(noise, layout(GnssSystem::Gps),
+                    std::clamp(count, kMinSatellites, kMaxSatellites)) {}
 
-    const double rotation = kTwoPi * noise.unit(SeededNoise::ConstellationRotation, 0);
+Constellation::Constellation(const SeededNoise& noise, GnssSystem system)
+    : Constellation(noise, layout(system), layout(system).satellites) {}
+
+// GPS draws with the second key 0, as it did before there were other systems, so its
+// sky for a seed is what it always was.
+Constellation::Constellation(const SeededNoise& noise, const Layout& layout, int count)
+    : m_layout(&layout) {
+    const std::uint64_t salt = gnssIndex(layout.system);
+    const std::vector<int> numbers = drawNumbers(noise, count);
+    const double rotation = kTwoPi * noise.unit(SeededNoise::ConstellationRotation, 0, salt);
+    const int planes = layout.planes;
     m_orbits.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const int plane = i % kPlanes;
-        const int slot = i / kPlanes;
         // Satellites are dealt round the planes, so the first planes get one more when
-        // count is not a multiple of six.
-        const int slotsInPlane = count / kPlanes + (plane < count % kPlanes ? 1 : 0);
+        // count is not a multiple of their number; GLONASS fills one plane after another.
+        const int plane = layout.numberedByPlane ? i * planes / count : i % planes;
+        const int slot = layout.numberedByPlane ? i - plane * count / planes : i / planes;
+        const int slotsInPlane = count / planes + (plane < count % planes ? 1 : 0);
         Orbit orbit;
-        orbit.prn = prns[static_cast<std::size_t>(i)];
-        orbit.ascendingNodeRad = rotation + plane * (kTwoPi / kPlanes);
+        orbit.prn = numbers[static_cast<std::size_t>(i)];
+        orbit.ascendingNodeRad = rotation + plane * (kTwoPi / planes);
         const double planeShift =
-            kTwoPi * noise.unit(SeededNoise::PlanePhase, static_cast<std::uint64_t>(plane));
+            kTwoPi * noise.unit(SeededNoise::PlanePhase, static_cast<std::uint64_t>(plane), salt);
         const double jitter =
-            Geodesy::toRadians(12.0) *
-            noise.symmetric(SeededNoise::SlotPhase, static_cast<std::uint64_t>(i));
+            Geodesy::toRadians(layout.slotJitterDeg) *
+            noise.symmetric(SeededNoise::SlotPhase, static_cast<std::uint64_t>(i), salt);
         orbit.phaseRad = planeShift + slot * (kTwoPi / slotsInPlane) + jitter;
         m_orbits.push_back(orbit);
     }
@@ -54,14 +71,33 @@ Constellation::Constellation(const SeededNoise& noise, int count) {
               [](const Orbit& a, const Orbit& b) { return a.prn < b.prn; });
 }
 
+// The first count numbers of a seeded shuffle of the layout's range, or the range in
+// order where the numbers are slots.
+std::vector<int> Constellation::drawNumbers(const SeededNoise& noise, int count) const {
+    std::vector<int> numbers(
+        static_cast<std::size_t>(m_layout->lastNumber - m_layout->firstNumber + 1));
+    std::iota(numbers.begin(), numbers.end(), m_layout->firstNumber);
+    if (!m_layout->numberedByPlane) {
+        const std::uint64_t salt = gnssIndex(m_layout->system);
+        for (int i = static_cast<int>(numbers.size()) - 1; i > 0; --i) {
+            const auto j = static_cast<int>(
+                noise.bits(SeededNoise::PrnShuffle, static_cast<std::uint64_t>(i), salt) %
+                static_cast<std::uint64_t>(i + 1));
+            std::swap(numbers[static_cast<std::size_t>(i)], numbers[static_cast<std::size_t>(j)]);
+        }
+    }
+    numbers.resize(static_cast<std::size_t>(std::min(count, static_cast<int>(numbers.size()))));
+    return numbers;
+}
+
 Vec3 Constellation::positionEcef(int index, double utcSeconds) const {
     const Orbit& orbit = m_orbits[static_cast<std::size_t>(index)];
     const double t = utcSeconds - kReferenceUtcS;
-    const double meanMotion = kTwoPi / kPeriodS;
+    const double meanMotion = kTwoPi / m_layout->periodS;
     const double u = std::fmod(orbit.phaseRad + meanMotion * t, kTwoPi);
     // The ascending node as seen from the rotating Earth drifts west by its rotation.
     const double node = std::fmod(orbit.ascendingNodeRad - kEarthRotationRadPerS * t, kTwoPi);
-    const double inc = Geodesy::toRadians(kInclinationDeg);
+    const double inc = Geodesy::toRadians(m_layout->inclinationDeg);
 
     const double cu = std::cos(u);
     const double su = std::sin(u);
@@ -69,5 +105,5 @@ Vec3 Constellation::positionEcef(int index, double utcSeconds) const {
     const double sn = std::sin(node);
     const double ci = std::cos(inc);
     const double si = std::sin(inc);
-    return Vec3{cn * cu - sn * su * ci, sn * cu + cn * su * ci, su * si} * kOrbitRadiusM;
+    return Vec3{cn * cu - sn * su * ci, sn * cu + cn * su * ci, su * si} * m_layout->orbitRadiusM;
 }

@@ -1,27 +1,45 @@
 #pragma once
 
+#include "GnssSystem.h"
 #include "SeededNoise.h"
 #include "Vec3.h"
 
 #include <vector>
 
-// A GPS-like constellation of circular orbits: six planes inclined 55 degrees, spaced
+// One satellite system's circular orbits. GPS: six planes inclined 55 degrees, spaced
 // 60 degrees apart, a period of half a sidereal day, so the sky repeats once a day as
-// with the real one. The seed picks the PRNs, the planes' rotation and the phases of
-// the satellites in them; the layout itself is fixed.
+// with the real one. GLONASS, Galileo and BeiDou (its medium orbits; its geostationary
+// and inclined geosynchronous ones stand over Asia) fly three planes each, with their
+// own inclination, height and period. The seed picks the numbers, the planes' rotation
+// and the phases of the satellites in them; the layout itself is fixed.
 class Constellation {
 public:
     static constexpr int kMinSatellites = 24;
     static constexpr int kMaxSatellites = 32;
     static constexpr int kDefaultSatellites = 31;
-    static constexpr int kPlanes = 6;
-    static constexpr double kInclinationDeg = 55.0;
-    static constexpr double kOrbitRadiusM = 26'559'700.0;
-    static constexpr double kPeriodS = 43'082.05;
     static constexpr double kEarthRotationRadPerS = 7.2921151467e-5;
 
-    Constellation(const SeededNoise& noise, int count);
+    struct Layout {
+        GnssSystem system;
+        int planes;
+        double inclinationDeg;
+        double orbitRadiusM;
+        double periodS;
+        int satellites;  // how many fly, unless told otherwise (GPS only)
+        int firstNumber; // the numbers they may carry, as reported
+        int lastNumber;
+        bool numberedByPlane; // GLONASS: slot numbers run plane by plane, not drawn
+        double slotJitterDeg; // how far a satellite may stand from its even slot
+    };
 
+    static const Layout& layout(GnssSystem system);
+
+    // GPS with count satellites (24 to 32).
+    Constellation(const SeededNoise& noise, int count);
+    // Any system with its own number of satellites.
+    Constellation(const SeededNoise& noise, GnssSystem system);
+
+    GnssSystem system() const { return m_layout->system; }
     int size() const { return static_cast<int>(m_orbits.size()); }
     int prn(int index) const { return m_orbits[static_cast<std::size_t>(index)].prn; }
 
@@ -35,5 +53,9 @@ private:
         double phaseRad = 0.0;
     };
 
+    Constellation(const SeededNoise& noise, const Layout& layout, int count);
+    std::vector<int> drawNumbers(const SeededNoise& noise, int count) const;
+
+    const Layout* m_layout;
     std::vector<Orbit> m_orbits;
 };

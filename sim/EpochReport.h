@@ -18,7 +18,8 @@ struct EpochReport {
     GeodeticPosition position;
     double speedKnots = 0.0;
     double courseDeg = 0.0;
-    std::vector<Satellite> satellites; // in view, at most 12, in the order reported
+    // In view, by system, then number: GPS only at most 12; with GN talkers all of them.
+    std::vector<Satellite> satellites;
     DilutionOfPrecision dop;
 
     bool hasFix() const { return fixMode != kNoFix; }

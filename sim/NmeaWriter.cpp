@@ -1,6 +1,7 @@
 #include "NmeaWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -9,6 +10,27 @@ namespace {
 
 constexpr std::size_t kSatellitesPerGsv = 4;
 constexpr std::size_t kGsaPrnFields = 12;
+// A GSV group counts its messages in one digit.
+constexpr std::size_t kMaxGsvMessages = 9;
+
+// What NMEA 4.10 calls each system: the GSV talker, the system ID of GSA field 18,
+// and the signal ID of the signal tracked (L1 C/A, G1 C/A, E1 B/C, B1I).
+struct SystemNames {
+    std::string_view talker;
+    char letter;
+    int systemId;
+    int signalId;
+};
+constexpr std::array<SystemNames, 4> kSystemNames{{
+    {"GP", 'G', 1, 1},
+    {"GL", 'R', 2, 1},
+    {"GA", 'E', 3, 7},
+    {"GB", 'C', 4, 1},
+}};
+
+const SystemNames& names(GnssSystem system) {
+    return kSystemNames[gnssIndex(system)];
+}
 
 std::string format(const char* fmt, auto... args) {
     char buffer[128];
@@ -78,40 +100,45 @@ std::string NmeaWriter::prn(int prn) {
     return format("%02d", prn);
 }
 
-// $GPGGA,hhmmss.sss,ddmm.mmmm,N,dddmm.mmmm,W,q,nn,hdop,alt,M,sep,M,age,station
-std::string NmeaWriter::gga(const EpochReport& epoch) {
-    std::string body = "GPGGA," + time(epoch.utcMs) + ",";
+namespace {
+
+// $--GGA,hhmmss.sss,ddmm.mmmm,N,dddmm.mmmm,W,q,nn,hdop,alt,M,sep,M,age,station
+std::string ggaBody(const EpochReport& epoch, std::string_view talker) {
+    std::string body = std::string(talker) + "GGA," + NmeaWriter::time(epoch.utcMs) + ",";
     if (epoch.hasFix()) {
-        body += latitude(epoch.position.latitudeDeg) + "," +
-                longitude(epoch.position.longitudeDeg) + ",1," + format("%02d", epoch.usedCount()) +
-                "," + dop(epoch.dop.hdop) + "," + format("%.1f", epoch.position.heightM) +
-                ",M,0.0,M,,0000";
+        body += NmeaWriter::latitude(epoch.position.latitudeDeg) + "," +
+                NmeaWriter::longitude(epoch.position.longitudeDeg) + ",1," +
+                format("%02d", epoch.usedCount()) + "," + dop(epoch.dop.hdop) + "," +
+                format("%.1f", epoch.position.heightM) + ",M,0.0,M,,0000";
     } else {
         body += ",,,,0,00,,,M,,M,,0000";
     }
-    return sentence(body);
+    return body;
 }
 
-// $GPRMC,hhmmss.sss,A,ddmm.mmmm,N,dddmm.mmmm,W,knots,course,ddmmyy,,,A
-std::string NmeaWriter::rmc(const EpochReport& epoch) {
-    std::string body = "GPRMC," + time(epoch.utcMs) + ",";
+// $--RMC,hhmmss.sss,A,ddmm.mmmm,N,dddmm.mmmm,W,knots,course,ddmmyy,,,A
+std::string rmcBody(const EpochReport& epoch, std::string_view talker) {
+    std::string body = std::string(talker) + "RMC," + NmeaWriter::time(epoch.utcMs) + ",";
     if (epoch.hasFix()) {
-        body += "A," + latitude(epoch.position.latitudeDeg) + "," +
-                longitude(epoch.position.longitudeDeg) + "," + format("%.2f", epoch.speedKnots) +
-                "," + format("%.2f", epoch.courseDeg) + "," + date(epoch.utcMs) + ",,,A";
+        body += "A," + NmeaWriter::latitude(epoch.position.latitudeDeg) + "," +
+                NmeaWriter::longitude(epoch.position.longitudeDeg) + "," +
+                format("%.2f", epoch.speedKnots) + "," + format("%.2f", epoch.courseDeg) + "," +
+                NmeaWriter::date(epoch.utcMs) + ",,,A";
     } else {
-        body += "V,,,,,,," + date(epoch.utcMs) + ",,,N";
+        body += "V,,,,,,," + NmeaWriter::date(epoch.utcMs) + ",,,N";
     }
-    return sentence(body);
+    return body;
 }
 
-// $GPGSA,A,mode,prn x 12,pdop,hdop,vdop
-std::string NmeaWriter::gsa(const EpochReport& epoch) {
-    std::string body = "GPGSA,A," + std::to_string(epoch.fixMode);
+// $--GSA,A,mode,prn x 12,pdop,hdop,vdop: the used satellites of the systems for
+// which include is true.
+template <typename Include>
+std::string gsaBody(const EpochReport& epoch, std::string_view talker, Include include) {
+    std::string body = std::string(talker) + "GSA,A," + std::to_string(epoch.fixMode);
     std::size_t fields = 0;
     for (const Satellite& sat : epoch.satellites) {
-        if (sat.used && fields < kGsaPrnFields) {
-            body += "," + prn(sat.prn);
+        if (sat.used && include(sat) && fields < kGsaPrnFields) {
+            body += "," + NmeaWriter::prn(sat.prn);
             ++fields;
         }
     }
@@ -126,29 +153,88 @@ std::string NmeaWriter::gsa(const EpochReport& epoch) {
     } else {
         body += ",,,";
     }
-    return sentence(body);
+    return body;
 }
 
-// $GPGSV,total,number,inview,(prn,elev,azim,snr) x up to 4
-std::vector<std::string> NmeaWriter::gsv(const EpochReport& epoch) {
-    const std::size_t count = epoch.satellites.size();
+// $--GSV,total,number,inview,(prn,elev,azim,snr) x up to 4[,signal]: one message per
+// four of satellites, at least one.
+std::vector<std::string> gsvGroup(const std::vector<const Satellite*>& satellites,
+                                  std::string_view talker, std::string_view signal) {
+    const std::size_t count = satellites.size();
     const std::size_t messages =
         count == 0 ? 1 : (count + kSatellitesPerGsv - 1) / kSatellitesPerGsv;
     std::vector<std::string> group;
     for (std::size_t m = 0; m < messages; ++m) {
-        std::string body = format("GPGSV,%zu,%zu,%02zu", messages, m + 1, count);
+        std::string body =
+            std::string(talker) + format("GSV,%zu,%zu,%02zu", messages, m + 1, count);
         for (std::size_t i = m * kSatellitesPerGsv; i < count && i < (m + 1) * kSatellitesPerGsv;
              ++i) {
-            const Satellite& sat = epoch.satellites[i];
+            const Satellite& sat = *satellites[i];
             const auto az = static_cast<int>(std::lround(sat.azimuthDeg)) % 360;
-            body += "," + prn(sat.prn) + format(",%02ld,%03d,", std::lround(sat.elevationDeg), az);
+            body += "," + NmeaWriter::prn(sat.prn) +
+                    format(",%02ld,%03d,", std::lround(sat.elevationDeg), az);
             if (sat.tracked()) {
                 body += format("%02d", sat.snr);
             }
         }
-        group.push_back(sentence(body));
+        body += signal;
+        group.push_back(NmeaWriter::sentence(body));
     }
     return group;
+}
+
+} // namespace
+
+std::string NmeaWriter::gga(const EpochReport& epoch) {
+    return sentence(ggaBody(epoch, "GP"));
+}
+
+std::string NmeaWriter::rmc(const EpochReport& epoch) {
+    return sentence(rmcBody(epoch, "GP"));
+}
+
+std::string NmeaWriter::gsa(const EpochReport& epoch) {
+    return sentence(gsaBody(epoch, "GP", [](const Satellite&) { return true; }));
+}
+
+std::vector<std::string> NmeaWriter::gsv(const EpochReport& epoch) {
+    std::vector<const Satellite*> all;
+    for (const Satellite& sat : epoch.satellites) {
+        all.push_back(&sat);
+    }
+    return gsvGroup(all, "GP", "");
+}
+
+std::string NmeaWriter::gnGga(const EpochReport& epoch) {
+    return sentence(ggaBody(epoch, "GN"));
+}
+
+std::string NmeaWriter::gnRmc(const EpochReport& epoch) {
+    return sentence(rmcBody(epoch, "GN") + ",V");
+}
+
+std::string NmeaWriter::gnGsa(const EpochReport& epoch, GnssSystem system) {
+    return sentence(
+        gsaBody(epoch, "GN", [system](const Satellite& sat) { return sat.system == system; }) +
+        format(",%d", names(system).systemId));
+}
+
+std::vector<std::string> NmeaWriter::gnGsv(const EpochReport& epoch, GnssSystem system) {
+    std::vector<const Satellite*> own;
+    for (const Satellite& sat : epoch.satellites) {
+        if (sat.system == system && own.size() < kMaxGsvMessages * kSatellitesPerGsv) {
+            own.push_back(&sat);
+        }
+    }
+    return gsvGroup(own, names(system).talker, format(",%X", names(system).signalId));
+}
+
+std::string_view NmeaWriter::talker(GnssSystem system) {
+    return names(system).talker;
+}
+
+char NmeaWriter::letter(GnssSystem system) {
+    return names(system).letter;
 }
 
 std::string NmeaWriter::version() {

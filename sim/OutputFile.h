@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,11 +24,16 @@ public:
 
     // Writes all of data; false (once reported, then silent) when the disk refuses.
     bool write(std::string_view data);
+    // Takes back the last bytes written; false (once reported, then silent) when the
+    // file cannot be shortened.
+    bool cutBack(std::size_t bytes);
 
     const std::string& path() const { return m_path; }
 
 private:
     int m_fd = -1;
     std::string m_path;
+    std::size_t m_size = 0; // what we have written
     bool m_failed = false;
+    bool m_cutBackFailed = false;
 };

@@ -2,7 +2,9 @@
 
 #include "OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -82,14 +84,31 @@ bool PtyChannel::offer(std::string_view bytes) {
     return true;
 }
 
+void PtyChannel::offerFirst(std::string_view lines) {
+    if (!m_listener) {
+        m_stats.bytesDropped += lines.size();
+        return;
+    }
+    // The line being written, if any, is finished first.
+    std::size_t at = 0;
+    if (!m_written.empty() && m_written.back() != '\n') {
+        const std::size_t end = m_backlog.find('\n');
+        at = end == std::string::npos ? m_backlog.size() : end + 1;
+    }
+    m_backlog.insert(at, lines);
+    flush();
+}
+
 void PtyChannel::flush() {
     while (!m_backlog.empty()) {
         const ssize_t n = ::write(m_fd, m_backlog.data(), m_backlog.size());
         if (n > 0) {
             const auto sent = static_cast<std::size_t>(n);
+            const std::string_view written = std::string_view(m_backlog).substr(0, sent);
             if (m_copy != nullptr) {
-                m_copy->write(std::string_view(m_backlog).substr(0, sent));
+                m_copy->write(written);
             }
+            remember(written);
             m_stats.bytesSent += sent;
             m_backlog.erase(0, sent);
             continue;
@@ -98,17 +117,71 @@ void PtyChannel::flush() {
             continue;
         }
         if (n < 0 && errno == EIO) {
-            // The listener closed between our look and the write.
+            // The listener closed between our look and the write; the backlog waits for
+            // takeBackUnread().
             m_listener = false;
-            discardBacklog();
         }
         return; // EAGAIN: the terminal is full until the listener reads
     }
 }
 
-void PtyChannel::discardBacklog() {
-    m_stats.bytesDropped += m_backlog.size();
+void PtyChannel::remember(std::string_view written) {
+    m_written += written;
+    if (m_written.size() <= 2 * kRememberedOutput) {
+        return;
+    }
+    // Forget whole lines only, so what is kept starts a line. A single line longer than
+    // all that is kept whole (a replayed capture is in memory anyway).
+    const std::size_t lineEnd = m_written.rfind('\n', m_written.size() - kRememberedOutput - 1);
+    if (lineEnd != std::string::npos) {
+        m_written.erase(0, lineEnd + 1);
+    }
+}
+
+std::string PtyChannel::readUnread() const {
+    // Opening the slave ourselves, for a moment, is the one way to see what is still
+    // in the terminal: the master has no call for it. A non-blocking read says EAGAIN
+    // only once the kernel has moved everything it holds into the line discipline.
+    std::string unread;
+    const int slave = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) {
+        std::fprintf(stderr,
+                     "fixora-receiver: cannot take back what the listener left unread on %s: %s\n",
+                     m_slavePath.c_str(), std::strerror(errno));
+        return unread;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(slave, buffer, sizeof buffer);
+        if (n > 0) {
+            unread.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    ::close(slave);
+    return unread;
+}
+
+std::string PtyChannel::takeBackUnread() {
+    const std::size_t unread = std::min(readUnread().size(), m_written.size());
+    const std::size_t read = m_written.size() - unread;
+    const std::size_t lastEnd = read == 0 ? std::string::npos : m_written.rfind('\n', read - 1);
+    const std::size_t keepFrom = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+    const std::size_t back = m_written.size() - keepFrom;
+    if (m_copy != nullptr) {
+        m_copy->cutBack(back);
+    }
+    m_stats.bytesSent -= back;
+    m_stats.bytesTakenBack += back;
+
+    std::string rest = m_written.substr(keepFrom);
+    rest += m_backlog;
+    m_written.clear();
     m_backlog.clear();
+    return rest;
 }
 
 std::string PtyChannel::read() {

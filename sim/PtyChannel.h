@@ -14,13 +14,22 @@ class OutputFile;
 // plugged in, rather than piling up for whoever opens the port next. A listener that
 // reads slowly gets a bounded backlog; a line that does not fit is dropped whole, so a
 // reader never sees half a sentence because of us.
+//
+// The kernel keeps what a listener had not read when it closed the terminal, and would
+// hand it to the next one from the middle of a line. So when a listener leaves we read
+// that back ourselves, and the line it was reading goes out again, whole.
 class PtyChannel {
 public:
     static constexpr std::size_t kMaxBacklog = 16 * 1024;
+    // How much of what we wrote we remember, from a line start: more than the terminal
+    // can hold unread (some 20 KB on Linux), so a line cut by a leaving listener can
+    // always be sent again from its start.
+    static constexpr std::size_t kRememberedOutput = 256 * 1024;
 
     struct Stats {
-        std::uint64_t bytesSent = 0;
+        std::uint64_t bytesSent = 0; // read by a listener, as far as we can tell
         std::uint64_t bytesDropped = 0;
+        std::uint64_t bytesTakenBack = 0; // left unread by a listener that went away
     };
 
     PtyChannel() = default;
@@ -43,11 +52,18 @@ public:
     // Queues bytes and writes what the terminal takes now. False (and dropped) when
     // nobody listens or the backlog has no room for all of them.
     bool offer(std::string_view bytes);
+    // Queues whole lines ahead of the backlog, at its first line start, however long the
+    // backlog is: what a receiver says as the port opens goes before anything else.
+    void offerFirst(std::string_view lines);
     bool hasRoomFor(std::size_t bytes) const { return m_backlog.size() + bytes <= kMaxBacklog; }
     bool hasBacklog() const { return !m_backlog.empty(); }
     void flush();
-    // Forgets the backlog (the listener that it was meant for has gone).
-    void discardBacklog();
+
+    // After the listener has gone: takes back from the terminal what it left unread and
+    // returns it from the start of the first line it did not read whole, followed by
+    // the backlog, which is emptied. The copy is cut back to the end of the last line
+    // read whole, so it holds what listeners read whole.
+    std::string takeBackUnread();
 
     // What the listener has written since the last call.
     std::string read();
@@ -58,10 +74,16 @@ public:
     const Stats& stats() const { return m_stats; }
 
 private:
+    void remember(std::string_view written);
+    std::string readUnread() const;
+
     int m_fd = -1;
     std::string m_slavePath;
     bool m_listener = false;
     std::string m_backlog;
+    // The latest bytes written to the terminal, from a line start, that the listener
+    // may not have read yet.
+    std::string m_written;
     OutputFile* m_copy = nullptr;
     Stats m_stats;
 };

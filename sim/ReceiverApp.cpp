@@ -102,6 +102,7 @@ bool ReceiverApp::setUp(std::string& error) {
         setup.satellites = m_options.satellites;
         setup.rateHz = m_options.rateHz;
         setup.protocol = m_options.protocol;
+        setup.talkers = m_options.talkers;
         m_simulation = std::make_unique<ReceiverSimulation>(setup);
         note("seed %llu", static_cast<unsigned long long>(setup.seed));
     }
@@ -205,9 +206,12 @@ void ReceiverApp::onListenerArrived(Clock::time_point now) {
     if (m_options.replaying()) {
         m_nextReplay = now;
         m_pacer.reset(now);
+        // What the last listener left unread goes first, so a replay loses nothing.
+        m_channel.offerFirst(m_replayUnsent);
+        m_replayUnsent.clear();
     } else if (m_options.flooding()) {
         m_pacer.reset(now);
-        if (!m_options.floodLines || m_floodSent < *m_options.floodLines) {
+        if (!floodDone()) {
             const std::vector<std::string> greeting = m_simulation->greeting();
             m_floodQueue.insert(m_floodQueue.begin(), greeting.begin(), greeting.end());
         }
@@ -219,8 +223,22 @@ void ReceiverApp::onListenerArrived(Clock::time_point now) {
 }
 
 void ReceiverApp::onListenerLeft() {
-    note("listener disconnected");
-    m_channel.discardBacklog();
+    std::string unread = m_channel.takeBackUnread();
+    note("listener disconnected, %zu bytes unread", unread.size());
+    if (m_options.replaying()) {
+        m_replayUnsent = std::move(unread);
+    } else if (m_options.flooding()) {
+        // Those lines go out again, first, and count once they have.
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < unread.size();) {
+            const std::size_t end = std::min(unread.find('\n', start), unread.size() - 1);
+            lines.push_back(unread.substr(start, end + 1 - start));
+            start = end + 1;
+        }
+        m_floodSent -= std::min<std::uint64_t>(m_floodSent, lines.size());
+        m_floodQueue.insert(m_floodQueue.begin(), lines.begin(), lines.end());
+    }
+    // The live simulation sends what is due now to whoever opens the port next.
 }
 
 void ReceiverApp::serveInput(Clock::time_point now) {
@@ -310,13 +328,17 @@ ReceiverApp::Clock::time_point ReceiverApp::produceLive(Clock::time_point now) {
     return epochWallTime(m_nextEpoch);
 }
 
+bool ReceiverApp::floodDone() const {
+    return m_options.floodLines && m_floodSent >= *m_options.floodLines;
+}
+
 ReceiverApp::Clock::time_point ReceiverApp::produceFlood(Clock::time_point now) {
     const auto idle = now + std::chrono::hours(1);
     if (!m_channel.hasListener()) {
         return idle; // a flood waits for its listener, so every line reaches one
     }
     for (int i = 0; i < kMaxLinesPerTurn; ++i) {
-        if (m_options.floodLines && m_floodSent >= *m_options.floodLines) {
+        if (floodDone()) {
             return idle;
         }
         if (m_floodQueue.empty()) {
@@ -397,7 +419,8 @@ void ReceiverApp::reportStats() const {
     const CommandReader::Stats& in = m_input.stats();
     const PtyChannel::Stats& out = m_channel.stats();
     note("in: %llu lines, %llu frames, %llu accepted, %llu bad checksum, %llu malformed, "
-         "%llu too long, %llu not for a %s receiver; out: %llu bytes sent, %llu dropped",
+         "%llu too long, %llu not for a %s receiver; out: %llu bytes sent, %llu dropped, "
+         "%llu taken back unread",
          static_cast<unsigned long long>(in.lines), static_cast<unsigned long long>(in.frames),
          static_cast<unsigned long long>(in.accepted),
          static_cast<unsigned long long>(in.badChecksum),
@@ -405,5 +428,6 @@ void ReceiverApp::reportStats() const {
          static_cast<unsigned long long>(in.overlong), static_cast<unsigned long long>(in.notTaken),
          std::string(ReceiverFamily::NameOf(m_options.protocol)).c_str(),
          static_cast<unsigned long long>(out.bytesSent),
-         static_cast<unsigned long long>(out.bytesDropped));
+         static_cast<unsigned long long>(out.bytesDropped),
+         static_cast<unsigned long long>(out.bytesTakenBack));
 }

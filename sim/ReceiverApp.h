@@ -41,6 +41,7 @@ private:
     // Each sends what is due at now and returns when it next has something to do.
     Clock::time_point produceLive(Clock::time_point now);
     Clock::time_point produceFlood(Clock::time_point now);
+    bool floodDone() const;
     Clock::time_point produceReplay(Clock::time_point now);
     Clock::time_point produceReplayRaw(Clock::time_point now);
 
@@ -66,9 +67,11 @@ private:
     std::int64_t m_nextEpoch = 0;
     Clock::time_point m_restartWall;
 
+    // Lines to send before the next epoch's: the greeting, replies, lines left unread.
     std::deque<std::string> m_floodQueue;
-    std::uint64_t m_floodSent = 0;
+    std::uint64_t m_floodSent = 0; // read whole by a listener, or written and not taken back
 
     Clock::time_point m_nextReplay;
     bool m_replayDone = false;
+    std::string m_replayUnsent; // what the last listener left unread
 };

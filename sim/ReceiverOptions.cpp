@@ -86,7 +86,7 @@ Connection:
   --link PATH          also make PATH a symbolic link to the terminal (an old link
                        there is replaced; the link is removed on exit)
   --duration SECONDS   exit after this many wall-clock seconds
-  --write-log FILE     write a copy of every byte handed to the terminal to FILE
+  --write-log FILE     write a copy of every line a listener read whole to FILE
   --verbose, -v        report connections, commands, ignored input and statistics
                        on standard error
 
@@ -109,6 +109,8 @@ Simulation:
   --protocol FAMILY    the receiver family it is: psrf (default), pmtk, ubx or pair.
                        It obeys that family's restart commands only and greets as
                        receivers of that family do
+  --talkers SET        gp: GPS only, as the handset's receiver (default); gn: NMEA 4.10
+                       multi-system output of GPS, GLONASS, Galileo and BeiDou
 
 Replay:
   --replay FILE        send a recorded capture instead of simulating, one epoch (the
@@ -121,7 +123,8 @@ Load:
   --flood BAUD         send simulated sentences back to back, as fast as a serial
                        line at BAUD (10 bits a byte) carries them, ignoring the rate;
                        max: as fast as the terminal takes them
-  --flood-lines N      stop the flood after N lines and stay open
+  --flood-lines N      stop the flood once N lines have reached listeners whole,
+                       greetings included, and stay open
 
 Start tests:
   --ttff-log FILE      append a line per first fix after a restart:
@@ -309,6 +312,17 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
                 return bad("psrf, pmtk, ubx or pair");
             }
             protocol = *named;
+        } else if (arg == "--talkers") {
+            if (!take()) {
+                return false;
+            }
+            if (value == "gp") {
+                talkers = Talkers::Gp;
+            } else if (value == "gn") {
+                talkers = Talkers::Gn;
+            } else {
+                return bad("gp or gn");
+            }
         } else if (arg == "--replay") {
             if (!take()) {
                 return false;
@@ -373,6 +387,10 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
     }
     if (replaying() && bootMode) {
         error = "--boot has no meaning with --replay";
+        return false;
+    }
+    if (replaying() && talkers != Talkers::Gp) {
+        error = "--talkers has no meaning with --replay";
         return false;
     }
     if (!replaying() && (replayRawGiven || loopGiven)) {

@@ -3,6 +3,7 @@
 #include "Constellation.h"
 #include "GeodeticPosition.h"
 #include "ResetMode.h"
+#include "Talkers.h"
 
 #include "gps/ReceiverFamily.h"
 
@@ -34,6 +35,7 @@ struct ReceiverOptions {
     std::optional<ResetMode> bootMode;
     // The family whose restart commands it obeys and whose greeting it sends.
     ReceiverProtocol protocol = ReceiverProtocol::Psrf;
+    Talkers talkers = Talkers::Gp;
 
     std::string replayPath;
     bool replayRaw = false;

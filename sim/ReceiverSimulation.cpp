@@ -22,8 +22,16 @@ constexpr double kWanderPeriodS = 20.0;
 } // namespace
 
 ReceiverSimulation::ReceiverSimulation(const Setup& setup)
-    : m_setup(setup), m_noise(setup.seed), m_constellation(m_noise, setup.satellites),
-      m_skyView(m_constellation, m_noise), m_restart(m_noise) {}
+    : m_setup(setup), m_noise(setup.seed), m_skyView(m_noise), m_restart(m_noise) {
+    m_constellations.emplace_back(m_noise, setup.satellites);
+    if (setup.talkers == Talkers::Gn) {
+        for (const GnssSystem system : kGnssSystems) {
+            if (system != GnssSystem::Gps) {
+                m_constellations.emplace_back(m_noise, system);
+            }
+        }
+    }
+}
 
 std::int64_t ReceiverSimulation::epochSimMs(std::int64_t index) const {
     return std::llround(static_cast<double>(index) * 1000.0 / m_setup.rateHz);
@@ -43,9 +51,18 @@ EpochReport ReceiverSimulation::report(std::int64_t simMs) {
     const GeodeticPosition position = truePosition(simMs);
     const double utcSeconds = static_cast<double>(epoch.utcMs) / 1000.0;
 
-    epoch.satellites = m_skyView.visible(position, utcSeconds);
-    m_restart.applyAcquisition(epoch.satellites, simMs);
-    SkyView::keepHighest(epoch.satellites, SkyView::kMaxInView);
+    for (const Constellation& constellation : m_constellations) {
+        m_skyView.addVisible(constellation, position, utcSeconds, epoch.satellites);
+    }
+    if (m_setup.talkers == Talkers::Gn) {
+        std::erase_if(epoch.satellites, [](const Satellite& sat) {
+            return sat.elevationDeg < SkyView::kMultiSystemMaskDeg;
+        });
+    }
+    applyAcquisition(epoch.satellites, simMs);
+    if (m_setup.talkers == Talkers::Gp) {
+        SkyView::keepHighest(epoch.satellites, SkyView::kMaxInView);
+    }
 
     int usable = 0;
     for (Satellite& sat : epoch.satellites) {
@@ -83,16 +100,48 @@ EpochReport ReceiverSimulation::report(std::int64_t simMs) {
     return epoch;
 }
 
+// The restart model draws each satellite's moments from its number, and numbers repeat
+// from one system to the next: it is shown each satellite's key instead, so that GPS 5
+// and Galileo 5 are found apart. (A GPS satellite's key is its number.)
+void ReceiverSimulation::applyAcquisition(std::vector<Satellite>& satellites,
+                                          std::int64_t simMs) const {
+    for (Satellite& sat : satellites) {
+        sat.prn = static_cast<int>(sat.key());
+    }
+    m_restart.applyAcquisition(satellites, simMs);
+    for (Satellite& sat : satellites) {
+        sat.prn -= static_cast<int>(Satellite::kKeysPerSystem * gnssIndex(sat.system));
+    }
+}
+
+std::vector<std::string> ReceiverSimulation::sentences(const EpochReport& report) const {
+    std::vector<std::string> lines;
+    auto add = [&lines](std::vector<std::string> more) {
+        lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    };
+    if (m_setup.talkers == Talkers::Gp) {
+        lines.push_back(NmeaWriter::gga(report));
+        lines.push_back(NmeaWriter::rmc(report));
+        lines.push_back(NmeaWriter::gsa(report));
+        add(NmeaWriter::gsv(report));
+        return lines;
+    }
+    lines.push_back(NmeaWriter::gnGga(report));
+    lines.push_back(NmeaWriter::gnRmc(report));
+    for (const GnssSystem system : kGnssSystems) {
+        lines.push_back(NmeaWriter::gnGsa(report, system));
+    }
+    for (const GnssSystem system : kGnssSystems) {
+        add(NmeaWriter::gnGsv(report, system));
+    }
+    return lines;
+}
+
 std::vector<std::string> ReceiverSimulation::epoch(std::int64_t index) {
     const std::int64_t simMs = epochSimMs(index);
     const EpochReport report = this->report(simMs);
-    std::vector<std::string> lines;
-    lines.push_back(NmeaWriter::gga(report));
-    lines.push_back(NmeaWriter::rmc(report));
-    lines.push_back(NmeaWriter::gsa(report));
-    for (std::string& gsv : NmeaWriter::gsv(report)) {
-        lines.push_back(std::move(gsv));
-    }
+    std::vector<std::string> lines = sentences(report);
     if (m_developmentData) {
         for (std::string& line : debugLines(report, simMs)) {
             lines.push_back(std::move(line));
@@ -117,7 +166,11 @@ std::vector<std::string> ReceiverSimulation::debugLines(const EpochReport& epoch
 
     std::string text = "TRK";
     for (const Satellite& sat : epoch.satellites) {
-        text += " " + NmeaWriter::prn(sat.prn) + ":" +
+        text += " ";
+        if (m_setup.talkers == Talkers::Gn) {
+            text += NmeaWriter::letter(sat.system);
+        }
+        text += NmeaWriter::prn(sat.prn) + ":" +
                 (sat.tracked() ? NmeaWriter::prn(sat.snr) : std::string("--"));
     }
     if (m_restart.acquiring()) {

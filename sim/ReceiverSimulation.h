@@ -6,6 +6,7 @@
 #include "RestartModel.h"
 #include "SeededNoise.h"
 #include "SkyView.h"
+#include "Talkers.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,9 +24,10 @@ public:
         GeodeticPosition position;
         double speedKnots = 0.0;
         double courseDeg = 0.0;
-        int satellites = Constellation::kDefaultSatellites;
+        int satellites = Constellation::kDefaultSatellites; // of GPS
         double rateHz = 1.0;
         ReceiverProtocol protocol = ReceiverProtocol::Psrf; // how it greets
+        Talkers talkers = Talkers::Gp; // Gn: GLONASS, Galileo and BeiDou fly too
     };
 
     explicit ReceiverSimulation(const Setup& setup);
@@ -35,8 +37,8 @@ public:
     // What the receiver knows at simMs.
     EpochReport report(std::int64_t simMs);
 
-    // The lines of epoch index: GGA, RMC, GSA, the GSV group, and the debug lines while
-    // development data is on.
+    // The lines of epoch index: GGA, RMC, GSA, the GSV group (with GN talkers a GSA
+    // and a GSV group per system), and the debug lines while development data is on.
     std::vector<std::string> epoch(std::int64_t index);
 
     // What the receiver's family says when it starts and after each restart: the version
@@ -55,11 +57,13 @@ public:
 
 private:
     GeodeticPosition truePosition(std::int64_t simMs) const;
+    void applyAcquisition(std::vector<Satellite>& satellites, std::int64_t simMs) const;
+    std::vector<std::string> sentences(const EpochReport& epoch) const;
     std::vector<std::string> debugLines(const EpochReport& epoch, std::int64_t simMs) const;
 
     Setup m_setup;
     SeededNoise m_noise;
-    Constellation m_constellation;
+    std::vector<Constellation> m_constellations;
     SkyView m_skyView;
     RestartModel m_restart;
     bool m_developmentData = false;

@@ -17,27 +17,26 @@ constexpr double kSignalDriftPeriodS = 6.0;
 
 } // namespace
 
-SkyView::SkyView(const Constellation& constellation, const SeededNoise& noise)
-    : m_constellation(constellation), m_noise(noise),
-      m_obstructionAzimuthDeg(360.0 * noise.unit(SeededNoise::Obstruction, 0)) {}
+SkyView::SkyView(const SeededNoise& noise)
+    : m_noise(noise), m_obstructionAzimuthDeg(360.0 * noise.unit(SeededNoise::Obstruction, 0)) {}
 
-std::vector<Satellite> SkyView::visible(const GeodeticPosition& receiver, double utcSeconds) const {
+void SkyView::addVisible(const Constellation& constellation, const GeodeticPosition& receiver,
+                         double utcSeconds, std::vector<Satellite>& into) const {
     const Vec3 receiverEcef = Geodesy::toEcef(receiver);
-    std::vector<Satellite> result;
-    for (int i = 0; i < m_constellation.size(); ++i) {
-        const LookAngles look = Geodesy::lookAngles(receiver, receiverEcef,
-                                                    m_constellation.positionEcef(i, utcSeconds));
+    for (int i = 0; i < constellation.size(); ++i) {
+        const LookAngles look =
+            Geodesy::lookAngles(receiver, receiverEcef, constellation.positionEcef(i, utcSeconds));
         if (look.elevationDeg <= 0.0) {
             continue;
         }
         Satellite sat;
-        sat.prn = m_constellation.prn(i);
+        sat.system = constellation.system();
+        sat.prn = constellation.prn(i);
         sat.elevationDeg = look.elevationDeg;
         sat.azimuthDeg = look.azimuthDeg;
-        sat.snr = signalLevel(sat.prn, look.elevationDeg, look.azimuthDeg, utcSeconds);
-        result.push_back(sat);
+        sat.snr = signalLevel(sat, utcSeconds);
+        into.push_back(sat);
     }
-    return result;
 }
 
 void SkyView::keepHighest(std::vector<Satellite>& satellites, std::size_t max) {
@@ -48,16 +47,16 @@ void SkyView::keepHighest(std::vector<Satellite>& satellites, std::size_t max) {
         satellites.resize(max);
     }
     std::sort(satellites.begin(), satellites.end(),
-              [](const Satellite& a, const Satellite& b) { return a.prn < b.prn; });
+              [](const Satellite& a, const Satellite& b) { return a.key() < b.key(); });
 }
 
-int SkyView::signalLevel(int prn, double elevationDeg, double azimuthDeg, double utcSeconds) const {
-    if (elevationDeg < kTrackingMaskDeg || obstructed(elevationDeg, azimuthDeg)) {
+int SkyView::signalLevel(const Satellite& sat, double utcSeconds) const {
+    if (sat.elevationDeg < kTrackingMaskDeg || obstructed(sat.elevationDeg, sat.azimuthDeg)) {
         return Satellite::kNoSignal;
     }
-    const auto key = static_cast<std::uint64_t>(prn);
+    const std::uint64_t key = sat.key();
     const double level =
-        kSignalFloorDb + kSignalRangeDb * std::sin(Geodesy::toRadians(elevationDeg)) +
+        kSignalFloorDb + kSignalRangeDb * std::sin(Geodesy::toRadians(sat.elevationDeg)) +
         kSignalOffsetDb * m_noise.symmetric(SeededNoise::SignalOffset, key) +
         kSignalDriftDb *
             m_noise.smooth(SeededNoise::SignalJitter, key, utcSeconds / kSignalDriftPeriodS);

@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"replay and flood", {"--replay", "x", "--flood", "9600"}},
                       BadOptionCase{"flood speed a word other than max", {"--flood", "fast"}},
                       BadOptionCase{"flag given a value", {"--verbose=yes"}},
-                      BadOptionCase{"duration zero", {"--duration", "0"}}),
+                      BadOptionCase{"duration zero", {"--duration", "0"}},
+                      BadOptionCase{"unknown talkers", {"--talkers", "gl"}},
+                      BadOptionCase{"talkers of a replay", {"--replay", "x", "--talkers", "gn"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(CommandLine, HelpNamesEveryOptionAndExitsWithStatusZero) {
@@ -66,7 +68,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndExitsWithStatusZero) {
          {"--link",   "--duration",   "--write-log",   "--verbose",  "--rate",       "--time-scale",
           "--seed",   "--utc",        "--lat",         "--lon",      "--alt",        "--speed",
           "--course", "--satellites", "--boot",        "--replay ",  "--replay-raw", "--baud",
-          "--loop",   "--flood ",     "--flood-lines", "--ttff-log", "--help"}) {
+          "--loop",   "--flood ",     "--flood-lines", "--ttff-log", "--talkers",    "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option << " is not documented";
     }
 }

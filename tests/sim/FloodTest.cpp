@@ -1,5 +1,6 @@
 // The flood sends valid sentences back to back at a line speed, stops after
 // --flood-lines, and --write-log holds exactly what went out. A seed fixes the stream.
+// A listener that leaves mid-line costs no line: that line goes again to the next one.
 
 #include "NmeaLine.h"
 #include "ReceiverProcess.h"
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,7 +28,7 @@ std::string readLines(ReceiverProcess& receiver, int count) {
 }
 
 std::string floodOnce(const std::vector<std::string>& extra, int lines) {
-    std::vector<std::string> args{"--flood", "1000000", "--flood-lines", std::to_string(lines)};
+    std::vector<std::string> args{"--flood", "max", "--flood-lines", std::to_string(lines)};
     args.insert(args.end(), extra.begin(), extra.end());
     ReceiverProcess receiver(args);
     if (!receiver.connect()) {
@@ -84,6 +86,100 @@ TEST(Flood, WaitsForAListenerSoNoLineIsLost) {
     const NmeaLine first = NmeaLine::parse(received.substr(0, received.find('\n') + 1));
     EXPECT_NE(first.id().find("FTXTQYM"), std::string::npos)
         << "the flood begins with the receiver's greeting: " << first.raw;
+}
+
+// What one listener read: its whole lines, and the head of a line it left without.
+struct Session {
+    std::vector<std::string> lines;
+    std::string cut;
+};
+
+Session split(const std::string& bytes) {
+    Session session;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        session.lines.push_back(bytes.substr(start, end + 1 - start));
+    }
+    session.cut = bytes.substr(start);
+    return session;
+}
+
+bool isGreeting(const std::string& line) {
+    return line.rfind("$PFTXTQYM", 0) == 0;
+}
+
+TEST(Flood, AListenerThatComesAndGoesGetsEveryLineWholeAndEachCountedOnce) {
+    constexpr int kLines = 3000;
+    // What each listener reads before it closes the terminal: every count ends inside a
+    // line of this seed's stream, and the first is less than the terminal holds.
+    const std::vector<std::size_t> portions{9'001, 35'003, 20'011, 41'017, 27'001};
+    TempDir dir;
+    const std::string log = dir.file("sent.txt");
+    ReceiverProcess receiver({"--seed", "75", "--flood", "max", "--flood-lines",
+                              std::to_string(kLines), "--write-log", log, "--verbose"});
+    std::vector<Session> sessions;
+    for (std::size_t i = 0; i < portions.size(); ++i) {
+        ASSERT_TRUE(receiver.connect());
+        const std::string bytes = receiver.readBytes(portions[i]);
+        ASSERT_EQ(bytes.size(), portions[i]);
+        receiver.disconnect();
+        // Another program could open the port at once; here each comes once the receiver
+        // has seen the last one go, as a user's Close and Open do.
+        ASSERT_TRUE(receiver.waitForError("listener disconnected", i + 1));
+        sessions.push_back(split(bytes));
+    }
+    ASSERT_TRUE(receiver.connect());
+    std::size_t lines = 0;
+    for (const Session& s : sessions) {
+        lines += s.lines.size();
+    }
+    std::string last;
+    for (; lines < kLines; ++lines) {
+        const auto line = receiver.readLine();
+        ASSERT_TRUE(line) << "only " << lines << " whole lines of " << kLines;
+        last += *line;
+    }
+    EXPECT_TRUE(receiver.drain(ReceiverProcess::Ms(300)).empty()) << "lines after the last";
+    sessions.push_back(split(last));
+
+    std::string whole;
+    std::vector<std::string> flood;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const Session& s = sessions[i];
+        ASSERT_FALSE(s.lines.empty());
+        EXPECT_TRUE(isGreeting(s.lines[0])) << "listener " << i << " is greeted first";
+        for (const std::string& line : s.lines) {
+            const NmeaLine nmea = NmeaLine::parse(line);
+            EXPECT_TRUE(nmea.isSentence && nmea.checksumOk && nmea.endsWithCrLf)
+                << "listener " << i << ": " << line;
+            whole += line;
+            if (!isGreeting(line)) {
+                flood.push_back(line);
+            }
+        }
+        if (i + 1 < sessions.size()) {
+            ASSERT_FALSE(s.cut.empty()) << "listener " << i << " leaves inside a line";
+            ASSERT_GE(sessions[i + 1].lines.size(), 2u);
+            EXPECT_EQ(sessions[i + 1].lines[1].rfind(s.cut, 0), 0u)
+                << "the line listener " << i << " left goes whole to the next: " << s.cut;
+        }
+    }
+    EXPECT_TRUE(sessions.back().cut.empty());
+    EXPECT_EQ(TempDir::read(log), whole) << "the log holds the lines read whole";
+
+    // The same stream as for one listener that stays: nothing lost, nothing twice.
+    std::vector<std::string> alone;
+    for (const std::string& line : split(floodOnce({"--seed", "75"}, kLines)).lines) {
+        if (!isGreeting(line)) {
+            alone.push_back(line);
+        }
+    }
+    ASSERT_GE(alone.size(), flood.size());
+    alone.resize(flood.size());
+    EXPECT_TRUE(flood == alone);
+    EXPECT_EQ(receiver.stop(), 0);
+    EXPECT_NE(receiver.errorOutput().find(" 0 dropped"), std::string::npos)
+        << receiver.errorOutput();
 }
 
 } // namespace

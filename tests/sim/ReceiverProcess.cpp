@@ -1,5 +1,6 @@
 #include "ReceiverProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -127,7 +128,7 @@ bool ReceiverProcess::send(std::string_view bytes) {
     return true;
 }
 
-bool ReceiverProcess::fill(Clock::time_point deadline) {
+bool ReceiverProcess::fill(Clock::time_point deadline, std::size_t most) {
     if (m_pty < 0) {
         return false;
     }
@@ -136,7 +137,7 @@ bool ReceiverProcess::fill(Clock::time_point deadline) {
         return false;
     }
     char chunk[4096];
-    const ssize_t n = ::read(m_pty, chunk, sizeof chunk);
+    const ssize_t n = ::read(m_pty, chunk, std::min(most, sizeof chunk));
     if (n <= 0) {
         return false;
     }
@@ -161,7 +162,7 @@ std::optional<std::string> ReceiverProcess::readLine(Ms wait) {
 
 std::string ReceiverProcess::readBytes(std::size_t count, Ms wait) {
     const auto deadline = Clock::now() + wait;
-    while (m_buffer.size() < count && fill(deadline)) {
+    while (m_buffer.size() < count && fill(deadline, count - m_buffer.size())) {
     }
     std::string bytes = m_buffer.substr(0, count);
     m_buffer.erase(0, bytes.size());
@@ -212,6 +213,25 @@ std::string ReceiverProcess::errorOutput() const {
     std::ifstream in(m_stderrPath, std::ios::binary);
     text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return text;
+}
+
+bool ReceiverProcess::waitForError(std::string_view text, std::size_t times, Ms wait) const {
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+        const std::string errors = errorOutput();
+        std::size_t found = 0;
+        for (std::size_t at = errors.find(text); at != std::string::npos;
+             at = errors.find(text, at + text.size())) {
+            ++found;
+        }
+        if (found >= times) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(Ms(5));
+    }
 }
 
 std::string ReceiverProcess::remainingOutput(Ms wait) {

@@ -34,7 +34,8 @@ public:
     std::optional<std::string> readLine(Ms wait = kDefaultWait);
     // Lines up to and including the first for which stop is true; empty if none came.
     template <typename Stop> std::vector<std::string> readUntil(Stop stop, Ms wait = kDefaultWait);
-    // Exactly count bytes, or fewer at the deadline.
+    // Exactly count bytes, or fewer at the deadline. Reads no more than that from the
+    // terminal, so a listener that closes next has read exactly these.
     std::string readBytes(std::size_t count, Ms wait = kDefaultWait);
     // Whatever arrives within wait.
     std::string drain(Ms wait);
@@ -47,11 +48,14 @@ public:
 
     // What the receiver wrote on standard error so far.
     std::string errorOutput() const;
+    // Waits until standard error holds text at least times times (with --verbose, a
+    // note says when the receiver has seen a listener come or go).
+    bool waitForError(std::string_view text, std::size_t times = 1, Ms wait = kDefaultWait) const;
     // Its standard output after the first line, up to its end (once the receiver exits).
     std::string remainingOutput(Ms wait = kDefaultWait);
 
 private:
-    bool fill(std::chrono::steady_clock::time_point deadline);
+    bool fill(std::chrono::steady_clock::time_point deadline, std::size_t most = 4096);
 
     pid_t m_pid = -1;
     int m_stdout = -1;

@@ -1,0 +1,55 @@
+// A listener that closes the port with output still unread leaves nothing behind for
+// the next one: it is greeted afresh and reads whole lines from its first byte on, as
+// from a receiver just powered up.
+
+#include "NmeaLine.h"
+#include "ReceiverProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(Listener, WhatALeavingListenerLeftUnreadNeverReachesTheNextOne) {
+    TempDir dir;
+    const std::string log = dir.file("sent.txt");
+    // A thousand epochs a second fill the terminal while the first listener reads nothing.
+    ReceiverProcess receiver(
+        {"--seed", "77", "--rate", "10", "--time-scale", "100", "--write-log", log, "--verbose"});
+    ASSERT_TRUE(receiver.connect());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string first = receiver.readBytes(1001);
+    ASSERT_EQ(first.size(), 1001u);
+    ASSERT_NE(first.back(), '\n') << "the first listener leaves inside a line";
+    receiver.disconnect();
+    ASSERT_TRUE(receiver.waitForError("listener disconnected"));
+
+    ASSERT_TRUE(receiver.connect());
+    const auto greeting = receiver.readLine();
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->rfind("$PFTXTQYM", 0), 0u) << "not stale output: " << *greeting;
+    for (int i = 0; i < 30; ++i) {
+        const auto line = receiver.readLine();
+        ASSERT_TRUE(line);
+        const NmeaLine nmea = NmeaLine::parse(*line);
+        EXPECT_TRUE(nmea.isSentence && nmea.checksumOk && nmea.endsWithCrLf) << *line;
+    }
+    EXPECT_EQ(receiver.stop(), 0);
+
+    // The log has the first listener's whole lines, then the second's, never a head of
+    // a line glued to another.
+    std::string sent = TempDir::read(log);
+    const std::string firstWhole = first.substr(0, first.rfind('\n') + 1);
+    EXPECT_EQ(sent.rfind(firstWhole + *greeting, 0), 0u);
+    sent.erase(sent.rfind('\n') + 1);
+    for (std::size_t start = 0, end; (end = sent.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        const NmeaLine nmea = NmeaLine::parse(sent.substr(start, end + 1 - start));
+        ASSERT_TRUE(nmea.isSentence && nmea.checksumOk && nmea.endsWithCrLf) << nmea.raw;
+    }
+}
+
+} // namespace
