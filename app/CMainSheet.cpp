@@ -57,11 +57,8 @@ BOOL CMainSheet::DestroyWindow() {
     BOOL result = CPropertySheet::DestroyWindow();
     if (theApp.m_bPortOpen == 1)
         theApp.ClosePort();
-    if (m_pSetting && m_pSetting->m_bLogging == 1) {
-        std::lock_guard<std::mutex> lock(m_pSetting->m_logLock);
-        CloseHandle(m_pSetting->m_hLogFile);
-        m_pSetting->m_hLogFile = nullptr;
-    }
+    if (m_pSetting && m_pSetting->m_bLogging == 1)
+        m_pSetting->CloseLog();
     delete m_pSetting;
     m_pSetting = nullptr;
     delete m_pInformation;

@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <vector>
 
 IMPLEMENT_DYNAMIC(CSetting, CPropertyPage)
 
@@ -123,12 +122,7 @@ void CSetting::OnBnClickedOpen() {
 
 void CSetting::OnBnClickedLog() {
     if (m_btnLog.GetCheck() != static_cast<int>(BST_CHECKED)) {
-        m_bLogging = 0;
-        std::lock_guard<std::mutex> lock(m_logLock);
-        if (m_hLogFile) {
-            CloseHandle(m_hLogFile);
-            m_hLogFile = nullptr;
-        }
+        CloseLog();
         return;
     }
     SYSTEMTIME st;
@@ -185,41 +179,56 @@ void CSetting::OnReceiverFamilySeen(const ReceiverFamily& family, const std::str
                  static_cast<int>(family.name.size()), family.name.data(), evidence.c_str());
 }
 
+void CSetting::CloseLog() {
+    // Cleared first: the reader, which tests the flag before each write, stops writing.
+    m_bLogging = 0;
+    std::lock_guard<std::mutex> lock(m_logLock);
+    if (!m_hLogFile)
+        return;
+    m_log.Close(m_hLogFile);
+    CloseHandle(m_hLogFile);
+    m_hLogFile = nullptr;
+}
+
 void CSetting::WriteLogLine(const char* bytes, size_t length) {
-    WriteLog(bytes, length, true);
+    WriteLog(bytes, length, LineLogFile::Piece::Whole);
 }
 
-void CSetting::WriteLogPart(const char* bytes, size_t length) {
-    WriteLog(bytes, length, false);
+void CSetting::WriteLogPart(const char* bytes, size_t length, LineLogFile::Piece piece) {
+    WriteLog(bytes, length, piece);
 }
 
-void CSetting::WriteLog(const char* bytes, size_t length, bool lineEnd) {
+void CSetting::WriteLog(const char* bytes, size_t length, LineLogFile::Piece piece) {
     if (m_bLogging != 1)
         return;
-    // One write of the line and its CR LF: the two stay together in the file.
-    thread_local std::vector<char> buffer;
-    buffer.assign(bytes, bytes + length);
-    if (lineEnd) {
-        buffer.push_back('\r');
-        buffer.push_back('\n');
-    }
     bool report = false;
     {
         std::lock_guard<std::mutex> lock(m_logLock);
         if (m_bLogging != 1 || !m_hLogFile)
             return;
-        DWORD written = 0;
-        const DWORD size = static_cast<DWORD>(buffer.size());
         // A full disk or a lost drive must not go unnoticed while the console carries on as if
         // all were logged: said once per log, and the next lines are tried again.
-        if ((!WriteFile(m_hLogFile, buffer.data(), size, &written, nullptr) || written != size) &&
-            !m_bLogWriteFailed) {
+        if (!m_log.Write(m_hLogFile, bytes, length, piece) && !m_bLogWriteFailed) {
             m_bLogWriteFailed = true;
             report = true;
         }
     }
     if (report)
         ShowMessageLater(L"Failed to write Log File..");
+}
+
+void CSetting::WriteNavInitLine(int count, DWORD elapsed) {
+    char line[64];
+    const int n = std::snprintf(
+        line, sizeof line, "%03d %02d:%02d:%02d", count, static_cast<int>(elapsed / 3600000),
+        static_cast<int>((elapsed / 60000) % 60), static_cast<int>((elapsed / 1000) % 60));
+    // Said once per test; the test goes on, and the fix count stays on the page.
+    if (!m_navInitLog.Write(m_hNavInitFile, line, static_cast<size_t>(n),
+                            LineLogFile::Piece::Whole) &&
+        !m_bNavInitWriteFailed) {
+        m_bNavInitWriteFailed = true;
+        ShowMessageLater(L"Failed to write Nav. Init. File..");
+    }
 }
 
 void CSetting::ShowMessageLater(const wchar_t* text) {
@@ -360,8 +369,10 @@ void CSetting::TakeFix(const StartRule::Start& start) {
 }
 
 void CSetting::CloseNavInitFile() {
-    if (m_hNavInitFile && m_hNavInitFile != INVALID_HANDLE_VALUE)
+    if (m_hNavInitFile && m_hNavInitFile != INVALID_HANDLE_VALUE) {
+        m_navInitLog.Close(m_hNavInitFile);
         CloseHandle(m_hNavInitFile);
+    }
     m_hNavInitFile = nullptr;
 }
 
@@ -492,21 +503,6 @@ void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
         StartClock();
     else
         EndTest();
-}
-
-void CSetting::WriteNavInitLine(int number, DWORD elapsed) {
-    char line[64];
-    int n = std::snprintf(
-        line, sizeof line, "%03d %02d:%02d:%02d\r\n", number, static_cast<int>(elapsed / 3600000),
-        static_cast<int>((elapsed / 60000) % 60), static_cast<int>((elapsed / 1000) % 60));
-    DWORD written = 0;
-    // Said once per test; the test goes on, and the fix count stays on the page.
-    if ((!WriteFile(m_hNavInitFile, line, static_cast<DWORD>(n), &written, nullptr) ||
-         written != static_cast<DWORD>(n)) &&
-        !m_bNavInitWriteFailed) {
-        m_bNavInitWriteFailed = true;
-        ShowMessageLater(L"Failed to write Nav. Init. File..");
-    }
 }
 
 void CSetting::OnBnClickedRepeat() {

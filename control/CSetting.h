@@ -1,6 +1,7 @@
 #pragma once
 // The Settings page: port and speed, the console of raw receiver output, the output log,
 // development data, and the navigation initialisation with its start test.
+#include "control/LineLogFile.h"
 #include "control/StartRule.h"
 #include "gps/ReceiverFamily.h"
 
@@ -65,6 +66,8 @@ public:
     std::mutex m_logLock;
     bool m_bLogWriteFailed = false;     // a write to the open log failed and was reported
     bool m_bNavInitWriteFailed = false; // the same for the start-test log (UI thread only)
+    LineLogFile m_log;                  // keeps the output log whole lines (under m_logLock)
+    LineLogFile m_navInitLog;           // the same for the start-test log (UI thread only)
 
     // Reader thread: hands one received line (as display text) to the console and returns at
     // once. The UI thread applies the console's rules to the queued lines a batch at a time, at
@@ -72,8 +75,13 @@ public:
     void QueueConsoleLine(const wchar_t* text, size_t length);
     // Reader thread: appends the line's bytes and CR LF to the output log while logging is on.
     void WriteLogLine(const char* bytes, size_t length);
-    // Reader thread: the same without the CR LF, for a line too long to keep until its end.
-    void WriteLogPart(const char* bytes, size_t length);
+    // Reader thread: a piece of a line too long to keep until its end; the last one gets the
+    // CR LF. A log opened during such a line starts at the next one.
+    void WriteLogPart(const char* bytes, size_t length, LineLogFile::Piece piece);
+    // Stops logging and closes the output log, ending a line still open with CR LF.
+    void CloseLog();
+    // UI thread: one line of the start-test log, for fix number count after elapsed ms.
+    void WriteNavInitLine(int count, DWORD elapsed);
     // UI thread: applies every queued line to the console now.
     void FlushConsole();
     // Lines queued and not yet shown: a flood keeps at most this many, the oldest going first
@@ -107,8 +115,6 @@ private:
     void TakeFix(const StartRule::Start& start);
     // The one way a start test ends: clock, log, controls and running flag, in that order.
     void EndTest();
-    // Writes the log line of fix number `number` with its time to first fix.
-    void WriteNavInitLine(int number, DWORD elapsed);
     void CloseNavInitFile();
     void EnableStartControls();
     static uint64_t Pack(const StartRule::Start& start);
@@ -117,7 +123,7 @@ private:
     void ScheduleConsoleFlush();
     void AppendConsoleLines(const std::deque<std::wstring>& lines);
     void DropPendingConsoleLines();
-    void WriteLog(const char* bytes, size_t length, bool lineEnd);
+    void WriteLog(const char* bytes, size_t length, LineLogFile::Piece piece);
     // A message box from any thread that must not wait for it: shown by the UI thread.
     void ShowMessageLater(const wchar_t* text);
 

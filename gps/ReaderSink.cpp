@@ -24,8 +24,12 @@ void ReaderSink::OnLine(const char* line, int length, int dropped) {
     // A line longer than its buffer was kept whole here (or, past the limit, what has not gone
     // yet); written now, it goes to the log as a short line does: whole, when logging is on
     // at its end.
-    page->WriteLogLine(m_longLine.data(), m_longLine.size());
+    if (m_bStreaming)
+        page->WriteLogPart(m_longLine.data(), m_longLine.size(), LineLogFile::Piece::Last);
+    else
+        page->WriteLogLine(m_longLine.data(), m_longLine.size());
     m_longLine.clear();
+    m_bStreaming = false;
 }
 
 void ReaderSink::OnOverflow(const char* bytes, int length) {
@@ -33,10 +37,13 @@ void ReaderSink::OnOverflow(const char* bytes, int length) {
     if (m_longLine.size() < kLongLineLimit)
         return;
     // A stream that never ends its line (a wrong speed, a line held at zero) is not kept in
-    // memory: past the limit it goes to the log as it comes.
+    // memory: past the limit it goes to the log as it comes. The log is told which piece of
+    // the line this is, so that a log opened during the line leaves it out.
+    const auto piece = m_bStreaming ? LineLogFile::Piece::Middle : LineLogFile::Piece::First;
     if (CSetting* page = Page())
-        page->WriteLogPart(m_longLine.data(), m_longLine.size());
+        page->WriteLogPart(m_longLine.data(), m_longLine.size(), piece);
     m_longLine.clear();
+    m_bStreaming = true;
 }
 
 void ReaderSink::OnSentence(const char* sentence, int) {

@@ -28,7 +28,8 @@ private:
 
     CFixoraApp& m_app;
     wchar_t m_display[2048];
-    std::string m_longLine; // the current line, whole, once it is longer than the buffer
+    std::string m_longLine;    // the current line, whole, once it is longer than the buffer
+    bool m_bStreaming = false; // the current line's first pieces have gone to the log already
     ReceiverDetector m_detector;
     bool m_detecting = DetectsReceiver(); // "auto", until the family is known
     static bool DetectsReceiver();

@@ -179,6 +179,16 @@ DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD method) 
     return static_cast<DWORD>(position);
 }
 
+BOOL SetEndOfFile(HANDLE h) {
+    auto file = HandleTable::Instance().FindAs<FileObject>(h);
+    return file && file->Truncate() ? TRUE : FALSE;
+}
+
+std::string FilePathOf(HANDLE h) {
+    auto file = HandleTable::Instance().FindAs<FileObject>(h);
+    return file ? file->Path() : std::string();
+}
+
 BOOL CloseHandle(HANDLE h) {
     auto object = HandleTable::Instance().Remove(h);
     if (!object) {

@@ -34,6 +34,8 @@ BOOL WriteFile(HANDLE h, const void* buffer, DWORD toWrite, DWORD* written, void
 // On failure INVALID_SET_FILE_POINTER with GetLastError set; on success the last error is
 // ERROR_SUCCESS, which tells a real 0xFFFFFFFF apart.
 DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD method);
+// Ends the file at its current position: what lies beyond is cut off.
+BOOL SetEndOfFile(HANDLE h);
 BOOL CloseHandle(HANDLE h);
 
 DWORD GetLastError();
@@ -44,6 +46,8 @@ void SetLastError(DWORD error);
 // Names that reach outside the folder ("..", further separators) are refused by CreateFileW
 // with ERROR_ACCESS_DENIED and give an empty string here too.
 std::string ResolveDocumentsPath(LPCWSTR name);
+// The path a file handle was opened with, for messages; empty for anything but a file.
+std::string FilePathOf(HANDLE h);
 
 // Handles in the table now, for tests that check nothing is left open.
 int LiveHandleCount();

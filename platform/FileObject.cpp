@@ -57,7 +57,7 @@ std::shared_ptr<FileObject> FileObject::Open(const std::string& path, DWORD acce
         close(fd);
         return fail(IoError(error), std::strerror(error));
     }
-    return std::shared_ptr<FileObject>(new FileObject(fd));
+    return std::shared_ptr<FileObject>(new FileObject(fd, path));
 }
 
 FileObject::~FileObject() {
@@ -117,5 +117,19 @@ bool FileObject::Seek(std::int64_t distance, DWORD method, std::int64_t* positio
         return false;
     }
     *position = result;
+    return true;
+}
+
+bool FileObject::Truncate() {
+    std::lock_guard lock(m_mutex);
+    off_t position = lseek(m_fd, 0, SEEK_CUR);
+    int result;
+    do
+        result = position < 0 ? -1 : ftruncate(m_fd, position);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        SetLastError(IoError(errno));
+        return false;
+    }
     return true;
 }

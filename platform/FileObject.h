@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class FileObject : public KernelObject {
 public:
@@ -22,10 +23,14 @@ public:
     void Close() override;
     // Moves the file position; false with the last error set when it would become negative.
     bool Seek(std::int64_t distance, DWORD method, std::int64_t* position);
+    // Cuts the file off at its position; false with the last error set.
+    bool Truncate();
+    const std::string& Path() const { return m_path; }
 
 private:
-    explicit FileObject(int fd) : m_fd(fd) {}
+    FileObject(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
 
     const int m_fd;
+    const std::string m_path;
     std::mutex m_mutex; // one read, write or seek at a time on the shared position
 };
