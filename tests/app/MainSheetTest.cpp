@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -139,8 +140,14 @@ TEST(MainSheet, TearDownDeletesThePagesAndTheirDrawingObjects) {
 }
 
 TEST(MainSheet, ExitSoftKeyClosesTheSheet) {
-    bool clicked = false;
+    static bool guardEnded = false;
     CPropertySheet::SetModalHook([](CPropertySheet* sheet) {
+        // A hang guard: if Exit did nothing, the sheet is ended as cancelled after a while,
+        // where Exit ends it as accepted.
+        QTimer::singleShot(10000, sheet->Dialog(), [sheet] {
+            guardEnded = true;
+            sheet->EndDialog(IDCANCEL);
+        });
         auto* bar = sheet->Dialog()->SoftKeyBar();
         ASSERT_NE(bar, nullptr);
         auto* exitKey = bar->findChild<QToolButton*>(QStringLiteral("SoftKey%1").arg(ID_MENU_EXIT));
@@ -157,11 +164,10 @@ TEST(MainSheet, ExitSoftKeyClosesTheSheet) {
     });
     CMainSheet sheet(IDS_APP_TITLE, nullptr, 0);
     theApp.m_pMainSheet = &sheet;
-    sheet.DoModal(); // returns only if Exit ended the modal loop
-    clicked = true;
+    EXPECT_EQ(sheet.DoModal(), IDOK);
     theApp.m_pMainSheet = nullptr;
     CPropertySheet::SetModalHook(nullptr);
-    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(guardEnded) << "Exit did not end the sheet";
     EXPECT_EQ(sheet.m_pSetting, nullptr); // torn down
 }
 

@@ -1,6 +1,7 @@
-// A repeated cold-start test against the simulated receiver, time-scaled: every start gets
-// its fix, the log holds one line per fix, and the times agree with the receiver's own
-// account of when it reported the fix.
+// A repeated cold-start test against the simulated receiver, time-scaled where whole seconds
+// still tell starts apart: every start gets its fix, the log holds one line per fix and one
+// fix per start, and the times agree row by row with the receiver's own account of when it
+// reported each fix.
 #include "app/CFixoraApp.h"
 #include "control/CSetting.h"
 #include "pages/CInformation.h"
@@ -32,19 +33,21 @@ std::vector<std::string> Lines(const std::string& path) {
 }
 } // namespace
 
-TEST(StartTestWithReceiver, TwentyColdStartsEachLogTheirTimeToFirstFix) {
-    constexpr int kStarts = 20;
+TEST(StartTestWithReceiver, TenColdStartsEachLogTheirTimeToFirstFix) {
+    constexpr int kStarts = 10;
     ClearMessages();
     char tmpl[] = "/tmp/fixora-ttff-XXXXXX";
     std::string docs = mkdtemp(tmpl);
     FixoraConfig::Instance().SetDocumentsFolder(docs);
-    // At 30 times real speed a cold start of 36 to 44 s takes about 1.3 s.
-    SimulatedReceiver receiver({"--seed", "11", "--time-scale", "30", "--rate", "0.5", "--ttff-log",
+    // At 10 times real speed a cold start of 36 to 44 s takes 3.6 to 4.4 s: a lost, doubled or
+    // mismatched start shows as a time a second or more away from the receiver's.
+    SimulatedReceiver receiver({"--seed", "11", "--time-scale", "10", "--rate", "1", "--ttff-log",
                                 docs + "/../ttff-" + fs::path(docs).filename().string()});
     ASSERT_TRUE(receiver.Started());
     const std::string ttffLog = docs + "/../ttff-" + fs::path(docs).filename().string();
     FixoraConfig::Instance().SetPortDevice("COM4:", receiver.Link());
 
+    unsigned startsSent = 0;
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
         ClickControl(page, IDC_BUTTON_OPEN);
@@ -60,6 +63,7 @@ TEST(StartTestWithReceiver, TwentyColdStartsEachLogTheirTimeToFirstFix) {
             },
             120000));
         ClickControl(page, IDC_CHECK_REPEAT); // stop
+        startsSent = page->StartNumber();
         ClickControl(page, IDC_BUTTON_OPEN);
         EXPECT_FALSE(sheet.m_pInformation->m_strLatitude.IsEmpty());
     });
@@ -72,10 +76,14 @@ TEST(StartTestWithReceiver, TwentyColdStartsEachLogTheirTimeToFirstFix) {
         for (auto& l : Lines(e.path().string()))
             logged.push_back(l);
     }
-    // Fixes are counted on the UI thread, so Repeat goes off before another can be: twenty.
+    // Fixes are counted on the UI thread, so Repeat goes off before another can be.
     ASSERT_EQ(logged.size(), static_cast<size_t>(kStarts));
+    // One start per fix logged, and the one under way when the test stopped.
+    EXPECT_EQ(startsSent, logged.size() + 1);
+    // The receiver's record: a row for each start it fixed, the last one perhaps too.
     std::vector<std::string> model = Lines(ttffLog);
     ASSERT_GE(model.size(), logged.size());
+    EXPECT_LE(model.size(), logged.size() + 1);
     for (size_t i = 0; i < logged.size(); ++i) {
         char number[24];
         std::snprintf(number, sizeof number, "%03zu", i + 1);
@@ -91,7 +99,7 @@ TEST(StartTestWithReceiver, TwentyColdStartsEachLogTheirTimeToFirstFix) {
         EXPECT_EQ(mode, "cold");
         // Whole seconds, truncated, of about the receiver's wall-clock time to fix.
         EXPECT_NEAR(h * 3600 + m * 60 + s, wallMs / 1000, 1) << logged[i] << " vs " << model[i];
-        EXPECT_GE(h * 3600 + m * 60 + s, 1);
+        EXPECT_GE(wallMs, 3000) << "a time scale where whole seconds tell starts apart";
     }
     fs::remove_all(docs);
     fs::remove(ttffLog);

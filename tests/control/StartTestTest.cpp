@@ -9,11 +9,14 @@
 #include "support/PtyPeer.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
+#include "support/WaitingMessageBoxes.h"
 
+#include "platform/FileApi.h"
 #include "platform/FixoraConfig.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeWindow.h"
 #include "platform/SheetDialog.h"
+#include "platform/ThreadApi.h"
 #include "platform/TimeApi.h"
 #include "platform/UiThread.h"
 
@@ -325,4 +328,139 @@ TEST_F(StartTest, SoftKeyColdStartSelectsTheModeAndPressesNavInit) {
         EXPECT_EQ(page->m_bTestRunning, 1);
         ClickControl(page, IDC_BUTTON_OPEN);
     });
+}
+
+TEST_F(StartTest, ASendThatWaitsAndFailsTakesTheStartsFixOnceWithOneBoxAndEndsTheTest) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        StartRepeated(page);
+        // The receiver stops reading: the next start's write waits for its time-out, then
+        // fails with a box. More fixes of the same start come in while the box is up, and the
+        // box's loop handles them.
+        ASSERT_GT(m_peer.StopTakingInput(), 0u);
+        auto fixesShown = [&] {
+            const std::string shown = ConsoleShown(page, IDC_EDIT_CONSOLE);
+            int n = 0;
+            for (size_t at = shown.find("$GPGGA"); at != std::string::npos;
+                 at = shown.find("$GPGGA", at + 1))
+                ++n;
+            return n;
+        };
+        WaitingMessageBoxes boxes([&](const std::string&) {
+            SetTestTickCount(1000000 + 6000);
+            m_peer.Write(kFix + kFix + kFix);
+            EXPECT_TRUE(WaitUntil([&] { return fixesShown() >= 5; }));
+            UiThread::ProcessPending();
+        });
+        SetTestTickCount(1000000 + 5000);
+        m_peer.Write(kFix + kFix);
+        ASSERT_TRUE(WaitUntil([&] { return page->m_bTestRunning == 0; }, 30000))
+            << page->m_nFixCount << " fixes, " << ShownMessages().size() << " boxes, console "
+            << ConsoleShown(page, IDC_EDIT_CONSOLE);
+        UiThread::ProcessPending();
+        EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Failed to send NMEA command.."});
+        EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
+        EXPECT_EQ(LogText(), "001 00:00:05\r\n");
+        EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "1");
+        EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:05");
+        EXPECT_EQ(page->m_bTestRunning, 0);
+        EXPECT_TRUE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
+TEST_F(StartTest, WithoutItsLogATestCountsFromZeroAlreadyWhileTheLogsBoxIsUp) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        UiThread::Invoke([&] { page->m_nFixCount = 4; }); // left by an earlier test
+        FixoraConfig::Instance().SetDocumentsFolder(m_docs + "/missing");
+        std::string countAtBox, countAfterFix;
+        WaitingMessageBoxes boxes([&](const std::string& text) {
+            if (text != "Failed to open Nav. Init. File..")
+                return;
+            countAtBox = ControlText(page, IDC_STATIC_FIXCOUNT);
+            EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+            ReceiveAt(page, 1000000 + 7000, kFix); // handled while the box is up
+            countAfterFix = ControlText(page, IDC_STATIC_FIXCOUNT);
+        });
+        ClickControl(page, IDC_CHECK_REPEAT);
+        SetTestTickCount(1000000);
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Failed to open Nav. Init. File.."});
+        EXPECT_EQ(countAtBox, "0");
+        EXPECT_EQ(countAfterFix, "1");
+        EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "1"); // and not reset afterwards
+        EXPECT_EQ(page->m_nFixCount, 1);
+        EXPECT_EQ(page->m_bTestRunning, 1); // the test runs on without its log
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+        ClickControl(page, IDC_BUTTON_OPEN);
+        FixoraConfig::Instance().SetDocumentsFolder(m_docs);
+    });
+}
+
+TEST_F(StartTest, AFixFromBeforeTheStartItIsHandledWithIsNeverTaken) {
+    // The reader stamped the fix, then paused; meanwhile the UI thread took the previous fix
+    // and sent the next start, whose number the reader then read. The fix is judged against
+    // that start, and its tick is earlier.
+    struct Case {
+        const char* legend;
+        DWORD firstStart;
+    } cases[] = {
+        {"mid-range ticks", 1000000},
+        {"the tick count wraps between the two starts", 0xFFFFFFFFu - 3000u},
+    };
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        ClickControl(page, IDC_CHECK_REPEAT);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.legend);
+            SetTestTickCount(c.firstStart);
+            ClickControl(page, IDC_BUTTON_NAVINIT);
+            ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+            const DWORD second = c.firstStart + 5000u;
+            SetTestTickCount(second);
+            page->HandleFix(second, page->StartNumber());
+            ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+            EXPECT_EQ(page->CurrentStart().tick, second);
+
+            SetTestTickCount(second + 500u);
+            page->HandleFix(second - 1u, page->StartNumber());      // the next start's number
+            page->HandleFix(second - 1u, page->StartNumber() - 1u); // its own start's number
+            page->HandleFix(second + 999u, page->StartNumber());    // too soon
+            EXPECT_EQ(m_peer.Read(300), "");
+            EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "1");
+            EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:00");
+
+            page->HandleFix(second + 1000u, page->StartNumber()); // the first that counts
+            EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "2");
+            ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+            ClickControl(page, IDC_CHECK_REPEAT); // stop
+            ClickControl(page, IDC_CHECK_REPEAT); // and repeat again for the next case
+        }
+        EXPECT_EQ(LogText(), "001 00:00:05\r\n002 00:00:01\r\n001 00:00:05\r\n002 00:00:01\r\n");
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
+TEST_F(StartTest, ClosingTheSheetWhileATestWaitsClosesThePortAndLeavesAWholeLog) {
+    const int threads = LiveThreadCount();
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        StartRepeated(page);
+        ReceiveAt(page, 1000000 + 9000, kFix);
+        ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+        // The body returns with the next start waiting: the sheet closes as Exit closes it.
+    });
+    EXPECT_EQ(theApp.m_bPortOpen, 0);
+    EXPECT_EQ(theApp.m_hPort, nullptr);
+    EXPECT_EQ(LiveThreadCount(), threads);
+    EXPECT_TRUE(ShownMessages().empty());
+    EXPECT_EQ(LogText(), "001 00:00:09\r\n");
+    // The port is free again: someone else can have it.
+    HANDLE other =
+        CreateFileW(L"COM4:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    CloseHandle(other);
 }

@@ -7,10 +7,13 @@
 #include "support/PtyPeer.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
+#include "support/WaitingMessageBoxes.h"
 
 #include "platform/FileApi.h"
 #include "platform/FixoraConfig.h"
+#include "platform/MessageBox.h"
 #include "platform/ThreadApi.h"
+#include "platform/UiThread.h"
 
 #include <gtest/gtest.h>
 
@@ -283,4 +286,109 @@ TEST_F(GpsLink, ClosingTheSheetWithPortOpenAndLoggingOnClosesBoth) {
     auto logs = Logs();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].second, "$GPTXT,last words\r\n");
+}
+
+TEST_F(GpsLink, OpenCloseIsNotEnteredAgainFromInsideItsOwnWait) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        // The open's box waits; clicks that its loop delivers find Open/Close under way.
+        ChooseListItem(page, IDC_COMBO_PORT, 7); // nothing mapped
+        {
+            WaitingMessageBoxes boxes([&](const std::string&) {
+                ClickControl(page, IDC_BUTTON_OPEN);
+                ClickControl(page, IDC_BUTTON_OPEN);
+            });
+            Open(page);
+            EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Open COM port failed.."});
+            EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
+        }
+        EXPECT_EQ(theApp.m_bPortOpen, 0);
+        ClearMessages();
+
+        // The close waits for the reader; a click that its wait delivers must not open a new
+        // port (with a new reader the close would then wait for) before the close is done.
+        ChooseListItem(page, IDC_COMBO_PORT, 4);
+        Open(page);
+        ASSERT_EQ(m_peer.Read(2000, "\r\n"), "$PSRF105,0*3F\r\n");
+        int clicksDuringClose = 0;
+        UiThread::Post([&] {
+            ++clicksDuringClose;
+            ClickControl(page, IDC_BUTTON_OPEN);
+        });
+        Open(page); // closes
+        EXPECT_EQ(clicksDuringClose, 1);
+        EXPECT_EQ(theApp.m_bPortOpen, 0);
+        EXPECT_EQ(ControlText(page, IDC_BUTTON_OPEN), "Open");
+        EXPECT_EQ(LiveThreadCount(), m_threadsBefore);
+        EXPECT_EQ(m_peer.Read(300), ""); // nothing opened it again
+        EXPECT_TRUE(ShownMessages().empty());
+        Open(page); // and it opens as before
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"), "$PSRF105,0*3F\r\n");
+        Open(page);
+    });
+}
+
+TEST_F(GpsLink, ASentenceWrittenBeepsOnceAndOneThatFailsNever) {
+    constexpr UINT kSimpleBeep = 0xFFFFFFFF;
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        struct Step {
+            const char* legend;
+            std::function<void()> act;
+            int beeps;
+            const char* written = "";
+        } steps[] = {
+            {"development data on, port never opened",
+             [&] { ChooseListItem(page, IDC_COMBO_DEVDATA, 1); }, 0},
+            {"open: development data off is written", [&] { Open(page); }, 1, "$PSRF105,0*3F\r\n"},
+            {"development data off again, written",
+             [&] { ChooseListItem(page, IDC_COMBO_DEVDATA, 0); }, 1, "$PSRF105,0*3F\r\n"},
+            {"close", [&] { Open(page); }, 0},
+            {"development data on, port closed",
+             [&] { ChooseListItem(page, IDC_COMBO_DEVDATA, 1); }, 0},
+            {"an open that fails",
+             [&] {
+                 ChooseListItem(page, IDC_COMBO_PORT, 7);
+                 Open(page);
+             },
+             0},
+            {"development data off, the write fails",
+             [&] { ChooseListItem(page, IDC_COMBO_DEVDATA, 0); }, 0},
+        };
+        for (const Step& step : steps) {
+            const int before = GetMessageBeepCount(kSimpleBeep);
+            step.act();
+            EXPECT_EQ(GetMessageBeepCount(kSimpleBeep) - before, step.beeps) << step.legend;
+            if (theApp.m_bPortOpen == 1) { // read before a close purges it
+                EXPECT_EQ(m_peer.Read(300, "\r\n"), step.written) << step.legend;
+            }
+        }
+        EXPECT_EQ(ShownMessages(), (std::vector<std::string>{"Please open COM port first..",
+                                                             "Please open COM port first..",
+                                                             "Open COM port failed..",
+                                                             "Failed to send NMEA command.."}));
+        ChooseListItem(page, IDC_COMBO_PORT, 4);
+    });
+}
+
+TEST_F(GpsLink, OpeningClearsTheConsoleOfTheLastConnection) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        m_peer.Write("$GPTXT,from the last connection\r\n");
+        ASSERT_TRUE(WaitUntil([&] {
+            return ConsoleShown(page, IDC_EDIT_CONSOLE).find("last connection") !=
+                   std::string::npos;
+        }));
+        Open(page); // closes, keeping the console
+        EXPECT_NE(ConsoleShown(page, IDC_EDIT_CONSOLE).find("last connection"), std::string::npos);
+        Open(page);
+        EXPECT_EQ(ConsoleShown(page, IDC_EDIT_CONSOLE), "");
+        EXPECT_TRUE(page->m_strConsole.IsEmpty());
+        m_peer.Write("$GPTXT,new\r\n");
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ConsoleShown(page, IDC_EDIT_CONSOLE).find("new") != std::string::npos; }));
+        EXPECT_EQ(ConsoleShown(page, IDC_EDIT_CONSOLE).find("last connection"), std::string::npos);
+        Open(page);
+    });
 }

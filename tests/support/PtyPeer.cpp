@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <stdexcept>
+#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -63,6 +65,37 @@ std::string PtyPeer::Read(int timeoutMs, const std::string& until) {
             usleep(1000);
     }
     return got;
+}
+
+size_t PtyPeer::StopTakingInput() {
+    size_t queued = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(e.path(), linkError).string() != m_slave)
+            continue;
+        const int fd = std::atoi(e.path().filename().c_str());
+        // Fixora's descriptor does not block: a full queue answers EAGAIN. The terminal takes
+        // a small write where it refuses a large one, and moves bytes on to the reading side a
+        // little later, making room again: the chunks shrink to one byte, and the queue counts
+        // as full once even that has been refused for a while.
+        const std::string junk(4096, 'x');
+        size_t chunk = junk.size();
+        for (int refused = 0; refused < 10;) {
+            ssize_t n = ::write(fd, junk.data(), chunk);
+            if (n > 0) {
+                queued += static_cast<size_t>(n);
+                refused = 0;
+            } else if (chunk > 1) {
+                chunk /= 2;
+            } else {
+                ++refused;
+                usleep(10000);
+            }
+        }
+        break;
+    }
+    return queued;
 }
 
 void PtyPeer::Close() {

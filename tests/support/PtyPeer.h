@@ -16,6 +16,11 @@ public:
     void Write(const std::string& bytes);
     // What arrived within the time (returns early once `until` has been seen, if given).
     std::string Read(int timeoutMs, const std::string& until = std::string());
+    // The receiver stops taking input: from now on it reads nothing, and the terminal's queue
+    // toward it is filled here (through this process's own descriptor of the open slave, as
+    // a long run of Fixora's writes would fill it), so Fixora's next write waits and times out.
+    // Returns the bytes queued, 0 when the slave is not open in this process.
+    size_t StopTakingInput();
     // Hangs up: the slave side sees the line go away.
     void Close();
 

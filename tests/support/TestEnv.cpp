@@ -11,11 +11,19 @@ std::vector<std::string> g_messages;
 } // namespace
 
 void TestEnv::SetUp() {
+    InstallRecordingMessageSink();
+}
+
+void InstallRecordingMessageSink() {
     SetMessageBoxSink([](const CString& text, UINT) {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_messages.push_back(text.ToUtf8());
+        RecordMessage(text.ToUtf8());
         return IDOK;
     });
+}
+
+void RecordMessage(const std::string& text) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_messages.push_back(text);
 }
 
 std::vector<std::string> ShownMessages() {

@@ -17,5 +17,9 @@ public:
 // Messages shown since the last ClearMessages(), as UTF-8.
 std::vector<std::string> ShownMessages();
 void ClearMessages();
+// The sink every test starts with: records the message and answers at once.
+void InstallRecordingMessageSink();
+// Records a message as shown, for a sink of a test's own.
+void RecordMessage(const std::string& text);
 // Waits (handling UI messages) until pred is true or the time runs out; returns pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
