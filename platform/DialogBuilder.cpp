@@ -1,5 +1,6 @@
 #include "DialogBuilder.h"
 
+#include "ComboBoxStyle.h"
 #include "GroupBoxWidget.h"
 #include "NativeButton.h"
 #include "NativeComboBox.h"
@@ -94,6 +95,7 @@ void BuildControl(QWidget* page, const DialogControlTemplate& c) {
     }
     case DialogControlKind::ComboBox: {
         auto* combo = new QComboBox(page);
+        combo->setStyle(ComboBoxStyle::Instance());
         combo->setEditable(false);
         combo->setMaxVisibleItems(8);
         // The template's height includes the dropped-down list; the closed box is one line.

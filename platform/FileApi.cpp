@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 #include <sys/stat.h>
 
@@ -48,14 +49,16 @@ std::wstring DocumentsFileName(std::wstring_view name) {
     return file;
 }
 
-// mkdir -p: every missing folder on the way is made.
-void MakeFolders(const std::string& folder) {
+// mkdir -p: every missing folder on the way is made. Returns 0, or the errno of the first
+// folder that could not be made (a read-only file system, a missing permission), which says
+// more than the open that would fail after it.
+int MakeFolders(const std::string& folder) {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         std::string part = folder.substr(0, slash);
         if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            return;
+            return errno;
         if (slash == std::string::npos)
-            return;
+            return 0;
     }
 }
 
@@ -122,8 +125,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void*, DWORD creatio
         // The desktop's own folder may not exist on a fresh account; one the user named in the
         // settings is never made behind their back.
         auto& config = FixoraConfig::Instance();
-        if (config.DocumentsFolderIsDefault())
-            MakeFolders(config.DocumentsFolder());
+        if (config.DocumentsFolderIsDefault()) {
+            std::string folder = config.DocumentsFolder();
+            if (int error = MakeFolders(folder); error != 0) {
+                std::fprintf(stderr, "fixora: cannot create the documents folder %s: %s\n",
+                             folder.c_str(), std::strerror(error));
+                return Failed(KernelObject::OpenError(error));
+            }
+        }
         return OpenFile(path, access, share, creation, true);
     }
     case NameKind::Posix:

@@ -10,6 +10,9 @@
 
 namespace {
 
+const QColor kBarBlue(0x31, 0x5a, 0x9c);
+const QColor kPressedKey(0x1c, 0x3a, 0x6e);
+
 void FillMenu(QMenu* menu, const std::vector<MenuItemTemplate>& items,
               const std::function<void(UINT)>& onCommand) {
     for (const MenuItemTemplate& item : items) {
@@ -32,7 +35,7 @@ SoftKeyBar::SoftKeyBar(const MenuBarTemplate& tpl, const std::function<void(UINT
     setObjectName(QStringLiteral("SoftKeyBar"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x31, 0x5a, 0x9c));
+    pal.setColor(QPalette::Window, kBarBlue);
     pal.setColor(QPalette::ButtonText, Qt::white);
     setPalette(pal);
     auto* layout = new QHBoxLayout(this);
@@ -51,9 +54,16 @@ SoftKeyBar::SoftKeyBar(const MenuBarTemplate& tpl, const std::function<void(UINT
         button->setText(QString::fromWCharArray(text ? text : L""));
         button->setAutoRaise(true);
         button->setFont(UiMetrics::DialogFont());
+        // A key looks the same whether the pointer is over it or not, as on the handset: the
+        // pointer's hover state is not to be trusted after a drop-down menu, which takes the
+        // pointer away without the key hearing that it left, so a hover look would stay.
+        // Only a key held down looks different.
         button->setStyleSheet(
-            QStringLiteral("QToolButton { color: white; font-weight: bold; padding: 2px 8px; }"
-                           "QToolButton::menu-indicator { image: none; }"));
+            QStringLiteral("QToolButton { color: white; font-weight: bold; padding: 2px 8px;"
+                           " border: none; background: transparent; }"
+                           "QToolButton:pressed { background: %1; }"
+                           "QToolButton::menu-indicator { image: none; }")
+                .arg(kPressedKey.name()));
         if (b.dropDown && b.subMenu >= 0 && static_cast<size_t>(b.subMenu) < tpl.menu.size()) {
             auto* menu = new QMenu(button);
             FillMenu(menu, tpl.menu[static_cast<size_t>(b.subMenu)].items, onCommand);

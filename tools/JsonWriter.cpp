@@ -1,6 +1,7 @@
 #include "tools/JsonWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <type_traits>
 
@@ -99,11 +100,15 @@ char* JsonWriter::Character(char* p, unsigned long c) {
 
 bool JsonWriter::Flush() {
     if (m_nUsed > 0 && m_bOk) {
-        if (std::fwrite(m_buffer.data(), 1, m_nUsed, m_pOut) != m_nUsed)
+        if (std::fwrite(m_buffer.data(), 1, m_nUsed, m_pOut) != m_nUsed) {
             m_bOk = false;
+            m_nError = errno;
+        }
     }
     m_nUsed = 0;
-    if (m_bOk && std::fflush(m_pOut) != 0)
+    if (m_bOk && std::fflush(m_pOut) != 0) {
         m_bOk = false;
+        m_nError = errno;
+    }
     return m_bOk;
 }

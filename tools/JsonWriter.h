@@ -43,6 +43,8 @@ public:
     // Writes the buffered text out; false once any write has failed.
     bool Flush();
     bool Ok() const { return m_bOk; }
+    // The errno of the first failed write, 0 while none has failed.
+    int Error() const { return m_nError; }
 
 private:
     // The longest escape of one character: \u00XX.
@@ -63,4 +65,5 @@ private:
     std::vector<char> m_buffer;
     size_t m_nUsed = 0;
     bool m_bOk = true;
+    int m_nError = 0;
 };

@@ -8,6 +8,7 @@
 #include "tools/JsonWriter.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,28 +36,47 @@ bool IsStdin(const std::string& name) {
     return name == "-";
 }
 
-// Opens a file for reading and makes sure it can be read; prints why not.
+void CannotRead(const std::string& name, int error) {
+    std::fprintf(stderr, "fixora-decode: cannot read %s: %s\n", name.c_str(), std::strerror(error));
+}
+
+// Whether a name can be read, found out without opening it: opening a named pipe waits for
+// its writer, and would take the output that writer means for a later turn.
+bool Readable(const std::string& name) {
+    struct stat st {};
+    bool found = ::stat(name.c_str(), &st) == 0;
+    int error = 0;
+    if (!found || ::faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    if (error != 0)
+        CannotRead(name, error);
+    return error == 0;
+}
+
+// Opens a file for reading when its turn comes (a named pipe waits here for its writer, as
+// cat does); prints why not.
 int OpenInput(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "fixora-decode: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(errno));
+        CannotRead(name, errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "fixora-decode: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(EISDIR));
+        CannotRead(name, EISDIR);
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-// Feeds one input to the session; false, with a message, when reading fails.
-bool DecodeInput(int fd, const std::string& name, DecodeSession& session,
+// Feeds one input to the session; false, with a message, when reading fails. Stops early once
+// the output cannot be written: nobody reads the rest.
+bool DecodeInput(int fd, const std::string& name, DecodeSession& session, const JsonWriter& out,
                  std::vector<char>& buffer) {
-    for (;;) {
+    while (out.Ok()) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n > 0) {
             session.Feed(buffer.data(), static_cast<size_t>(n));
@@ -68,6 +88,7 @@ bool DecodeInput(int fd, const std::string& name, DecodeSession& session,
             return false;
         }
     }
+    return true;
 }
 
 } // namespace
@@ -96,39 +117,26 @@ int main(int argc, char** argv) {
         inputs.push_back("-");
 
     // Every file must be readable before anything is decoded, so that a typing error in the
-    // last name does not come after a screenful of output. A pipe or a device stays open from
-    // here on: opening it again would wait for a new writer, or miss what came meanwhile.
+    // last name does not come after a screenful of output. Nothing is opened yet: each input
+    // is opened when its turn comes, so one writer may fill several named pipes in turn.
     bool readable = true;
-    std::vector<int> kept(inputs.size(), -1);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        if (IsStdin(inputs[i]))
-            continue;
-        int fd = OpenInput(inputs[i]);
-        struct stat st {};
-        if (fd < 0)
+    for (const std::string& name : inputs) {
+        if (!IsStdin(name) && !Readable(name))
             readable = false;
-        else if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode))
-            kept[i] = fd;
-        else
-            ::close(fd);
     }
-    if (!readable) {
-        for (int fd : kept) {
-            if (fd >= 0)
-                ::close(fd);
-        }
+    if (!readable)
         return kExitBadInput;
-    }
 
+    // A reader that goes away (| head) makes writes fail, said as such, instead of ending the
+    // program by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = 0;
     JsonWriter out(stdout);
     DecodeSession session(out, each);
     std::vector<char> buffer(kReadSize);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        const std::string& name = inputs[i];
-        int fd = IsStdin(name) ? STDIN_FILENO : kept[i] >= 0 ? kept[i] : OpenInput(name);
-        kept[i] = -1;
-        bool ok = fd >= 0 && DecodeInput(fd, name, session, buffer);
+    for (const std::string& name : inputs) {
+        int fd = IsStdin(name) ? STDIN_FILENO : OpenInput(name);
+        bool ok = fd >= 0 && DecodeInput(fd, name, session, out, buffer);
         if (fd > STDIN_FILENO)
             ::close(fd);
         if (!ok) {
@@ -137,13 +145,10 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    for (int fd : kept) {
-        if (fd >= 0)
-            ::close(fd);
-    }
     session.Finish();
     if (!out.Flush()) {
-        std::fprintf(stderr, "fixora-decode: cannot write the output: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "fixora-decode: cannot write the output: %s\n",
+                     std::strerror(out.Error()));
         return kExitWriteFailed;
     }
 

@@ -1,5 +1,7 @@
-// The settings file, the environment that overrides it, and the registry values read from it.
+// The settings file, the environment that overrides it, the registry values read from it, and
+// the default documents folder made on first use.
 #include "ConfigEnvironment.h"
+#include "FileApi.h"
 #include "FixoraConfig.h"
 #include "KernelTempFolder.h"
 #include "RegistryApi.h"
@@ -14,7 +16,12 @@
 #include <future>
 #include <thread>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -388,4 +395,45 @@ TEST_F(ConfigSettingsTest, ARelativeDocumentsFolderStartsFromTheSettingsFileOrTh
         EXPECT_FALSE(Config().DocumentsFolderIsDefault());
     }
     EXPECT_EQ(chdir(cwd.c_str()), 0);
+}
+
+TEST_F(ConfigSettingsTest, ADefaultDocumentsFolderThatCannotBeMadeSaysTheRealCause) {
+    // A read-only file system of its own needs namespaces of its own, so the attempt runs in a
+    // child process; where they cannot be had, the test is skipped.
+    constexpr int kNoReadOnlyFileSystem = 77;
+    const std::string mountPoint = m_home.PathOf("readonly");
+    std::filesystem::create_directory(mountPoint);
+    const std::string errors = m_home.PathOf("errors.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 && unshare(CLONE_NEWNS) != 0)
+            _exit(kNoReadOnlyFileSystem);
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        if (mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0)
+            _exit(kNoReadOnlyFileSystem);
+        dup2(err, STDERR_FILENO);
+        setenv("XDG_DOCUMENTS_DIR", (mountPoint + "/Documents").c_str(), 1);
+        FixoraConfig::Instance().Reload();
+        HANDLE file = CreateFileW(L"\\My Documents\\QYM_GPS_20260101_000000.txt", GENERIC_WRITE, 0,
+                                  nullptr, OPEN_ALWAYS, 0, nullptr);
+        _exit(file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED ? 0 : 1);
+    }
+    int status = -1;
+    for (int waited = 0; waited < 20000 && waitpid(child, &status, WNOHANG) == 0; waited += 10)
+        usleep(10000);
+    if (!WIFEXITED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the attempt did not end";
+    }
+    if (WEXITSTATUS(status) == kNoReadOnlyFileSystem)
+        GTEST_SKIP() << "no read-only file system can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the log file opened, or failed for another reason";
+    const std::string said = m_home.Read("errors.txt");
+    EXPECT_NE(said.find("cannot create the documents folder " + mountPoint +
+                        "/Documents: Read-only file system"),
+              std::string::npos)
+        << said;
 }
