@@ -159,6 +159,43 @@ const CDC::Font& CDC::DefaultFont() {
     return *m_font;
 }
 
+const CDC::Font& CDC::CurrentFont() {
+    const Font& base = DefaultFont();
+    if (m_nFontPixels <= 0 || m_nFontPixels == base.font.pixelSize())
+        return base;
+    for (const auto& f : m_sizedFonts) {
+        if (f->font.pixelSize() == m_nFontPixels)
+            return *f;
+    }
+    QFont sized = base.font;
+    sized.setPixelSize(m_nFontPixels);
+    m_sizedFonts.push_back(m_painter ? std::make_unique<Font>(sized, m_painter->device())
+                                     : std::make_unique<Font>(sized));
+    return *m_sizedFonts.back();
+}
+
+int CDC::SetFontPixelSize(int pixels) {
+    const int previous = m_nFontPixels;
+    m_nFontPixels = pixels > 0 ? pixels : 0;
+    return previous;
+}
+
+int CDC::GetFontPixelSize() {
+    const Font& f = CurrentFont();
+    return f.font.pixelSize() > 0 ? f.font.pixelSize() : f.metrics.height();
+}
+
+int CDC::GetTextWidth(LPCTSTR text, int count) {
+    if (!text || count < -1)
+        return 0;
+    if (count == -1)
+        count = static_cast<int>(std::wcslen(text));
+    const Font& font = CurrentFont();
+    return TextRunCache::Get(font.key, font.font, font.metrics,
+                             QString::fromWCharArray(text, count))
+        .width;
+}
+
 void CDC::ApplyPen() {
     QPen pen(ToQColor(m_pen->Color()));
     pen.setWidth(m_pen->Width());
@@ -285,7 +322,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
         c.format = format;
         Report(c);
     }
-    const Font& font = DefaultFont();
+    const Font& font = CurrentFont();
     const QFontMetrics& fm = font.metrics;
     auto run = [&](const QString& line) {
         return TextRunCache::Get(font.key, font.font, fm, line);
