@@ -379,6 +379,12 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     }
     const QColor background = ToQColor(m_bkColor);
     m_painter->setPen(ToQColor(m_textColor));
+    // A run is drawn in the painter's font: a sized one is set for its text only.
+    const bool sized = &font != m_font.get();
+    if (sized) {
+        m_painter->save();
+        m_painter->setFont(font.font);
+    }
     for (const Placed& p : placed) {
         if (clip && p.y >= box.b)
             break;
@@ -386,6 +392,8 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
             m_painter->fillRect(p.x, p.y, p.run.width, lineHeight, background);
         m_painter->drawStaticText(QPoint(p.x, p.y), p.run.text);
     }
+    if (sized)
+        m_painter->restore();
     if (clip)
         m_painter->restore();
     return result;
