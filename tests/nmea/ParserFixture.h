@@ -31,7 +31,7 @@ protected:
         return SentenceDecoder::Decode(sentence, m_targets);
     }
     // Every talker from now on, into the table's per-talker groups.
-    void AllTalkers() {
+    void DecodeAllTalkers() {
         m_targets.allTalkers = true;
         m_table.m_bAllTalkers = true;
     }
