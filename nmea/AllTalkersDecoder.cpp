@@ -25,6 +25,21 @@ constexpr int kGsvHead = 4;
 constexpr int kPerSatellite = 4;
 constexpr int kPerMessage = 4;
 
+// A satellite number as atoi reads it; the plain one or two or three digits that receivers
+// send are read on the spot, anything else the long way.
+long long SatelliteNumber(std::string_view text) {
+    if (!text.empty() && text.size() <= 3) {
+        long long n = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                return NmeaNumber::ToInt(text);
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    }
+    return NmeaNumber::ToInt(text);
+}
+
 Numbering TalkerNumbering(std::string_view id) {
     return id.size() > 2 ? Constellations::OfTalker(id[1], id[2]) : Numbering::None;
 }
@@ -92,13 +107,17 @@ void AllTalkersDecoder::NoteTime(std::string_view time, const NmeaTargets& targe
     SatelliteTable* t = targets.satellites;
     if (!t)
         return;
-    // Only this thread writes the time; reading it needs no lock.
-    char kept[sizeof t->m_epochTime] = {};
-    time.copy(kept, sizeof kept - 1);
-    if (std::memcmp(kept, t->m_epochTime, sizeof kept) == 0)
+    // Only this thread writes the time; reading it needs no lock. What is kept is the field's
+    // first 15 characters and a terminating zero.
+    constexpr size_t kKept = sizeof t->m_epochTime - 1;
+    const size_t n = std::min(time.size(), kKept);
+    // The same text: as long (a zero after it) and the same characters (a shorter one kept
+    // would meet its zero among them, which no field holds).
+    if (t->m_epochTime[n] == '\0' && std::memcmp(time.data(), t->m_epochTime, n) == 0)
         return;
     TableLock lock(targets.satelliteLock);
-    std::memcpy(t->m_epochTime, kept, sizeof kept);
+    std::memcpy(t->m_epochTime, time.data(), n);
+    std::memset(t->m_epochTime + n, 0, sizeof t->m_epochTime - n);
     t->m_bNewEpoch = true;
 }
 
@@ -118,7 +137,7 @@ void AllTalkersDecoder::Gsa(const Fields& f, const wchar_t* modeText, const Nmea
     for (int i = 0; i < kUsedFields; ++i) {
         std::string_view prn = f.Field(kFirstUsed + i);
         SatelliteKey key{};
-        if (!prn.empty() && Constellations::Key(numbering, NmeaNumber::ToInt(prn), key))
+        if (!prn.empty() && Constellations::Key(numbering, SatelliteNumber(prn), key))
             t->m_usedSet[Constellations::Index(key.constellation)] |= std::uint64_t{1}
                                                                       << (key.number - 1);
     }
@@ -152,6 +171,7 @@ void AllTalkersDecoder::Gsv(const Fields& f, const NmeaTargets& targets) {
     if (number == 1) {
         group->parts = static_cast<int>(count);
         group->inView = std::max(0, NmeaNumber::ToInt(f.Field(3)));
+        CountInView(*t); // only message 1 changes a count
     }
     group->lastPart = static_cast<int>(number);
     const long long n = number < count ? kPerMessage
@@ -162,7 +182,7 @@ void AllTalkersDecoder::Gsv(const Fields& f, const NmeaTargets& targets) {
         SatelliteTable::GroupSatellite& s = group->slots[base + i];
         const long long field = kGsvHead + kPerSatellite * i;
         std::string_view prn = f.Field(field);
-        s.valid = !prn.empty() && Constellations::Key(numbering, NmeaNumber::ToInt(prn), s.key);
+        s.valid = !prn.empty() && Constellations::Key(numbering, SatelliteNumber(prn), s.key);
         TextStore::Store(s.prn, prn);
         TextStore::Store(s.elevation, f.Field(field + 1));
         TextStore::Store(s.azimuth, f.Field(field + 2));
@@ -170,5 +190,4 @@ void AllTalkersDecoder::Gsv(const Fields& f, const NmeaTargets& targets) {
     }
     if (number == count)
         group->parts = 0; // complete: the next message must begin a group
-    CountInView(*t);
 }

@@ -32,7 +32,7 @@ constexpr ConstellationRow kConstellations[Constellations::kCount] = {
 };
 
 // The NMEA number ranges of the GP and GN talkers.
-constexpr long long kGpsLast = 32, kSbasLast = 64, kGlonassFirst = 65, kGlonassLast = 96;
+constexpr long long kSbasLast = 64, kGlonassFirst = 65, kGlonassLast = 96;
 constexpr long long kQzssFirst = 193, kQzssLast = 202;
 
 bool Make(Constellation c, long long number, SatelliteKey& key) {
@@ -60,7 +60,7 @@ Constellations::Numbering Constellations::OfSystemId(std::string_view field) {
     return id >= 1 && id <= count ? kSystemIds[id - 1] : Numbering::None;
 }
 
-bool Constellations::Key(Numbering numbering, long long n, SatelliteKey& key) {
+bool Constellations::OtherKey(Numbering numbering, long long n, SatelliteKey& key) {
     switch (numbering) {
     case Numbering::Ranges:
         if (n >= 1 && n <= kGpsLast)

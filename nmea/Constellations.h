@@ -35,11 +35,22 @@ public:
     // From a GSA's NMEA 4.10 system ID field; None when the field holds no known ID.
     static Numbering OfSystemId(std::string_view field);
     // The satellite that NMEA number n names under a numbering; false when it names none.
-    static bool Key(Numbering numbering, long long n, SatelliteKey& key);
+    // GPS under GP and GN, the most common case by far, is answered here.
+    static bool Key(Numbering numbering, long long n, SatelliteKey& key) {
+        if (numbering == Numbering::Ranges && n >= 1 && n <= kGpsLast) {
+            key = SatelliteKey{Constellation::GPS, static_cast<std::uint8_t>(n)};
+            return true;
+        }
+        return OtherKey(numbering, n, key);
+    }
 
     // "GPS", "GLONASS", "Galileo", "BeiDou", "QZSS", "NavIC", "SBAS".
     static const char* Name(Constellation c);
     // G, R, E, C, J, I, S: the first character of a satellite's label, as in G05 or R12.
     static wchar_t Letter(Constellation c);
     static int Index(Constellation c) { return static_cast<int>(c); }
+
+private:
+    static constexpr long long kGpsLast = 32;
+    static bool OtherKey(Numbering numbering, long long n, SatelliteKey& key);
 };
