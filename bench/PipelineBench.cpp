@@ -1,18 +1,22 @@
 // The receive pipeline at full speed: a realistic 1 Hz receiver stream (GGA, RMC, GSA and a
 // group of three GSV each second, with a moving position and changing signals) through the
-// byte rules into the parser, on a main sheet without windows, as fixora-decode runs it.
-// Reports bytes/s and sentences/s.
-#include "app/CFixoraApp.h"
-#include "app/CMainSheet.h"
+// byte rules into the decoders, on plain targets as fixora-decode gives them. Each pipeline
+// benchmark runs with the GP talker only (argument 0) and with every talker (1), which must
+// stay within 10% of it. Reports bytes/s and sentences/s.
 #include "gps/LineAssembler.h"
 #include "gps/LineSink.h"
-#include "res/resource.h"
+#include "nmea/FixListener.h"
+#include "nmea/NmeaTargets.h"
+#include "nmea/SentenceDecoder.h"
+#include "pages/InformationTexts.h"
+#include "pages/SatelliteTable.h"
 
 #include "bench/WithChecksum.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,14 +59,35 @@ const std::string& Stream() {
     return stream;
 }
 
+// Information texts, a satellite table and a fix listener, as fixora-decode has them.
+struct Targets : FixListener {
+    explicit Targets(bool allTalkers) {
+        targets.information = &info;
+        targets.satellites = &table;
+        targets.satelliteLock = &lock; // the application's parser takes it too
+        targets.fixListener = this;
+        targets.allTalkers = allTalkers;
+        table.m_bAllTalkers = allTalkers;
+    }
+    void OnFix() override {}
+    InformationTexts info;
+    SatelliteTable table;
+    std::mutex lock;
+    NmeaTargets targets;
+};
+
 class ParserSink : public LineSink {
 public:
+    explicit ParserSink(const NmeaTargets& targets) : m_targets(targets) {}
     void OnLine(const char*, int, int) override {}
     void OnSentence(const char* sentence, int) override {
-        theApp.ParseSentence(sentence);
+        SentenceDecoder::Decode(sentence, m_targets);
         ++sentences;
     }
     long long sentences = 0;
+
+private:
+    const NmeaTargets& m_targets;
 };
 
 class CountingSink : public LineSink {
@@ -71,18 +96,6 @@ public:
     void OnSentence(const char*, int) override { ++sentences; }
     long long bytes = 0;
     long long sentences = 0;
-};
-
-struct WindowlessSheet {
-    WindowlessSheet() : sheet(new CMainSheet(IDS_APP_TITLE, nullptr, 0)) {
-        theApp.m_pMainSheet = sheet;
-    }
-    ~WindowlessSheet() {
-        theApp.m_pMainSheet = nullptr;
-        sheet->DestroyWindow();
-        delete sheet;
-    }
-    CMainSheet* sheet;
 };
 
 // 1023-byte reads, as the reader thread asks for them.
@@ -101,14 +114,14 @@ void Report(benchmark::State& state, long long sentences) {
 }
 
 void BM_Pipeline(benchmark::State& state) {
-    WindowlessSheet sheet;
+    Targets targets(state.range(0) != 0);
     LineAssembler assembler;
-    ParserSink sink;
+    ParserSink sink(targets.targets);
     for (auto _ : state)
         FeedAll(assembler, sink);
     Report(state, sink.sentences);
 }
-BENCHMARK(BM_Pipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ByteRules(benchmark::State& state) {
     LineAssembler assembler;
@@ -122,7 +135,7 @@ void BM_ByteRules(benchmark::State& state) {
 BENCHMARK(BM_ByteRules)->Unit(benchmark::kMillisecond);
 
 void BM_ParseSentence(benchmark::State& state) {
-    WindowlessSheet sheet;
+    Targets targets(state.range(0) != 0);
     std::vector<std::string> sentences;
     const std::string& s = Stream();
     for (size_t at = 0; at < s.size();) {
@@ -133,12 +146,12 @@ void BM_ParseSentence(benchmark::State& state) {
     long long count = 0;
     for (auto _ : state) {
         for (const std::string& sentence : sentences)
-            theApp.ParseSentence(sentence.c_str());
+            SentenceDecoder::Decode(sentence.c_str(), targets.targets);
         count += static_cast<long long>(sentences.size());
     }
     Report(state, count);
 }
-BENCHMARK(BM_ParseSentence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSentence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,13 @@
 // The Satellite page's paint with a full sky: 12 satellites in view, most used, 12 bars. The
 // paint handler onto an image-backed painter, as a window paint runs it, and the same through
-// Qt's whole widget render path; at scale 2 (192 dpi) and 1. The aim is well under 1 ms.
+// Qt's whole widget render path; at scale 2 (192 dpi) and 1. With every talker, a multi-GNSS
+// sky of 40 satellites in view (four constellations), all on the plot and twelve chosen for
+// the bars, their labels fitted. The aim is well under 1 ms.
+#include "nmea/FixListener.h"
+#include "nmea/NmeaTargets.h"
+#include "nmea/SentenceDecoder.h"
 #include "pages/CSatellite.h"
+#include "pages/InformationTexts.h"
 
 #include "platform/FixoraConfig.h"
 #include "platform/NativeWindow.h"
@@ -16,6 +22,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -69,8 +76,46 @@ private:
     CSatellite m_page;
 };
 
+// Ten satellites each of GPS, GLONASS, Galileo and BeiDou, eight of each used, decoded into
+// the page's table as the parser would with every talker.
+void FillMultiGnssSky(CSatellite& page) {
+    page.m_bAllTalkers = true;
+    InformationTexts info;
+    NmeaTargets targets;
+    targets.information = &info;
+    targets.satellites = &page;
+    targets.satelliteLock = &page.m_tableLock;
+    targets.allTalkers = true;
+    const struct {
+        const char* talker;
+        int first; // NMEA number of the first satellite
+        int systemId;
+    } constellations[] = {{"GP", 1, 1}, {"GL", 65, 2}, {"GA", 1, 3}, {"GB", 1, 4}};
+    SentenceDecoder::Decode("$GNGGA,120000.00,,,,,1", targets);
+    for (const auto& c : constellations) {
+        std::string gsa = "$GNGSA,A,3";
+        for (int i = 0; i < 12; ++i)
+            gsa += i < 8 ? "," + std::to_string(c.first + 2 * i) : ",";
+        SentenceDecoder::Decode((gsa + ",1.2,0.7,1.0," + std::to_string(c.systemId)).c_str(),
+                                targets);
+    }
+    for (const auto& c : constellations) {
+        for (int m = 1; m <= 3; ++m) {
+            std::string gsv = std::string("$") + c.talker + "GSV,3," + std::to_string(m) + ",10";
+            for (int i = 4 * (m - 1); i < 4 * m && i < 10; ++i) {
+                const int n = c.first + i;
+                gsv += "," + std::to_string(n) + "," + std::to_string(5 + (n * 17) % 80) + "," +
+                       std::to_string((n * 53) % 360) + "," + std::to_string(15 + (n * 7) % 35);
+            }
+            SentenceDecoder::Decode((gsv + ",1").c_str(), targets);
+        }
+    }
+}
+
 void BM_SatellitePaintHandler(benchmark::State& state) {
     PaintedPage p(static_cast<int>(state.range(0)));
+    if (state.range(1) != 0)
+        FillMultiGnssSky(p.Page());
     QWidget* w = p.Widget();
     QImage image(w->size(), QImage::Format_RGB32);
     NativeWindow* native = p.Page().GetSafeHwnd();
@@ -83,10 +128,18 @@ void BM_SatellitePaintHandler(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(image.constBits());
 }
-BENCHMARK(BM_SatellitePaintHandler)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Arguments: the scale, and 1 for the 40-satellite multi-GNSS sky.
+BENCHMARK(BM_SatellitePaintHandler)
+    ->Args({2, 0})
+    ->Args({1, 0})
+    ->Args({2, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SatelliteWidgetRender(benchmark::State& state) {
     PaintedPage p(static_cast<int>(state.range(0)));
+    if (state.range(1) != 0)
+        FillMultiGnssSky(p.Page());
     QWidget* w = p.Widget();
     QImage image(w->size(), QImage::Format_RGB32);
     for (auto _ : state) {
@@ -95,7 +148,12 @@ void BM_SatelliteWidgetRender(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(image.constBits());
 }
-BENCHMARK(BM_SatelliteWidgetRender)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SatelliteWidgetRender)
+    ->Args({2, 0})
+    ->Args({1, 0})
+    ->Args({2, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -101,14 +101,17 @@ void CheckWriter(size_t pad, std::string_view text) {
         Fail("number does not read back as written", written);
 }
 
-void CheckDecode(std::string_view text) {
+void CheckDecode(std::string_view text, bool allTalkers) {
     auto assembler = std::make_unique<LineAssembler>();
     RecordingSink lines;
     assembler->Feed(text.data(), text.size(), lines);
 
     static MemoryOutput out;
     {
-        DecodeSession session(out.Begin(), true);
+        DecodeSession::Options each;
+        each.each = true;
+        each.allTalkers = allTalkers;
+        DecodeSession session(out.Begin(), each);
         session.Feed(text.data(), text.size());
         session.Finish();
     }
@@ -135,7 +138,9 @@ void CheckDecode(std::string_view text) {
     // Without --each: one object, the final state.
     static MemoryOutput last;
     {
-        DecodeSession session(last.Begin(), false);
+        DecodeSession::Options final;
+        final.allTalkers = allTalkers;
+        DecodeSession session(last.Begin(), final);
         session.Feed(text.data(), text.size());
         session.Finish();
     }
@@ -147,14 +152,14 @@ void CheckDecode(std::string_view text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Three bytes of set-up, then the text: the first chooses padding, the next two how far
-    // short of the buffer's end it stops.
+    // Three bytes of set-up, then the text: the first chooses padding and the talkers, the
+    // next two how far short of the buffer's end the padding stops.
     if (size < 3)
         return 0;
     const size_t pad =
         (data[0] & 1) ? JsonWriter::kBufferSize - ((data[1] << 8 | data[2]) % 8192) : 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
     CheckWriter(pad, text);
-    CheckDecode(text);
+    CheckDecode(text, (data[0] & 2) != 0);
     return 0;
 }

@@ -1,19 +1,22 @@
-// The reader's path for arbitrary received bytes: the byte rules, then the parser on a main
-// sheet whose pages have no windows (as fixora-decode runs it).
+// The reader's path for arbitrary received bytes: the byte rules, then the decoders on plain
+// targets (as fixora-decode runs them), with the GP talker only and with every talker.
 //
 // Beyond what ASan and UBSan catch, the assembler must hand out exactly what the plain model
 // of the byte rules does (fuzz/ByteRulesModel), whether the bytes come in one read or in reads
 // of any sizes: a line that spans reads is the same line.
-#include "app/CFixoraApp.h"
-#include "app/CMainSheet.h"
 #include "fuzz/ByteRulesModel.h"
 #include "fuzz/RecordingSink.h"
 #include "gps/LineAssembler.h"
-#include "res/resource.h"
+#include "nmea/FixListener.h"
+#include "nmea/NmeaTargets.h"
+#include "nmea/SentenceDecoder.h"
+#include "pages/InformationTexts.h"
+#include "pages/SatelliteTable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,35 @@ void FeedInReads(LineAssembler& assembler, const char* bytes, size_t n, LineSink
         assembler.Feed(bytes + at, read, sink);
         at += read;
     }
+}
+
+class IgnoredFixes : public FixListener {
+public:
+    void OnFix() override {}
+};
+
+// Fresh targets each time, so that a crash does not depend on earlier inputs.
+void Decode(const RecordingSink& sink, bool allTalkers) {
+    auto info = std::make_unique<InformationTexts>();
+    auto table = std::make_unique<SatelliteTable>();
+    IgnoredFixes listener;
+    NmeaTargets targets;
+    targets.information = info.get();
+    targets.satellites = table.get();
+    targets.fixListener = &listener;
+    targets.allTalkers = allTalkers;
+    table->m_bAllTalkers = allTalkers;
+    for (const RecordingSink::Event& e : sink.events) {
+        if (e.sentence)
+            SentenceDecoder::Decode(e.text.c_str(), targets);
+    }
+    // What the page and fixora-decode read of the any-talker layout.
+    std::vector<SatelliteTable::Shown> inView, bars;
+    table->SatellitesInView(inView);
+    SatelliteTable::ChooseBars(inView, bars);
+    if (bars.size() > SatelliteTable::kSlots ||
+        inView.size() > static_cast<size_t>(Constellations::kCount * Constellations::kMaxNumber))
+        RecordingSink::Fail("more satellites shown than the table can hold");
 }
 
 } // namespace
@@ -55,15 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (splitOut.events != expected.events)
         RecordingSink::Fail("split reads differ from one read");
 
-    // A fresh sheet each time, so that a crash does not depend on earlier inputs.
-    auto* sheet = new CMainSheet(IDS_APP_TITLE, nullptr, 0);
-    theApp.m_pMainSheet = sheet;
-    for (const RecordingSink::Event& e : expected.events) {
-        if (e.sentence)
-            theApp.ParseSentence(e.text.c_str());
-    }
-    theApp.m_pMainSheet = nullptr;
-    sheet->DestroyWindow();
-    delete sheet;
+    Decode(expected, false);
+    Decode(expected, true);
     return 0;
 }

@@ -28,6 +28,9 @@ public:
         return n < 0 || !m_bMoreFields ? std::string_view() : FindField(m_pSentence, n);
     }
 
+    // How many fields the sentence has; kKeptFields for that many or more.
+    int Count() const { return m_bMoreFields ? kKeptFields : m_nFields; }
+
     // One walk for one field, the way GetNmeaField cuts it.
     static std::string_view FindField(const char* sentence, long long n);
 

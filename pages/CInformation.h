@@ -2,9 +2,10 @@
 // The Information page: the decoded position, time, speed, course, date, fix mode, DOP values
 // and receiver version as twelve texts. The parser writes the texts and calls UpdateFields,
 // both on the reader thread; nothing else reads or writes them while a port is open.
+#include "pages/InformationTexts.h"
 #include "platform/CPropertyPage.h"
 
-class CInformation : public CPropertyPage {
+class CInformation : public CPropertyPage, public InformationTexts {
     DECLARE_DYNAMIC(CInformation)
 public:
     CInformation();
@@ -14,17 +15,4 @@ public:
 
     // Copies the twelve texts into their controls, 1007 to 1018 in order.
     void UpdateFields();
-
-    CString m_strLatitude;
-    CString m_strLongitude;
-    CString m_strAltitude;
-    CString m_strUtcTime;
-    CString m_strSpeed;
-    CString m_strCourse;
-    CString m_strDate;
-    CString m_strFixMode;
-    CString m_strPdop;
-    CString m_strHdop;
-    CString m_strVdop;
-    CString m_strVersion;
 };

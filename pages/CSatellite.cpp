@@ -3,6 +3,7 @@
 #include "app/CFixoraApp.h"
 #include "res/resource.h"
 
+#include "platform/FixoraConfig.h"
 #include "platform/RegistryApi.h"
 
 #include <algorithm>
@@ -68,7 +69,9 @@ LONG Truncated(double v) {
 
 } // namespace
 
-CSatellite::CSatellite() : CPropertyPage(IDD_SATELLITE), m_strFixMode(L"N/A") {}
+CSatellite::CSatellite() : CPropertyPage(IDD_SATELLITE) {
+    m_bAllTalkers = FixoraConfig::Instance().NmeaTalkers() == "any";
+}
 
 // The five drawing objects are the sheet's to delete, at its tear-down.
 CSatellite::~CSatellite() = default;
@@ -106,19 +109,10 @@ BOOL CSatellite::OnInitDialog() {
 
 void CSatellite::CopyTable() {
     std::lock_guard<std::mutex> lock(m_tableLock);
-    for (int k = 0; k < kSlots; ++k) {
-        m_paint.prn[k] = m_strPrn[k];
-        m_paint.elevation[k] = m_strElevation[k];
-        m_paint.azimuth[k] = m_strAzimuth[k];
-        m_paint.snr[k] = m_strSnr[k];
-        m_paint.used[k] = m_bUsed[k];
-    }
-    m_paint.fixMode = m_strFixMode;
-    m_paint.inView = m_nInView;
-    m_paint.usedCount = m_nUsed;
+    m_paint = static_cast<const SatelliteTable&>(*this);
 }
 
-const CSatellite::PaintTable& CSatellite::TableToDraw() {
+const SatelliteTable& CSatellite::TableToDraw() {
     if (!m_bPainting)
         CopyTable();
     return m_paint;
@@ -173,36 +167,40 @@ void CSatellite::OnPaint() {
     }
 
     CString used;
-    used.Format(L"Satellites Used: %d", m_paint.usedCount);
+    used.Format(L"Satellites Used: %d", m_paint.m_nUsed);
     RECT usedRect{2 * s, cy - R - 18 * s, cx - 5 * s, cy - R - 6 * s};
     dc.DrawText(used, &usedRect, DT_LEFT | DT_TOP);
 
-    CString mode = CString(L"Mode 2: ") + m_paint.fixMode;
+    CString mode = CString(L"Mode 2: ") + m_paint.m_strFixMode;
     RECT modeRect{2 * s, cy + R - 10 * s, cx - 5 * s, cy + R + 17 * s};
     dc.DrawText(mode, &modeRect, DT_LEFT | DT_TOP | DT_WORDBREAK);
 
-    // The receiver may count more satellites in view than the table holds.
-    for (int i = 0; i < m_paint.inView && i < kSlots; ++i)
-        DrawSatellite(dc, i);
-
-    for (int i = 0; i < kSlots; ++i)
-        DrawSignalBar(dc, i);
+    if (m_paint.m_bAllTalkers) {
+        DrawAllTalkers(dc);
+    } else {
+        // The receiver may count more satellites in view than the table holds.
+        for (int i = 0; i < m_paint.m_nInView && i < kSlots; ++i)
+            DrawSatellite(dc, i);
+        for (int i = 0; i < kSlots; ++i)
+            DrawSignalBar(dc, i);
+    }
 
     m_bPainting = false;
     ReleaseDC(pDC);
 }
 
 POINT CSatellite::CalcSkyPoint(int i) {
-    return SkyPoint(TableToDraw(), i);
+    if (i < 0 || i >= kSlots)
+        return POINT{m_nCenterX, m_nCenterY};
+    const SatelliteTable& t = TableToDraw();
+    return SkyPoint(t.m_strElevation[i], t.m_strAzimuth[i]);
 }
 
 // Elevation 90 is the centre and 0 the outer ring; azimuth 0 (north) is straight up and the
 // angle runs clockwise, east to the right.
-POINT CSatellite::SkyPoint(const PaintTable& t, int i) const {
-    if (i < 0 || i >= kSlots)
-        return POINT{m_nCenterX, m_nCenterY};
-    const int el = CFixoraApp::CStringToInt(t.elevation[i]);
-    const int az = CFixoraApp::CStringToInt(t.azimuth[i]);
+POINT CSatellite::SkyPoint(const CString& elevation, const CString& azimuth) const {
+    const int el = CFixoraApp::CStringToInt(elevation);
+    const int az = CFixoraApp::CStringToInt(azimuth);
     const long long d = ((90LL - el) * m_nRadius) / 90;
     const double theta = (static_cast<double>(az) + 270) * kDegToRad;
     const double x = static_cast<double>(d) * std::cos(theta) + m_nCenterX;
@@ -213,22 +211,30 @@ POINT CSatellite::SkyPoint(const PaintTable& t, int i) const {
 void CSatellite::DrawSatellite(CDC& dc, int i) {
     if (i < 0 || i >= kSlots)
         return;
-    const PaintTable& t = TableToDraw();
-    if (t.prn[i].IsEmpty())
+    const SatelliteTable& t = TableToDraw();
+    if (t.m_strPrn[i].IsEmpty())
         return;
-    const bool used = t.used[i] == 1;
+    DrawMarker(dc, SkyPoint(t.m_strElevation[i], t.m_strAzimuth[i]), t.m_bUsed[i] == 1,
+               t.m_strPrn[i], false);
+}
+
+// A disc of an eighth of the plot's radius, green when used in the fix, red otherwise, the
+// label centred over it in black.
+void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, bool labelled) {
     HGDIOBJ oldBrush = dc.SelectObject(used ? m_hBrushGreen : m_hBrushRed);
     HGDIOBJ oldPen = dc.SelectObject(used ? m_hPenGreen : m_hPenRed);
 
-    const POINT p = SkyPoint(t, i);
     const int r = m_nRadius / kMarkerFraction;
     dc.Ellipse(p.x - r, p.y - r, p.x + r, p.y + r);
 
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
 
-    RECT label{p.x - r, p.y - r, p.x + r, p.y + r};
-    dc.DrawText(t.prn[i], &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    RECT box{p.x - r, p.y - r, p.x + r, p.y + r};
+    const int oldFont = labelled ? FitFont(dc, label, 2 * r) : 0;
+    dc.DrawText(label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (labelled)
+        dc.SetFontPixelSize(oldFont);
 }
 
 // Bar i: its frame, the SNR as a filled height (green when the satellite is used in the fix),
@@ -236,21 +242,30 @@ void CSatellite::DrawSatellite(CDC& dc, int i) {
 void CSatellite::DrawSignalBar(CDC& dc, int i) {
     if (i < 0 || i >= kSlots)
         return;
-    const PaintTable& t = TableToDraw();
+    const SatelliteTable& t = TableToDraw();
+    Bar bar{nullptr, nullptr, t.m_bUsed[i] == 1, false};
+    if (i < t.m_nInView) {
+        bar.label = &t.m_strPrn[i];
+        bar.snr = &t.m_strSnr[i];
+    }
+    DrawBar(dc, i, bar);
+}
+
+void CSatellite::DrawBar(CDC& dc, int i, const Bar& bar) {
     const int s = m_nScale;
     const int left = s * (kBarPitch * i + kBarLeft);
     const int right = s * (kBarPitch * i + kBarRight);
-    const bool inView = i < t.inView;
+    const bool inView = bar.label != nullptr;
 
     dc.Rectangle(left, kBarTop * s, right, kBarBottom * s);
 
-    if (inView && !t.snr[i].IsEmpty()) {
-        int v = CFixoraApp::CStringToInt(t.snr[i]);
+    if (inView && !bar.snr->IsEmpty()) {
+        int v = CFixoraApp::CStringToInt(*bar.snr);
         if (v > kFullBar)
             v = kFullBar;
         // Below 1 there is nothing to fill: a negative value would reach under the frame.
         if (v >= 1) {
-            HGDIOBJ oldBrush = dc.SelectObject(t.used[i] == 1 ? m_hBrushGreen : m_hBrushRed);
+            HGDIOBJ oldBrush = dc.SelectObject(bar.used ? m_hBrushGreen : m_hBrushRed);
             dc.Rectangle(left, Pixel(s * (kBarBottom - static_cast<long long>(v))), right,
                          kBarBottom * s);
             dc.SelectObject(oldBrush);
@@ -258,14 +273,52 @@ void CSatellite::DrawSignalBar(CDC& dc, int i) {
     }
 
     RECT prnRow{left, kBarBottom * s, right, kPrnRowBottom * s};
-    if (inView)
-        dc.DrawText(t.prn[i], &prnRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
-    else
+    if (inView && bar.labelled) {
+        const int oldFont = FitFont(dc, *bar.label, right - left);
+        dc.DrawText(*bar.label, &prnRow, DT_CENTER | DT_TOP | DT_SINGLELINE);
+        dc.SetFontPixelSize(oldFont);
+    } else if (inView) {
+        dc.DrawText(*bar.label, &prnRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    } else {
         dc.DrawText(L"#", -1, &prnRow, DT_CENTER | DT_TOP | DT_SINGLELINE);
+    }
 
     RECT snrRow{left, kSnrRowTop * s, right, kSnrRowBottom * s};
     if (inView)
-        dc.DrawText(t.snr[i], &snrRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        dc.DrawText(*bar.snr, &snrRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
     else
         dc.DrawText(L"0", -1, &snrRow, DT_CENTER | DT_TOP | DT_SINGLELINE);
+}
+
+void CSatellite::DrawAllTalkers(CDC& dc) {
+    m_paint.SatellitesInView(m_inView);
+    SatelliteTable::ChooseBars(m_inView, m_bars);
+    m_labels.resize(m_inView.size() + m_bars.size());
+    size_t n = 0;
+    for (const Shown& sat : m_inView) {
+        CString& label = m_labels[n++];
+        label = Label(sat.satellite->key);
+        DrawMarker(dc, SkyPoint(sat.satellite->elevation, sat.satellite->azimuth), sat.used, label,
+                   true);
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        Bar bar{nullptr, nullptr, false, true};
+        if (static_cast<size_t>(i) < m_bars.size()) {
+            const Shown& sat = m_bars[static_cast<size_t>(i)];
+            CString& label = m_labels[n++];
+            label = Label(sat.satellite->key);
+            bar = Bar{&label, &sat.satellite->snr, sat.used, true};
+        }
+        DrawBar(dc, i, bar);
+    }
+}
+
+int CSatellite::FitFont(CDC& dc, const CString& text, int width) {
+    const int previous = dc.SetFontPixelSize(0);
+    int pixels = dc.GetFontPixelSize();
+    // Smaller than this no label is readable: it is then clipped rather than shrunk further.
+    constexpr int kSmallestFont = 6;
+    while (pixels > kSmallestFont && dc.GetTextWidth(text, text.GetLength()) > width)
+        dc.SetFontPixelSize(--pixels);
+    return previous;
 }

@@ -4,17 +4,18 @@
 // m_tableLock while it writes the table; a paint copies the table under the same lock and
 // draws from the copy, so it never reads a text half-replaced and never blocks the reader
 // for longer than a copy.
+#include "pages/SatelliteTable.h"
 #include "platform/CDC.h"
 #include "platform/CPropertyPage.h"
 #include "platform/GdiApi.h"
 
 #include <mutex>
+#include <vector>
 
-class CSatellite : public CPropertyPage {
+class CSatellite : public CPropertyPage, public SatelliteTable {
     DECLARE_DYNAMIC(CSatellite)
 public:
-    static constexpr int kSlots = 12;
-
+    // The table's layout follows the talkers setting, read once here: no sentence pays for it.
     CSatellite();
     ~CSatellite() override;
     const AFX_MSGMAP* GetMessageMap() const override;
@@ -29,17 +30,8 @@ public:
     int m_nCenterX = 0;
     int m_nCenterY = 0;
     POINT m_ptAxis[2] = {};
-    CString m_strPrn[kSlots];
-    CString m_strElevation[kSlots];
-    CString m_strAzimuth[kSlots];
-    CString m_strSnr[kSlots];
-    CString m_strUsedPrn[kSlots];
-    CString m_strFixMode;
     int m_nScale = 1;
-    int m_nInView = 0;
-    int m_nUsed = 0;
     int m_nRadius = 0;
-    BOOL m_bUsed[kSlots] = {};
     HPEN m_hPenWhite = nullptr;
     HPEN m_hPenGreen = nullptr;
     HPEN m_hPenRed = nullptr;
@@ -50,23 +42,29 @@ public:
     std::mutex m_tableLock;
 
 private:
-    // The table as one paint sees it, copied under m_tableLock when the paint starts.
-    struct PaintTable {
-        CString prn[kSlots];
-        CString elevation[kSlots];
-        CString azimuth[kSlots];
-        CString snr[kSlots];
-        BOOL used[kSlots] = {};
-        CString fixMode;
-        int inView = 0;
-        int usedCount = 0;
+    // What one bar shows: nullptr texts for a bar with no satellite ("#" and "0").
+    struct Bar {
+        const CString* label;
+        const CString* snr;
+        bool used;
+        bool labelled; // any-talker labels such as G05, fitted to the bar's width
     };
     // The copy to draw from: the paint's own while it runs; a fresh one for a drawing call
     // made outside a paint.
-    const PaintTable& TableToDraw();
+    const SatelliteTable& TableToDraw();
     void CopyTable();
-    POINT SkyPoint(const PaintTable& table, int i) const;
+    POINT SkyPoint(const CString& elevation, const CString& azimuth) const;
+    void DrawMarker(CDC& dc, POINT p, bool used, const CString& label, bool labelled);
+    void DrawBar(CDC& dc, int i, const Bar& bar);
+    // The any-talker layout: every satellite in view on the plot, the twelve chosen as bars.
+    void DrawAllTalkers(CDC& dc);
+    // Selects the largest font, up to the default, in which text fits width; returns the
+    // previous font size for CDC::SetFontPixelSize.
+    static int FitFont(CDC& dc, const CString& text, int width);
 
-    PaintTable m_paint;
+    SatelliteTable m_paint;
     bool m_bPainting = false;
+    std::vector<Shown> m_inView;
+    std::vector<Shown> m_bars;
+    std::vector<CString> m_labels;
 };

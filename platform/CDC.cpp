@@ -159,6 +159,43 @@ const CDC::Font& CDC::DefaultFont() {
     return *m_font;
 }
 
+const CDC::Font& CDC::CurrentFont() {
+    const Font& base = DefaultFont();
+    if (m_nFontPixels <= 0 || m_nFontPixels == base.font.pixelSize())
+        return base;
+    for (const auto& f : m_sizedFonts) {
+        if (f->font.pixelSize() == m_nFontPixels)
+            return *f;
+    }
+    QFont sized = base.font;
+    sized.setPixelSize(m_nFontPixels);
+    m_sizedFonts.push_back(m_painter ? std::make_unique<Font>(sized, m_painter->device())
+                                     : std::make_unique<Font>(sized));
+    return *m_sizedFonts.back();
+}
+
+int CDC::SetFontPixelSize(int pixels) {
+    const int previous = m_nFontPixels;
+    m_nFontPixels = pixels > 0 ? pixels : 0;
+    return previous;
+}
+
+int CDC::GetFontPixelSize() {
+    const Font& f = CurrentFont();
+    return f.font.pixelSize() > 0 ? f.font.pixelSize() : f.metrics.height();
+}
+
+int CDC::GetTextWidth(LPCTSTR text, int count) {
+    if (!text || count < -1)
+        return 0;
+    if (count == -1)
+        count = static_cast<int>(std::wcslen(text));
+    const Font& font = CurrentFont();
+    return TextRunCache::Get(font.key, font.font, font.metrics,
+                             QString::fromWCharArray(text, count))
+        .width;
+}
+
 void CDC::ApplyPen() {
     QPen pen(ToQColor(m_pen->Color()));
     pen.setWidth(m_pen->Width());
@@ -285,7 +322,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
         c.format = format;
         Report(c);
     }
-    const Font& font = DefaultFont();
+    const Font& font = CurrentFont();
     const QFontMetrics& fm = font.metrics;
     auto run = [&](const QString& line) {
         return TextRunCache::Get(font.key, font.font, fm, line);
@@ -342,6 +379,12 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     }
     const QColor background = ToQColor(m_bkColor);
     m_painter->setPen(ToQColor(m_textColor));
+    // A run is drawn in the painter's font: a sized one is set for its text only.
+    const bool sized = &font != m_font.get();
+    if (sized) {
+        m_painter->save();
+        m_painter->setFont(font.font);
+    }
     for (const Placed& p : placed) {
         if (clip && p.y >= box.b)
             break;
@@ -349,6 +392,8 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
             m_painter->fillRect(p.x, p.y, p.run.width, lineHeight, background);
         m_painter->drawStaticText(QPoint(p.x, p.y), p.run.text);
     }
+    if (sized)
+        m_painter->restore();
     if (clip)
         m_painter->restore();
     return result;

@@ -10,6 +10,7 @@
 #include "WinConst.h"
 
 #include <memory>
+#include <vector>
 
 class GdiObject;
 class QPainter;
@@ -46,6 +47,13 @@ public:
     int GetBkMode() const { return m_bkMode; }
     COLORREF SetTextColor(COLORREF color);
     COLORREF GetTextColor() const { return m_textColor; }
+    // Text from now on in the default font's face at this pixel size; 0 returns to the default
+    // font itself. Returns the previous size, 0 for the default font.
+    int SetFontPixelSize(int pixels);
+    // The pixel size of the font text is drawn in.
+    int GetFontPixelSize();
+    // The width in pixels of text on one line in that font.
+    int GetTextWidth(LPCTSTR text, int count);
 
 protected:
     // Receives every call made on a device context that reports to this one.
@@ -64,6 +72,8 @@ private:
     bool BeginShape(GdiOp op, const RECT& given, RECT& bounds);
     struct Font;
     const Font& DefaultFont();
+    // The default font, or the sized one chosen by SetFontPixelSize.
+    const Font& CurrentFont();
     void ApplyPen();
     void ApplyBrush();
 
@@ -75,4 +85,8 @@ private:
     COLORREF m_bkColor = RGB(255, 255, 255);
     CDC* m_pRecorder = nullptr;
     std::unique_ptr<Font> m_font;
+    int m_nFontPixels = 0;
+    // Fonts of other sizes made so far, kept for the device context's life: a paint that
+    // fits many labels asks for the same few sizes again and again.
+    std::vector<std::unique_ptr<Font>> m_sizedFonts;
 };

@@ -1,33 +1,67 @@
 #include "tools/DecodeSession.h"
 
-#include "app/CFixoraApp.h"
-#include "app/CMainSheet.h"
-#include "pages/CInformation.h"
-#include "pages/CSatellite.h"
-#include "res/resource.h"
+#include "nmea/SentenceDecoder.h"
 
 #include <algorithm>
-#include <mutex>
+#include <cstring>
 #include <string_view>
 
-DecodeSession::DecodeSession(JsonWriter& out, bool each)
-    : m_out(out), m_bEach(each), m_pSheet(new CMainSheet(IDS_APP_TITLE, nullptr, 0)) {
-    // The parser reaches the pages through theApp, as in the program.
-    theApp.m_pMainSheet = m_pSheet;
+namespace {
+
+// A satellite's object up to its used flag; the caller closes it.
+void WriteSatellite(JsonWriter& o, const CString& prn, const CString& elevation,
+                    const CString& azimuth, const CString& snr, bool used) {
+    o.Raw("{\"prn\":");
+    o.String(prn);
+    o.Raw(",\"elevation\":");
+    o.String(elevation);
+    o.Raw(",\"azimuth\":");
+    o.String(azimuth);
+    o.Raw(",\"snr\":");
+    o.String(snr);
+    o.Raw(",\"used\":");
+    o.Bool(used);
 }
 
-DecodeSession::~DecodeSession() {
-    theApp.m_pMainSheet = nullptr;
-    m_pSheet->DestroyWindow(); // deletes the pages
-    delete m_pSheet;
+} // namespace
+
+DecodeSession::DecodeSession(JsonWriter& out, const Options& options)
+    : m_out(out), m_options(options) {
+    m_targets.information = &m_info;
+    m_targets.satellites = &m_table;
+    m_targets.fixListener = &m_listener;
+    m_targets.allTalkers = options.allTalkers;
+    m_table.m_bAllTalkers = options.allTalkers;
 }
 
 void DecodeSession::Feed(const char* bytes, size_t n) {
-    m_assembler.Feed(bytes, n, *this);
+    if (!m_options.lineFeeds || n == 0) {
+        m_assembler.Feed(bytes, n, *this);
+        return;
+    }
+    // A line feed that no carriage return comes before gets one, so the byte rules end the
+    // line there; a CR LF pair goes through as it is.
+    const char* const end = bytes + n;
+    const char* from = bytes;
+    for (const char* lf; (lf = static_cast<const char*>(
+                              std::memchr(from, '\n', static_cast<size_t>(end - from))));) {
+        const bool afterCr = lf > from ? lf[-1] == '\r' : m_bAfterCr;
+        m_assembler.Feed(from, static_cast<size_t>(lf - from), *this);
+        if (!afterCr)
+            m_assembler.Feed("\r", 1, *this);
+        m_bAfterCr = false;
+        from = lf;
+        m_assembler.Feed(from, 1, *this);
+        ++from;
+    }
+    if (from < end) {
+        m_assembler.Feed(from, static_cast<size_t>(end - from), *this);
+        m_bAfterCr = end[-1] == '\r';
+    }
 }
 
 void DecodeSession::Finish() {
-    if (!m_bEach)
+    if (!m_options.each)
         WriteState(nullptr, 0);
 }
 
@@ -39,20 +73,20 @@ void DecodeSession::OnLine(const char*, int, int dropped) {
 
 void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
-    theApp.ParseSentence(sentence);
-    if (m_bEach)
+    SentenceDecoder::Decode(sentence, m_targets);
+    if (m_options.each)
         WriteState(sentence, length);
 }
 
 void DecodeSession::WriteState(const char* sentence, int length) {
     JsonWriter& o = m_out;
-    const CInformation& info = *m_pSheet->m_pInformation;
     o.Raw('{');
     if (sentence) {
         o.Key("sentence");
         o.String(std::string_view(sentence, static_cast<size_t>(length)));
         o.Raw(',');
     }
+    const InformationTexts& info = m_info;
     const struct {
         std::string_view key;
         const CString& text;
@@ -69,18 +103,26 @@ void DecodeSession::WriteState(const char* sentence, int length) {
         o.String(t.text);
         o.Raw(',');
     }
-
-    CSatellite& sat = *m_pSheet->m_pSatellite;
-    std::lock_guard<std::mutex> lock(sat.m_tableLock);
     o.Key("satellites_in_view");
-    o.Int(sat.m_nInView);
+    o.Int(m_table.m_nInView);
     o.Raw(',');
     o.Key("satellites_used");
-    o.Int(sat.m_nUsed);
+    o.Int(m_table.m_nUsed);
     o.Raw(',');
+    if (m_options.allTalkers)
+        WriteAllTalkerSatellites();
+    else
+        WriteSatellites();
+    o.Raw("]}\n");
+}
+
+// The handset's table: the used PRNs of the last GSA and the slots below the in-view count.
+void DecodeSession::WriteSatellites() {
+    JsonWriter& o = m_out;
+    const SatelliteTable& sat = m_table;
     o.Key("used_prns");
     o.Raw('[');
-    const int used = std::clamp(sat.m_nUsed, 0, CSatellite::kSlots);
+    const int used = std::clamp(sat.m_nUsed, 0, SatelliteTable::kSlots);
     for (int i = 0; i < used; ++i) {
         if (i > 0)
             o.Raw(',');
@@ -92,21 +134,48 @@ void DecodeSession::WriteState(const char* sentence, int length) {
     o.Raw(',');
     o.Key("satellites");
     o.Raw('[');
-    const int shown = std::clamp(sat.m_nInView, 0, CSatellite::kSlots);
+    const int shown = std::clamp(sat.m_nInView, 0, SatelliteTable::kSlots);
     for (int k = 0; k < shown; ++k) {
         if (k > 0)
             o.Raw(',');
-        o.Raw("{\"prn\":");
-        o.String(sat.m_strPrn[k]);
-        o.Raw(",\"elevation\":");
-        o.String(sat.m_strElevation[k]);
-        o.Raw(",\"azimuth\":");
-        o.String(sat.m_strAzimuth[k]);
-        o.Raw(",\"snr\":");
-        o.String(sat.m_strSnr[k]);
-        o.Raw(",\"used\":");
-        o.Bool(sat.m_bUsed[k] == 1);
+        WriteSatellite(o, sat.m_strPrn[k], sat.m_strElevation[k], sat.m_strAzimuth[k],
+                       sat.m_strSnr[k], sat.m_bUsed[k] == 1);
         o.Raw('}');
     }
-    o.Raw("]}\n");
+}
+
+// Every talker: the used satellites of the epoch as labels, and every satellite in view with
+// its constellation, by constellation and number.
+void DecodeSession::WriteAllTalkerSatellites() {
+    JsonWriter& o = m_out;
+    m_table.SatellitesInView(m_inView);
+    o.Key("used_prns");
+    o.Raw('[');
+    bool first = true;
+    for (int c = 0; c < Constellations::kCount; ++c) {
+        for (int n = 1; n <= Constellations::kMaxNumber; ++n) {
+            const SatelliteKey key{static_cast<Constellation>(c), static_cast<std::uint8_t>(n)};
+            if (!m_table.IsUsed(key))
+                continue;
+            if (!first)
+                o.Raw(',');
+            first = false;
+            o.String(SatelliteTable::Label(key));
+        }
+    }
+    o.Raw("],");
+    o.Key("satellite_fix_mode");
+    o.String(m_table.m_strFixMode);
+    o.Raw(',');
+    o.Key("satellites");
+    o.Raw('[');
+    for (size_t k = 0; k < m_inView.size(); ++k) {
+        const SatelliteTable::GroupSatellite& s = *m_inView[k].satellite;
+        if (k > 0)
+            o.Raw(',');
+        WriteSatellite(o, s.prn, s.elevation, s.azimuth, s.snr, m_inView[k].used);
+        o.Raw(",\"constellation\":\"");
+        o.Raw(Constellations::Name(s.key.constellation));
+        o.Raw("\"}");
+    }
 }

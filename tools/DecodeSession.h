@@ -1,20 +1,28 @@
 #pragma once
 // One run of fixora-decode: the received bytes go through the reader's byte rules to the
-// application's parser, on a main sheet whose pages have no windows (so nothing is ever
-// refreshed), and the decoded state comes out as JSON: after every sentence with --each,
-// otherwise once at the end.
+// sentence decoders, into Information texts and a satellite table of its own (no page, no
+// window, so nothing is ever refreshed), and the decoded state comes out as JSON: after every
+// sentence with --each, otherwise once at the end.
 #include "gps/LineAssembler.h"
 #include "gps/LineSink.h"
+#include "nmea/FixListener.h"
+#include "nmea/NmeaTargets.h"
+#include "pages/InformationTexts.h"
+#include "pages/SatelliteTable.h"
 #include "tools/JsonWriter.h"
 
 #include <cstddef>
-
-class CMainSheet;
+#include <vector>
 
 class DecodeSession : public LineSink {
 public:
-    DecodeSession(JsonWriter& out, bool each);
-    ~DecodeSession() override;
+    struct Options {
+        bool each = false;       // the state after every sentence
+        bool allTalkers = false; // every talker, each satellite with its constellation
+        bool lineFeeds = false;  // a line feed alone ends a line too
+    };
+
+    DecodeSession(JsonWriter& out, const Options& options);
     DecodeSession(const DecodeSession&) = delete;
     DecodeSession& operator=(const DecodeSession&) = delete;
 
@@ -33,12 +41,25 @@ public:
     void OnSentence(const char* sentence, int length) override;
 
 private:
+    // The start test's part of a fix is no part of a decoded capture.
+    class NoFixListener : public FixListener {
+    public:
+        void OnFix() override {}
+    };
+
     void WriteState(const char* sentence, int length);
+    void WriteSatellites();
+    void WriteAllTalkerSatellites();
 
     JsonWriter& m_out;
-    bool m_bEach;
-    CMainSheet* m_pSheet;
+    Options m_options;
+    InformationTexts m_info;
+    SatelliteTable m_table;
+    NoFixListener m_listener;
+    NmeaTargets m_targets;
     LineAssembler m_assembler;
+    bool m_bAfterCr = false; // the last byte fed was a carriage return
+    std::vector<SatelliteTable::Shown> m_inView;
     long long m_nSentences = 0;
     long long m_nLines = 0;
     long long m_nCutLines = 0;

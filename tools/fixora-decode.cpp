@@ -1,4 +1,4 @@
-// fixora-decode [--each] [FILE ...]
+// fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]
 //
 // Decodes raw receiver output, recorded as the reader thread would receive it, with the very
 // byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
@@ -25,11 +25,15 @@ constexpr int kExitBadInput = 2;
 constexpr size_t kReadSize = 64 * 1024;
 
 const char kUsage[] =
-    "usage: fixora-decode [--each] [FILE ...]\n"
+    "usage: fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
     "and prints the decoded state as JSON.\n"
     "  --each   one JSON object per line after every sentence, with its \"sentence\"\n"
+    "  --talkers any\n"
+    "           GGA, RMC, GSA and GSV of every talker (GN, GL, GA, GB, ...), each satellite\n"
+    "           with its \"constellation\"; GP (the default) decodes the GP talker only\n"
+    "  --lf     a line feed alone ends a line too\n"
     "  --help   this text\n";
 
 bool IsStdin(const std::string& name) {
@@ -94,7 +98,7 @@ bool DecodeInput(int fd, const std::string& name, DecodeSession& session, const 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool each = false;
+    DecodeSession::Options decode;
     bool options = true;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -102,7 +106,15 @@ int main(int argc, char** argv) {
         if (options && arg == "--") {
             options = false;
         } else if (options && arg == "--each") {
-            each = true;
+            decode.each = true;
+        } else if (options && arg == "--lf") {
+            decode.lineFeeds = true;
+        } else if (options && arg == "--talkers" && i + 1 < argc &&
+                   (std::strcmp(argv[i + 1], "GP") == 0 || std::strcmp(argv[i + 1], "any") == 0)) {
+            decode.allTalkers = std::strcmp(argv[++i], "any") == 0;
+        } else if (options && arg == "--talkers") {
+            std::fprintf(stderr, "fixora-decode: --talkers takes GP or any\n%s", kUsage);
+            return kExitBadInput;
         } else if (options && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -132,7 +144,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     int status = 0;
     JsonWriter out(stdout);
-    DecodeSession session(out, each);
+    DecodeSession session(out, decode);
     std::vector<char> buffer(kReadSize);
     for (const std::string& name : inputs) {
         int fd = IsStdin(name) ? STDIN_FILENO : OpenInput(name);
@@ -161,7 +173,8 @@ int main(int argc, char** argv) {
     if (session.Lines() == 0 && session.UnfinishedBytes() > 0)
         std::fprintf(stderr, "fixora-decode: the input holds no carriage return, so no complete "
                              "line: lines end only at a carriage return (a file with line feeds "
-                             "alone is not raw receiver output)\n");
+                             "alone is not raw receiver output; --lf takes a line feed as a line "
+                             "end too)\n");
     else if (session.UnfinishedBytes() > 0)
         std::fprintf(stderr,
                      "fixora-decode: the input ends with %d byte(s) after the last carriage "

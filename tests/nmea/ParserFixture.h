@@ -1,33 +1,46 @@
 #pragma once
-// A main sheet whose pages have no windows, set as theApp's, as fixora-decode has it: the
-// parser writes the state and refreshes nothing.
-#include "app/CFixoraApp.h"
-#include "app/CMainSheet.h"
-#include "control/CSetting.h"
-#include "pages/CInformation.h"
-#include "pages/CSatellite.h"
-#include "res/resource.h"
+// The decoders on plain targets, as fixora-decode gives them: Information texts, a satellite
+// table and a fix listener that counts, no page and no window.
+#include "nmea/FixListener.h"
+#include "nmea/NmeaTargets.h"
+#include "nmea/SentenceDecoder.h"
+#include "pages/InformationTexts.h"
+#include "pages/SatelliteTable.h"
+#include "platform/CString.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+class CountingFixListener : public FixListener {
+public:
+    void OnFix() override { ++fixes; }
+    int fixes = 0;
+};
+
 class ParserFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_pSheet = new CMainSheet(IDS_APP_TITLE, nullptr, 0);
-        theApp.m_pMainSheet = m_pSheet;
-    }
-    void TearDown() override {
-        theApp.m_pMainSheet = nullptr;
-        m_pSheet->DestroyWindow();
-        delete m_pSheet;
+    ParserFixture() {
+        m_targets.information = &m_info;
+        m_targets.satellites = &m_table;
+        m_targets.fixListener = &m_listener;
     }
 
-    static void Parse(const char* sentence) { theApp.ParseSentence(sentence); }
-    CInformation& Info() { return *m_pSheet->m_pInformation; }
-    CSatellite& Sat() { return *m_pSheet->m_pSatellite; }
+    // Decodes into the targets; the refresh the sentence asks for.
+    SentenceDecoder::Refresh Parse(const char* sentence) {
+        return SentenceDecoder::Decode(sentence, m_targets);
+    }
+    // Every talker from now on, into the table's per-talker groups.
+    void DecodeAllTalkers() {
+        m_targets.allTalkers = true;
+        m_table.m_bAllTalkers = true;
+    }
+    InformationTexts& Info() { return m_info; }
+    SatelliteTable& Sat() { return m_table; }
     static std::string U8(const CString& text) { return text.ToUtf8(); }
 
-    CMainSheet* m_pSheet = nullptr;
+    InformationTexts m_info;
+    SatelliteTable m_table;
+    CountingFixListener m_listener;
+    NmeaTargets m_targets;
 };

@@ -2,6 +2,13 @@
 #include "nmea/LegendName.h"
 #include "nmea/ParserFixture.h"
 
+#include "app/CFixoraApp.h"
+#include "app/CMainSheet.h"
+#include "control/CSetting.h"
+#include "pages/CInformation.h"
+#include "pages/CSatellite.h"
+#include "res/resource.h"
+
 #include <cctype>
 #include <cstdio>
 #include <locale.h>
@@ -94,25 +101,30 @@ TEST_F(DecoderTest, GgaSecondsAreRoundedAsPrintfRoundsThem) {
     freelocale(c);
 }
 
-TEST_F(DecoderTest, GgaNeedsTheSettingsAndInformationPages) {
-    CSetting* setting = m_pSheet->m_pSetting;
-    m_pSheet->m_pSetting = nullptr;
-    Parse("$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47");
-    m_pSheet->m_pSetting = setting;
-    EXPECT_TRUE(Info().m_strLatitude.IsEmpty());
+TEST_F(DecoderTest, GgaNeedsTheTextsAndAFixListenerAndTellsItOfEachFix) {
+    const char gga[] = "$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    EXPECT_EQ(Parse(gga), SentenceDecoder::Refresh::Information);
+    Parse("$GPGGA,123519,4807.0380,N,01131.0000,E,0,08,0.9,545.4,M,46.9,M,,*47");
+    Parse(gga);
+    EXPECT_EQ(m_listener.fixes, 2) << "one for each GGA with a fix";
 
-    CInformation* info = m_pSheet->m_pInformation;
-    m_pSheet->m_pInformation = nullptr;
-    Parse("$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47");
-    Parse("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
-    Parse("$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1*39");
-    Parse("$FTXTQYM1.0");
-    m_pSheet->m_pInformation = info;
-    EXPECT_TRUE(info->m_strLatitude.IsEmpty());
-    EXPECT_TRUE(info->m_strUtcTime.IsEmpty());
-    EXPECT_TRUE(info->m_strFixMode.IsEmpty());
-    EXPECT_TRUE(info->m_strVersion.IsEmpty());
-    // GSA's satellite half stands alone; without the Information page no mode is copied.
+    Info().m_strLatitude.Empty();
+    m_targets.fixListener = nullptr;
+    EXPECT_EQ(Parse(gga), SentenceDecoder::Refresh::None) << "not even a refresh";
+    EXPECT_TRUE(Info().m_strLatitude.IsEmpty());
+    m_targets.fixListener = &m_listener;
+
+    m_targets.information = nullptr;
+    for (const char* s :
+         {gga, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+          "$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1*39", "$FTXTQYM1.0"})
+        EXPECT_EQ(Parse(s), SentenceDecoder::Refresh::None) << s;
+    m_targets.information = &m_info;
+    EXPECT_TRUE(Info().m_strUtcTime.IsEmpty());
+    EXPECT_TRUE(Info().m_strFixMode.IsEmpty());
+    EXPECT_TRUE(Info().m_strVersion.IsEmpty());
+    EXPECT_EQ(m_listener.fixes, 2);
+    // GSA's satellite half stands alone; without the Information texts no mode is copied.
     EXPECT_EQ(Sat().m_nUsed, 2);
     EXPECT_EQ(U8(Sat().m_strFixMode), "N/A");
 }
@@ -238,17 +250,17 @@ TEST_P(GsaTest, StoresModeUsedPrnsAndDop) {
 INSTANTIATE_TEST_SUITE_P(Cases, GsaTest, ::testing::ValuesIn(kGsaCases), LegendName<GsaCase>);
 
 // The table as one text per slot, "prn/elevation/azimuth/snr/used".
-std::vector<std::string> Slots(CSatellite& sat) {
+std::vector<std::string> Slots(SatelliteTable& sat) {
     std::vector<std::string> slots;
-    for (int k = 0; k < CSatellite::kSlots; ++k)
+    for (int k = 0; k < SatelliteTable::kSlots; ++k)
         slots.push_back(sat.m_strPrn[k].ToUtf8() + "/" + sat.m_strElevation[k].ToUtf8() + "/" +
                         sat.m_strAzimuth[k].ToUtf8() + "/" + sat.m_strSnr[k].ToUtf8() + "/" +
                         (sat.m_bUsed[k] == 1 ? "u" : "-"));
     return slots;
 }
 
-void FillOld(CSatellite& sat) {
-    for (int k = 0; k < CSatellite::kSlots; ++k) {
+void FillOld(SatelliteTable& sat) {
+    for (int k = 0; k < SatelliteTable::kSlots; ++k) {
         sat.m_strPrn[k] = L"old";
         sat.m_strElevation[k] = L"old";
         sat.m_strAzimuth[k] = L"old";
@@ -299,7 +311,7 @@ TEST_F(DecoderTest, GsvMessageBeyondTheCountStoresNothing) {
     Parse("$GPGSV,2,3,09,11,12,013,14,15,16,017,18");
     EXPECT_EQ(Sat().m_nInView, 2);
     EXPECT_EQ(Slots(Sat())[0], "01/02/003/04/-");
-    for (int k = 2; k < CSatellite::kSlots; ++k)
+    for (int k = 2; k < SatelliteTable::kSlots; ++k)
         EXPECT_EQ(Slots(Sat())[k], kOld) << k;
 }
 
@@ -312,7 +324,7 @@ TEST_F(DecoderTest, GsvSatellitesOutsideTheTableAreDroppedAlone) {
     EXPECT_EQ(Sat().m_nInView, 14);
     std::vector<std::string> slots = Slots(Sat());
     EXPECT_EQ(slots[3], "04/04/004/04/-");
-    for (int k = 4; k < CSatellite::kSlots; ++k)
+    for (int k = 4; k < SatelliteTable::kSlots; ++k)
         EXPECT_EQ(slots[k], kOld) << k;
 
     // A message numbered below 1 (an empty or 0 number field) is no part of a group and
@@ -337,7 +349,7 @@ TEST_F(DecoderTest, GsvSatellitesOutsideTheTableAreDroppedAlone) {
     EXPECT_EQ(slots[3], kOld);
     EXPECT_EQ(slots[4], "05/05/005/05/-");
     EXPECT_EQ(slots[7], "08/08/008/08/-");
-    for (int k = 8; k < CSatellite::kSlots; ++k)
+    for (int k = 8; k < SatelliteTable::kSlots; ++k)
         EXPECT_EQ(slots[k], "////-") << k;
 
     // Counts far out of range never reach outside the table (ASan watches the writes).
@@ -349,16 +361,16 @@ TEST_F(DecoderTest, GsvSatellitesOutsideTheTableAreDroppedAlone) {
     EXPECT_EQ(Sat().m_nInView, 40);
 }
 
-TEST_F(DecoderTest, GsvNeedsTheSatellitePage) {
-    CSatellite* sat = m_pSheet->m_pSatellite;
-    m_pSheet->m_pSatellite = nullptr;
-    Parse("$GPGSV,1,1,01,01,02,003,04");
-    Parse("$GPGSA,A,3,01,,,,,,,,,,,,1.0,2.0,3.0");
-    m_pSheet->m_pSatellite = sat;
-    EXPECT_EQ(sat->m_nInView, 0);
-    EXPECT_EQ(sat->m_nUsed, 0);
+TEST_F(DecoderTest, GsvNeedsTheSatelliteTable) {
+    m_targets.satellites = nullptr;
+    EXPECT_EQ(Parse("$GPGSV,1,1,01,01,02,003,04"), SentenceDecoder::Refresh::None);
+    EXPECT_EQ(Parse("$GPGSA,A,3,01,,,,,,,,,,,,1.0,2.0,3.0"), SentenceDecoder::Refresh::Information);
+    m_targets.satellites = &m_table;
+    EXPECT_EQ(Sat().m_nInView, 0);
+    EXPECT_EQ(Sat().m_nUsed, 0);
     EXPECT_EQ(U8(Info().m_strFixMode), "3D");
     EXPECT_EQ(U8(Info().m_strPdop), "1.0");
+    EXPECT_EQ(Parse("$GPGSV,1,1,01,01,02,003,04"), SentenceDecoder::Refresh::Satellite);
 }
 
 struct VersionCase {
@@ -410,12 +422,26 @@ TEST_F(DecoderTest, OtherTalkersAndUnknownIdentifiersChangeNothing) {
     }
 }
 
-TEST_F(DecoderTest, NothingHappensWithoutAMainSheet) {
+// The application's entry decodes into its sheet's pages, and GGA, as the pages it needs,
+// wants the Settings page for its fix listener.
+TEST(ApplicationParser, DecodesIntoTheSheetsPagesAndNothingWithoutASheet) {
+    const char gga[] = "$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    theApp.ParseSentence(gga);
+    theApp.ParseSentence(nullptr);
+
+    CMainSheet sheet(IDS_APP_TITLE, nullptr, 0);
+    theApp.m_pMainSheet = &sheet;
+    CSetting* setting = sheet.m_pSetting;
+    sheet.m_pSetting = nullptr;
+    theApp.ParseSentence(gga);
+    EXPECT_TRUE(sheet.m_pInformation->m_strLatitude.IsEmpty());
+    sheet.m_pSetting = setting;
+    theApp.ParseSentence(gga);
+    theApp.ParseSentence("$GPGSV,1,1,01,07,02,003,04");
     theApp.m_pMainSheet = nullptr;
-    Parse("$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47");
-    Parse(nullptr);
-    theApp.m_pMainSheet = m_pSheet;
-    EXPECT_TRUE(Info().m_strLatitude.IsEmpty());
+    EXPECT_EQ(sheet.m_pInformation->m_strLatitude.ToUtf8(), "N48°07'2.28\"");
+    EXPECT_EQ(sheet.m_pSatellite->m_strPrn[0].ToUtf8(), "07");
+    sheet.DestroyWindow();
 }
 
 } // namespace
@@ -439,8 +465,8 @@ TEST_F(DecoderTest, RandomSentencesKeepTheTableWithinItsBounds) {
         }
         Parse(s.c_str());
         ASSERT_GE(Sat().m_nUsed, 0) << s;
-        ASSERT_LE(Sat().m_nUsed, CSatellite::kSlots) << s;
-        for (int k = 0; k < CSatellite::kSlots; ++k)
+        ASSERT_LE(Sat().m_nUsed, SatelliteTable::kSlots) << s;
+        for (int k = 0; k < SatelliteTable::kSlots; ++k)
             ASSERT_TRUE(Sat().m_bUsed[k] == 0 || Sat().m_bUsed[k] == 1) << s;
         for (int j = 0; j < Sat().m_nUsed; ++j)
             ASSERT_FALSE(Sat().m_strUsedPrn[j].IsEmpty()) << s;

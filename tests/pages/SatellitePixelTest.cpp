@@ -1,9 +1,11 @@
 // The Satellite page as it reaches the screen, on the real sheet: a few pixels of a grabbed
-// page catch wrong colours and wrong layering (what is painted over what). With
-// FIXORA_SCREENSHOT_DIR set, also writes the README's pictures of the sheet on its Satellite tab
-// showing a second of the simulated receiver's sky, at scale 1 and 2.
+// page catch wrong colours and wrong layering (what is painted over what), and labels that do
+// not fit their bars. With FIXORA_SCREENSHOT_DIR set, also writes the README's pictures of the
+// sheet on its Satellite tab showing a second of the simulated receiver's sky, and a
+// multi-GNSS sky, at scale 1 and 2.
 #include "pages/SatelliteTestPage.h"
 #include "pages/ScopedLogicalPixels.h"
+#include "pages/ScopedTalkers.h"
 #include "support/SheetHarness.h"
 
 #include "app/CFixoraApp.h"
@@ -139,6 +141,85 @@ TEST(SatelliteScreenshot, WritesThePageAtScaleOneAndTwo) {
         ASSERT_EQ(image.width(), 240 * scale);
         const QString path = QDir(QString::fromLocal8Bit(dir))
                                  .filePath(QString("satellite-sky-scale%1.png").arg(scale));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+// One second of a multi-GNSS receiver: 30 satellites of GPS, GLONASS, Galileo and BeiDou in
+// view, a GSA per constellation with its system ID, GSV groups with a signal ID.
+const char* const kMultiGnssSky[] = {
+    "$GNGGA,101530.00,4807.0380,N,01131.0000,E,1,24,0.7,545.4,M,46.9,M,,*7C",
+    "$GNRMC,101530.00,A,4807.0380,N,01131.0000,E,0.5,84.4,241226,,,A,V*02",
+    "$GNGSA,A,3,02,05,13,18,20,,,,,,,,1.2,0.7,1.0,1*3A",
+    "$GNGSA,A,3,66,73,76,77,83,88,,,,,,,1.2,0.7,1.0,2*39",
+    "$GNGSA,A,3,03,05,11,26,,,,,,,,,1.2,0.7,1.0,3*34",
+    "$GNGSA,A,3,06,09,14,16,27,33,,,,,,,1.2,0.7,1.0,4*39",
+    "$GPGSV,3,1,09,02,26,085,30,05,74,347,29,07,30,196,41,09,58,084,,1*6D",
+    "$GPGSV,3,2,09,13,38,033,18,15,81,347,22,18,44,181,48,20,45,094,29,1*69",
+    "$GPGSV,3,3,09,30,12,131,,1*5E",
+    "$GLGSV,2,1,07,66,07,183,19,67,75,214,18,73,62,023,30,76,20,125,,1*73",
+    "$GLGSV,2,2,07,77,64,176,34,83,64,055,41,88,42,018,23,1*48",
+    "$GAGSV,2,1,07,03,31,174,41,05,23,174,23,11,44,351,29,13,15,320,37,1*7F",
+    "$GAGSV,2,2,07,24,66,082,23,26,81,273,,31,09,121,40,1*49",
+    "$GBGSV,2,1,07,06,37,233,27,09,12,326,49,14,47,106,26,16,85,211,45,1*7B",
+    "$GBGSV,2,2,07,23,52,076,44,27,42,072,28,33,71,232,,1*4F",
+};
+
+// The sheet on its Satellite tab after the multi-GNSS second, decoded with every talker.
+QImage GrabMultiGnssSheet(bool wholeSheet) {
+    ScopedTalkers talkers("any");
+    QImage image;
+    RunMainSheet([&](CMainSheet& sheet) {
+        SelectTab(sheet, 2);
+        for (const char* s : kMultiGnssSky)
+            theApp.ParseSentence(s);
+        UiThread::ProcessPending();
+        if (wholeSheet)
+            image = sheet.Dialog()->grab().toImage();
+        else if (QWidget* w = PageWidgetOf(sheet))
+            image = w->grab().toImage();
+    });
+    return image;
+}
+
+bool IsText(QRgb p) {
+    return qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128;
+}
+
+// Each of the twelve bars' labels (G05, R12, ...) is drawn, and none reaches into the gaps
+// between the bars, at either scale.
+TEST(SatellitePixels, MultiGnssLabelsFitTheirBarsAtBothScales) {
+    for (int s : {1, 2}) {
+        SCOPED_TRACE(s);
+        ScopedLogicalPixels dpi(s == 2 ? std::optional<DWORD>(192) : std::nullopt);
+        const QImage img = GrabMultiGnssSheet(false);
+        ASSERT_EQ(img.width(), 240 * s);
+        for (int bar = 0; bar < 12; ++bar) {
+            const int left = s * (20 * bar + 2), right = s * (20 * bar + 17);
+            int inside = 0, outside = 0;
+            for (int y = 230 * s; y < 242 * s; ++y) {
+                for (int x = left; x < right; ++x)
+                    inside += IsText(img.pixel(x, y));
+                for (int x = right; x < left + 20 * s - 1 && x < img.width(); ++x)
+                    outside += IsText(img.pixel(x, y));
+            }
+            EXPECT_GT(inside, 4 * s) << "bar " << bar << " has its label";
+            EXPECT_EQ(outside, 0) << "bar " << bar << "'s label stays inside its width";
+        }
+    }
+}
+
+TEST(SatelliteScreenshot, WritesTheMultiGnssSkyAtScaleOneAndTwo) {
+    const char* dir = std::getenv("FIXORA_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "FIXORA_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(dir)));
+    for (int scale : {1, 2}) {
+        ScopedLogicalPixels dpi(scale == 2 ? std::optional<DWORD>(192) : std::nullopt);
+        const QImage image = GrabMultiGnssSheet(true);
+        ASSERT_EQ(image.width(), 240 * scale);
+        const QString path = QDir(QString::fromLocal8Bit(dir))
+                                 .filePath(QString("satellite-gnss-scale%1.png").arg(scale));
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -269,6 +270,94 @@ TEST_F(DecodeToolTest, TellsWhenTheInputEndsInsideALine) {
     objects = Objects(lf.out);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]["utc_time"].string, "");
+}
+
+// Without --talkers, or with --talkers GP, the output is what the GP-only decoder always
+// printed, byte for byte: the expected files were written by it.
+TEST_F(DecodeToolTest, WithoutTalkersTheOutputIsTheGpDecodersByteForByte) {
+    const struct {
+        const char* capture;
+        const char* expected;
+    } cases[] = {{"capture.nmea", "capture.each.json"},
+                 {"multi-gnss.nmea", "multi-gnss.gp.each.json"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capture);
+        const std::string expected = ReadAll(kData + c.expected);
+        ASSERT_FALSE(expected.empty());
+        for (const char* option : {"", "--talkers GP "}) {
+            Outcome run = Decode(std::string(option) + "--each '" + kData + c.capture + "'");
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, expected) << option;
+        }
+    }
+}
+
+TEST_F(DecodeToolTest, TalkersAnyListsEverySatelliteInViewWithItsConstellation) {
+    Outcome run = Decode("--talkers any '" + kData + "multi-gnss.nmea'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<JsonValue> objects = Objects(run.out);
+    ASSERT_EQ(objects.size(), 1u);
+    const JsonValue& s = objects[0];
+    EXPECT_EQ(s.Keys(), kStateKeys);
+    EXPECT_EQ(s["latitude"].string, "N48°07'2.28\"") << "from $GNGGA";
+    EXPECT_EQ(s["utc_time"].string, "10:15:30") << "from $GNRMC";
+    EXPECT_EQ(s["fix_mode"].string, "3D");
+    EXPECT_EQ(s["satellites_in_view"].number, 30);
+    EXPECT_EQ(s["satellites_used"].number, 21);
+    ASSERT_EQ(s["used_prns"].items.size(), 21u);
+    EXPECT_EQ(s["used_prns"].items[0].string, "G02");
+    EXPECT_EQ(s["used_prns"].items[20].string, "C33");
+    const std::vector<JsonValue>& sats = s["satellites"].items;
+    ASSERT_EQ(sats.size(), 30u) << "every satellite, not only twelve";
+    EXPECT_EQ(sats[0].Keys(), (std::vector<std::string>{"prn", "elevation", "azimuth", "snr",
+                                                        "used", "constellation"}));
+    std::map<std::string, int> perConstellation;
+    int used = 0;
+    for (const JsonValue& sat : sats) {
+        ++perConstellation[sat["constellation"].string];
+        used += sat["used"].boolean;
+    }
+    EXPECT_EQ(perConstellation, (std::map<std::string, int>{
+                                    {"GPS", 9}, {"GLONASS", 7}, {"Galileo", 7}, {"BeiDou", 7}}));
+    EXPECT_EQ(used, 21);
+    // GLONASS keeps its NMEA number as received; Galileo 05 and GPS 05 are two satellites.
+    EXPECT_EQ(sats[9]["prn"].string, "66");
+    EXPECT_EQ(sats[9]["constellation"].string, "GLONASS");
+    EXPECT_EQ(sats[1]["prn"].string, "05");
+    EXPECT_EQ(sats[17]["prn"].string, "05");
+    EXPECT_EQ(sats[17]["constellation"].string, "Galileo");
+
+    Outcome bad = Decode("--talkers GN");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--talkers takes GP or any"), std::string::npos) << bad.err;
+}
+
+TEST_F(DecodeToolTest, LfTakesALineFeedAloneAsALineEnd) {
+    std::string crlf = ReadAll(kData + "capture.nmea");
+    std::string lf, mixed;
+    for (size_t i = 0; i < crlf.size(); ++i) {
+        if (crlf[i] != '\r')
+            lf += crlf[i];
+        if (crlf[i] != '\r' || i % 3 != 0)
+            mixed += crlf[i];
+    }
+    Outcome expected = Decode("--each", &crlf);
+    ASSERT_EQ(expected.status, 0);
+    for (const std::string* input : {&lf, &mixed, &crlf}) {
+        Outcome run = Decode("--lf --each", input);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, expected.out);
+        EXPECT_EQ(run.err, "");
+    }
+    // Split anywhere, across files too, it is the same stream.
+    const std::string a = TempFile("a", lf.substr(0, lf.find('\n') + 1));
+    const std::string b = TempFile("b", lf.substr(lf.find('\n') + 1));
+    EXPECT_EQ(Decode("--lf --each '" + a + "' '" + b + "'").out, expected.out);
+
+    // Without --lf nothing is decoded, and the note names the option.
+    Outcome plain = Decode("", &lf);
+    EXPECT_NE(plain.err.find("--lf takes a line feed as a line end too"), std::string::npos)
+        << plain.err;
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// The sentence decoders: one NMEA sentence in, display texts out, written into the targets
+// they are given (nmea/NmeaTargets.h). Says which page's refresh the sentence asks for; the
+// caller decides whether that page is in view.
+//
+// Each decoder reads its fields by number from one split of the sentence and writes the very
+// texts the pages show. Nothing is checked beyond what the decoders name: an empty or missing
+// field reads as empty text, a short one gives short substrings, a number that is not one
+// reads as 0; the checksum after '*' is never looked at. The decoders report nothing.
+#include "nmea/NmeaTargets.h"
+
+class SentenceDecoder {
+public:
+    enum class Refresh { None, Information, Satellite };
+
+    static Refresh Decode(const char* sentence, const NmeaTargets& targets);
+};

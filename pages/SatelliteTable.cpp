@@ -1,0 +1,74 @@
+#include "pages/SatelliteTable.h"
+
+#include "nmea/NmeaNumber.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+std::uint64_t Bit(const SatelliteKey& key) {
+    return std::uint64_t{1} << (key.number - 1);
+}
+
+int SnrValue(const CString& snr) {
+    return NmeaNumber::ToInt(
+        std::wstring_view(snr.GetString(), static_cast<size_t>(snr.GetLength())));
+}
+
+bool ByConstellationAndNumber(const SatelliteTable::Shown& a, const SatelliteTable::Shown& b) {
+    const SatelliteKey& x = a.satellite->key;
+    const SatelliteKey& y = b.satellite->key;
+    if (x.constellation != y.constellation)
+        return x.constellation < y.constellation;
+    return x.number < y.number;
+}
+
+bool BarOrder(const SatelliteTable::Shown& a, const SatelliteTable::Shown& b) {
+    if (a.used != b.used)
+        return a.used;
+    if (a.snr != b.snr)
+        return a.snr > b.snr;
+    return ByConstellationAndNumber(a, b);
+}
+
+} // namespace
+
+bool SatelliteTable::IsUsed(const SatelliteKey& key) const {
+    return (m_usedSet[Constellations::Index(key.constellation)] & Bit(key)) != 0;
+}
+
+void SatelliteTable::SatellitesInView(std::vector<Shown>& out) const {
+    out.clear();
+    std::uint64_t seen[Constellations::kCount] = {};
+    for (int g = 0; g < m_nGroups && g < kMaxGroups; ++g) {
+        const Group& group = m_groups[g];
+        const int shown = std::clamp(group.inView, 0, kGroupSlots);
+        for (int k = 0; k < shown; ++k) {
+            const GroupSatellite& s = group.slots[k];
+            if (!s.valid)
+                continue;
+            std::uint64_t& mask = seen[Constellations::Index(s.key.constellation)];
+            if (mask & Bit(s.key))
+                continue; // the same satellite from another talker or signal: the first counts
+            mask |= Bit(s.key);
+            out.push_back(Shown{&s, IsUsed(s.key), SnrValue(s.snr)});
+        }
+    }
+    std::sort(out.begin(), out.end(), ByConstellationAndNumber);
+}
+
+void SatelliteTable::ChooseBars(const std::vector<Shown>& inView, std::vector<Shown>& bars) {
+    bars.assign(inView.begin(), inView.end());
+    const auto count = std::min<size_t>(bars.size(), kSlots);
+    std::partial_sort(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(count), bars.end(),
+                      BarOrder);
+    bars.resize(count);
+}
+
+CString SatelliteTable::Label(const SatelliteKey& key) {
+    const wchar_t label[] = {Constellations::Letter(key.constellation),
+                             static_cast<wchar_t>(L'0' + key.number / 10),
+                             static_cast<wchar_t>(L'0' + key.number % 10), L'\0'};
+    return CString(label); // numbers run to 64: two digits always do
+}
