@@ -1,11 +1,14 @@
 #include "gps/ReceiverDetector.h"
 
+#include <cstdio>
 #include <string_view>
 
 namespace {
 
-// Longer than every binary trigger of the table.
-constexpr size_t kTail = 8;
+// Sync, class, id and the two bytes of length come before the payload; two checksum bytes
+// after it.
+constexpr size_t kFrameHeader = 6;
+constexpr size_t kFrameChecksum = 2;
 
 // "$GPTXT", "$GNTXT", "$BDTXT": a text sentence of any two-letter talker.
 bool IsTextSentence(std::string_view identifier) {
@@ -22,23 +25,31 @@ bool Seen(const ReceiverTrigger& trigger, std::string_view sentence) {
     case ReceiverTrigger::Where::TextSentence:
         return IsTextSentence(identifier) &&
                sentence.find(trigger.text, identifier.size()) != std::string_view::npos;
-    case ReceiverTrigger::Where::Bytes:
-        return false; // looked for in the raw bytes
+    case ReceiverTrigger::Where::UbxFrame:
+        return false; // followed in the raw bytes
     }
     return false;
 }
 
 } // namespace
 
+ReceiverDetector::ReceiverDetector() {
+    for (const ReceiverFamily& family : ReceiverFamily::All()) {
+        for (const ReceiverTrigger& trigger : family.triggers) {
+            if (trigger.where == ReceiverTrigger::Where::UbxFrame && trigger.text.size() == 2) {
+                m_frameFamily = &family;
+                m_frameTrigger = &trigger;
+            }
+        }
+    }
+}
+
 const ReceiverFamily* ReceiverDetector::Feed(const char* bytes, size_t length) {
     if (m_family)
         return nullptr;
     for (size_t i = 0; i < length && !m_family; ++i) {
         const char c = bytes[i];
-        m_tail.push_back(c);
-        if (m_tail.size() > kTail)
-            m_tail.erase(0, 1);
-        CheckBytes();
+        TakeFrameByte(c);
         if (c == '\r' || c == '\n') {
             CheckLine();
             m_line.clear();
@@ -54,16 +65,57 @@ void ReceiverDetector::Decide(const ReceiverFamily& family, const ReceiverTrigge
     m_trigger = &trigger;
 }
 
-void ReceiverDetector::CheckBytes() {
-    const std::string_view tail = m_tail;
-    for (const ReceiverFamily& family : ReceiverFamily::All()) {
-        for (const ReceiverTrigger& trigger : family.triggers) {
-            if (trigger.where == ReceiverTrigger::Where::Bytes && tail.ends_with(trigger.text)) {
-                Decide(family, trigger);
+void ReceiverDetector::TakeFrameByte(char c) {
+    if (!m_frameTrigger)
+        return;
+    if (m_frame.empty()) {
+        const std::string& sync = m_frameTrigger->text;
+        if (m_previous == sync[0] && c == sync[1])
+            m_frame = sync;
+        m_previous = m_frame.empty() ? c : 0;
+        return;
+    }
+    m_frame.push_back(c);
+    FollowFrame();
+}
+
+// Checks the frame under way once it is whole. A sync that was noise may have taken the start
+// of a real frame as its own length and payload: the next sync among the bytes it took is
+// followed instead.
+void ReceiverDetector::FollowFrame() {
+    while (m_frame.size() >= kFrameHeader) {
+        const size_t payload = static_cast<unsigned char>(m_frame[4]) |
+                               static_cast<size_t>(static_cast<unsigned char>(m_frame[5])) << 8;
+        const size_t total = kFrameHeader + payload + kFrameChecksum;
+        if (total <= kMaxFrame) {
+            if (m_frame.size() < total)
+                return; // more to come
+            if (IsSoundFrame(std::string_view(m_frame).substr(0, total))) {
+                Decide(*m_frameFamily, *m_frameTrigger);
+                char what[40];
+                std::snprintf(what, sizeof what, "a UBX frame, class %02X id %02X",
+                              static_cast<unsigned char>(m_frame[2]),
+                              static_cast<unsigned char>(m_frame[3]));
+                m_frameEvidence = what;
+                m_frame.clear();
                 return;
             }
         }
+        const size_t next = m_frame.find(m_frameTrigger->text, 1);
+        if (next == std::string::npos) {
+            m_previous = m_frame.back(); // perhaps the first half of the next sync
+            m_frame.clear();
+            return;
+        }
+        m_frame.erase(0, next);
     }
+}
+
+bool ReceiverDetector::IsSoundFrame(std::string_view frame) {
+    const std::string_view payload =
+        frame.substr(kFrameHeader, frame.size() - kFrameHeader - kFrameChecksum);
+    return ReceiverFamily::UbxFrame(static_cast<unsigned char>(frame[2]),
+                                    static_cast<unsigned char>(frame[3]), payload) == frame;
 }
 
 void ReceiverDetector::CheckLine() {
@@ -87,15 +139,5 @@ void ReceiverDetector::CheckLine() {
 std::string ReceiverDetector::Evidence() const {
     if (!m_trigger)
         return {};
-    if (m_trigger->where != ReceiverTrigger::Where::Bytes)
-        return m_trigger->text;
-    static const char* digits = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char c : m_trigger->text) {
-        if (!hex.empty())
-            hex += ' ';
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
+    return m_trigger->where == ReceiverTrigger::Where::UbxFrame ? m_frameEvidence : m_trigger->text;
 }

@@ -45,7 +45,7 @@ std::vector<ReceiverFamily> BuildTable() {
 
     table.push_back({ReceiverProtocol::Ubx,
                      "ubx",
-                     {{W::Bytes, "\xB5\x62"}, {W::TextSentence, "u-blox"}},
+                     {{W::UbxFrame, "\xB5\x62"}, {W::TextSentence, "u-blox"}},
                      "",
                      "",
                      {UbxReset(0x0000, 0x02), UbxReset(0x0001, 0x02), UbxReset(0xFFFF, 0x02),

@@ -21,7 +21,10 @@ struct ReceiverTrigger {
         SentenceStart, // a sentence begins with the text: "$PMTK010"
         Identifier,    // a sentence's identifier (up to its first comma) holds the text
         TextSentence,  // a $--TXT sentence of any talker names the text (the module's maker)
-        Bytes,         // the bytes anywhere in the stream, as read: a binary frame's sync
+        // A whole UBX frame with a right checksum anywhere in the stream, as read; the text
+        // is its sync. The sync alone is not enough: noise at a wrong line speed holds it
+        // every few thousand bytes.
+        UbxFrame,
     };
     Where where;
     std::string text;

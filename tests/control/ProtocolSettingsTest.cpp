@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AutoCase{"pmtk", "$PMTK010,001*2E\r\n", ReceiverProtocol::Pmtk},
                       AutoCase{"ubxText", "$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50\r\n",
                                ReceiverProtocol::Ubx},
-                      AutoCase{"ubxFrame", "\xB5\x62\x01\x07\x04\x00\x00\x00\x00\x00\x0C\x29"s,
+                      AutoCase{"ubxFrame", "\xB5\x62\x01\x07\x04\x00\x00\x00\x00\x00\x0C\x51"s,
                                ReceiverProtocol::Ubx},
                       AutoCase{"pair", "$PAIR001,002,0*39\r\n", ReceiverProtocol::Pair},
                       AutoCase{"psrf", "$PFTXTQYM-FIX-SIM-1.0*09\r\n", ReceiverProtocol::Psrf}),

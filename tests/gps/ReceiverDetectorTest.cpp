@@ -32,10 +32,17 @@ const DetectCase kCases[] = {
      "ubx",
      "u-blox"},
     {"ubx binary frame with zero bytes and no line end",
-     {"\xB5\x62\x01\x07\x5C\x00\x00\x00"s},
+     {"\xB5\x62\x01\x07\x04\x00\x00\x00\x00\x00\x0C\x51"s},
      "ubx",
-     "B5 62"},
-    {"ubx sync split between two reads", {"\x01\x02\xB5"s, "\x62\x05\x01"s}, "ubx", "B5 62"},
+     "a UBX frame, class 01 id 07"},
+    {"ubx frame split between reads, its sync too",
+     {"\x01\x02\xB5"s, "\x62\x0A\x04\x00"s, "\x00\x0E\x34"s},
+     "ubx",
+     "a UBX frame, class 0A id 04"},
+    {"ubx frame after a sync that was noise",
+     {"\xB5\x62\x0A\x04\x03\x00 \xB5\x62\x0A\x04\x00\x00\x0E\x34"s},
+     "ubx",
+     "a UBX frame, class 0A id 04"},
     {"pair acknowledgement", {"$PAIR001,002,0*39\r\n"}, "pair", "$PAIR"},
     {"psrf text sentence", {"$PSRFTXT,Version:GSW3.5.0*76\r\n"}, "psrf", "$PSRF"},
     {"psrf version token", {"$PFTXTQYM-FIX-SIM-1.0*09\r\n"}, "psrf", "FTXTQYM"},
@@ -47,6 +54,20 @@ const DetectCase kCases[] = {
     {"text sentence that names no maker", {"$GPTXT,01,01,02,ANTSTATUS=OK*3B\r\n"}, nullptr, ""},
     {"maker named outside a text sentence", {"$GPZZZ,u-blox*00\r\n"}, nullptr, ""},
     {"sentence still without its line end", {"$PMTK010,001*2E"}, nullptr, ""},
+    // Noise at a wrong line speed holds the sync every few thousand bytes.
+    {"ubx sync alone in noise", {"\x13\xB5\x62\x99\xFF\x37\x12\x00\x01\x02"s}, nullptr, ""},
+    {"ubx frame with a wrong checksum",
+     {"\xB5\x62\x01\x07\x04\x00\x00\x00\x00\x00\x0C\x52"s},
+     nullptr,
+     ""},
+    {"ubx frame announcing more than a receiver sends",
+     {"\xB5\x62\x01\x07\xFF\xFF"s + std::string(70000, '\0')},
+     nullptr,
+     ""},
+    {"sentence while a noise sync waits for its frame",
+     {"\xB5\x62\x01\x07\x00\x04\r\n$PMTK010,001*2E\r\n"s},
+     "pmtk",
+     "$PMTK010"},
     {"sentence split over reads", {"$PMT", "K010,0", "01*2E\r"}, "pmtk", "$PMTK010"},
     {"sentence after noise on its line",
      {"\x13\xFF garbage $PMTK010,001*2E\r\n"s},
@@ -87,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Greetings, DetectReceiver, ::testing::ValuesIn(kCases),
 TEST(DetectReceiver, TellsTheFamilyOnceAndKeepsIt) {
     ReceiverDetector detector;
     const std::string pmtk = "$PMTK010,001*2E\r\n";
-    const std::string ubx = "\xB5\x62\x06\x04";
+    const std::string ubx = "\xB5\x62\x0A\x04\x00\x00\x0E\x34";
     EXPECT_NE(detector.Feed(pmtk.data(), pmtk.size()), nullptr);
     // Another family's words later change nothing, and the decision is not told again.
     EXPECT_EQ(detector.Feed(ubx.data(), ubx.size()), nullptr);

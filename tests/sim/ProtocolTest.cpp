@@ -187,3 +187,21 @@ TEST_P(OtherFamilies, CommandsOfEveryOtherFamilyAreIgnoredAndCounted) {
 INSTANTIATE_TEST_SUITE_P(Families, OtherFamilies, ::testing::ValuesIn(kFamilies), familyName);
 
 } // namespace
+
+namespace {
+
+TEST(ProtocolOption, OnlyTheFourFamiliesAreTakenAndHelpNamesThem) {
+    // "auto" is Fixora's choice, not a receiver's.
+    for (const char* bad : {"auto", "nmea", ""}) {
+        ReceiverProcess receiver({"--protocol", bad});
+        EXPECT_FALSE(receiver.started()) << bad;
+        EXPECT_EQ(receiver.waitForExit(), 2) << bad;
+        EXPECT_NE(receiver.errorOutput().find("psrf, pmtk, ubx or pair"), std::string::npos)
+            << receiver.errorOutput();
+    }
+    ReceiverProcess help({"--help"});
+    EXPECT_NE(help.remainingOutput().find("--protocol FAMILY"), std::string::npos);
+    EXPECT_EQ(help.waitForExit(), 0);
+}
+
+} // namespace
