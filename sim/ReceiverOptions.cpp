@@ -125,6 +125,7 @@ Start tests:
                        MODE RESETCFG SIM_MS WALL_MS, e.g. "cold 4 40250 2013"
 
   --help, -h           show this text
+  --version            print the version and exit
 
 Input: sentences with a correct checksum only. $PSRF105,1*3E switches development
 data (extra debug lines each epoch) on, $PSRF105,0*3F off. $PSRF101,...,CFG*hh
@@ -184,6 +185,11 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
                 return false;
             }
             help = true;
+        } else if (arg == "--version") {
+            if (!flag()) {
+                return false;
+            }
+            version = true;
         } else if (arg == "--verbose" || arg == "-v") {
             if (!flag()) {
                 return false;
