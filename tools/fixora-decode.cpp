@@ -28,9 +28,9 @@ const char kUsage[] =
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
     "and prints the decoded state as JSON.\n"
-    "  --each     one JSON object per line after every sentence, with its \"sentence\"\n"
-    "  --help     this text\n"
-    "  --version  the version\n";
+    "  --each       one JSON object per line after every sentence, with its \"sentence\"\n"
+    "  --help, -h   this text\n"
+    "  --version    the version\n";
 
 bool IsStdin(const std::string& name) {
     return name == "-";
