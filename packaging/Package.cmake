@@ -9,17 +9,17 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "diagnostic tool for GPS receivers on a serial port")
+# cpack puts the summary first and indents these lines itself; an empty line ends a paragraph.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"diagnostic tool for GPS receivers on a serial port
- Fixora opens the serial port a GPS receiver talks on and shows its raw NMEA
- 0183 output line by line, the decoded position, time, speed, course, fix mode,
- dilution of precision and firmware version, and a sky plot of the satellites
- in view with their signal bars. It logs what it receives, commands the
- receiver's restarts and development data, and measures the time to first fix,
- once or repeatedly with a log of every start.
- .
- The package also holds fixora-receiver, a simulated receiver on a
- pseudo-terminal, and fixora-decode, which decodes a recorded capture as JSON.")
+"Fixora opens the serial port a GPS receiver talks on and shows its raw NMEA
+0183 output line by line, the decoded position, time, speed, course, fix mode,
+dilution of precision and firmware version, and a sky plot of the satellites
+in view with their signal bars. It logs what it receives, commands the
+receiver's restarts and development data, and measures the time to first fix,
+once or repeatedly with a log of every start.
+
+The package also holds fixora-receiver, a simulated receiver on a
+pseudo-terminal, and fixora-decode, which decodes a recorded capture as JSON.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # fixora_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
