@@ -36,6 +36,10 @@ check_package() {
              share/man/man1/fixora-decode.1.gz share/doc/fixora/README.md share/doc/fixora/copyright; do
         grep -q " \./usr/$f\$" <<<"$contents" || { echo "the package lacks /usr/$f" >&2; return 1; }
     done
+    for program in $(sed -n 's|.* \./usr/bin/\(.*\)$|\1|p' <<<"$contents"); do
+        grep -q " \./usr/share/man/man1/$program\.1\.gz\$" <<<"$contents" ||
+            { echo "the package has no manual page for $program" >&2; return 1; }
+    done
     dpkg-deb -f "$deb" Depends | grep -q 'fonts-wine' || { echo "no fonts-wine in Depends" >&2; return 1; }
     tmp=$(mktemp -d)
     dpkg-deb -x "$deb" "$tmp"
