@@ -36,18 +36,23 @@ int RunCommandLine(const FixoraOptions& options) {
     switch (options.action) {
     case FixoraOptions::Action::Help:
         std::fputs(FixoraOptions::Usage().c_str(), stdout);
-        return 0;
+        break;
     case FixoraOptions::Action::Version:
         std::puts(FixoraOptions::Version().c_str());
-        return 0;
+        break;
     case FixoraOptions::Action::ListPorts:
         for (const SerialDeviceList::Device& device : SerialDeviceList::FromEnvironment().Scan())
             std::puts(device.Describe().c_str());
-        return 0;
-    case FixoraOptions::Action::Run:
         break;
+    case FixoraOptions::Action::Run:
+        return -1;
     }
-    return -1;
+    // A list that did not reach its reader (a full disk, a closed pipe) is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("fixora: cannot write to standard output");
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace

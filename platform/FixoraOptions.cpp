@@ -64,7 +64,8 @@ Environment (each overrides its setting in the file):
   FIXORA_RECEIVER_PROTOCOL  as --receiver
 
 Exit status: 0 when the window is closed (or after --list-ports, --version, --help),
-1 when the window cannot start (no display), 2 on a bad command line.
+1 when the window cannot start (no display) or that output cannot be written,
+2 on a bad command line.
 )";
 }
 
@@ -101,7 +102,12 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             return true;
         };
         auto bad = [&](const std::string& expected) {
-            error = "bad value '" + value + "' for " + arg + ": expected " + expected;
+            error = "bad value '";
+            error += value;
+            error += "' for ";
+            error += arg;
+            error += ": expected ";
+            error += expected;
             return false;
         };
         auto flag = [&](Action chosen) {

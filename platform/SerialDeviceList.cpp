@@ -97,6 +97,7 @@ std::vector<SerialDeviceList::Device> SerialDeviceList::Scan() const {
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Device> devices;
+    devices.reserve(found.size());
     for (auto& [key, device] : found)
         devices.push_back(std::move(device));
     AddById(devices);

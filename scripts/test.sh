@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds Fixora and runs the whole test suite: the normal build; a clang-format and clang-tidy
-# check of the sources; the tests again under AddressSanitizer with UndefinedBehaviorSanitizer
+# Builds Fixora and runs the whole test suite: the normal build; the Debian package, its
+# contents, desktop entry and manual pages; a clang-format and clang-tidy check of the sources; the tests again under AddressSanitizer with UndefinedBehaviorSanitizer
 # and under ThreadSanitizer; then builds the benchmarks and fuzz targets and gives each a short
 # run. Widget tests use Qt's offscreen platform, so no X server is needed.
-#   FIXORA_QUICK=1   runs only the normal build's tests.
+#   FIXORA_QUICK=1   runs only the normal build's tests and the package check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +22,38 @@ run_suite() { # name cmake-args...
     (cd "$dir" && ctest -j "$jobs" --timeout 300)
 }
 
+# The package as a user installs it: every program with its manual page, the desktop entry
+# and the icons, each page rendering without a warning.
+check_package() {
+    echo "=== Debian package ==="
+    local deb contents tmp
+    deb=$(FIXORA_JOBS=$jobs scripts/package.sh | tail -1)
+    contents=$(dpkg-deb -c "$deb")
+    echo "$contents"
+    for f in bin/fixora bin/fixora-receiver bin/fixora-decode share/applications/fixora.desktop \
+             share/icons/hicolor/48x48/apps/fixora.png share/icons/hicolor/scalable/apps/fixora.svg \
+             share/man/man1/fixora.1.gz share/man/man1/fixora-receiver.1.gz \
+             share/man/man1/fixora-decode.1.gz share/doc/fixora/README.md share/doc/fixora/copyright; do
+        grep -q " \./usr/$f\$" <<<"$contents" || { echo "the package lacks /usr/$f" >&2; return 1; }
+    done
+    for program in $(sed -n 's|.* \./usr/bin/\(.*\)$|\1|p' <<<"$contents"); do
+        grep -q " \./usr/share/man/man1/$program\.1\.gz\$" <<<"$contents" ||
+            { echo "the package has no manual page for $program" >&2; return 1; }
+    done
+    dpkg-deb -f "$deb" Depends | grep -q 'fonts-wine' || { echo "no fonts-wine in Depends" >&2; return 1; }
+    tmp=$(mktemp -d)
+    dpkg-deb -x "$deb" "$tmp"
+    desktop-file-validate "$tmp/usr/share/applications/fixora.desktop"
+    for page in "$tmp"/usr/share/man/man1/*.1.gz; do
+        MANWIDTH=80 man --warnings -l "$page" 2>"$tmp/warnings" >/dev/null
+        [ ! -s "$tmp/warnings" ] || { cat "$tmp/warnings" >&2; rm -rf "$tmp"; return 1; }
+    done
+    rm -rf "$tmp"
+    echo "package: $deb"
+}
+
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+check_package
 [ "${FIXORA_QUICK:-0}" = 1 ] && exit 0
 
 echo "=== format and static checks ==="

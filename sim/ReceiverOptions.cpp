@@ -80,7 +80,7 @@ bool toResetMode(const std::string& text, std::optional<ResetMode>& out) {
 std::string ReceiverOptions::usage() {
     return R"(Usage: fixora-receiver [OPTION]...
 Simulated GPS receiver on a pseudo-terminal. Prints the terminal's path as the first
-line of standard output, then speaks NMEA 0183 on it until SIGINT or SIGTERM.
+line of standard output, then speaks NMEA 0183 on it until SIGINT, SIGTERM or SIGHUP.
 
 Connection:
   --link PATH          also make PATH a symbolic link to the terminal (an old link
@@ -116,8 +116,10 @@ Replay:
   --replay FILE        send a recorded capture instead of simulating, one epoch (the
                        lines up to the next GGA) per epoch period
   --replay-raw         send the capture's bytes as fast as the line speed allows
-  --baud BAUD          line speed for --replay-raw (default 57600, 10 bits a byte)
-  --loop               start the capture again at its end
+  --baud BAUD          line speed for --replay-raw, and only with it (default 57600,
+                       10 bits a byte)
+  --loop               start the capture again at its end; without it the receiver
+                       falls silent there and stays open
 
 Load:
   --flood BAUD         send simulated sentences back to back, as fast as a serial
@@ -131,6 +133,7 @@ Start tests:
                        MODE RESETCFG SIM_MS WALL_MS, e.g. "cold 4 40250 2013"
 
   --help, -h           show this text
+  --version            print the version and exit
 
 Input: sentences and UBX frames with a correct checksum only. psrf: $PSRF105,1*3E
 switches development data (extra debug lines each epoch) on, $PSRF105,0*3F off, and
@@ -192,6 +195,11 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
                 return false;
             }
             help = true;
+        } else if (arg == "--version") {
+            if (!flag()) {
+                return false;
+            }
+            version = true;
         } else if (arg == "--verbose" || arg == "-v") {
             if (!flag()) {
                 return false;

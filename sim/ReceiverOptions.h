@@ -49,6 +49,7 @@ struct ReceiverOptions {
     std::string ttffLogPath;
     bool verbose = false;
     bool help = false;
+    bool version = false;
 
     // Parses argv; on a bad command line returns false with a message in error.
     bool parse(int argc, char** argv, std::string& error);

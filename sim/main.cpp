@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         std::fputs(ReceiverOptions::usage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("fixora-receiver " FIXORA_VERSION);
+        return 0;
+    }
     ReceiverApp app(options);
     return app.run();
 }

@@ -29,12 +29,14 @@ const char kUsage[] =
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
     "and prints the decoded state as JSON.\n"
-    "  --each   one JSON object per line after every sentence, with its \"sentence\"\n"
+    "  --each       one JSON object per line after every sentence, with its \"sentence\"\n"
     "  --talkers any\n"
-    "           GGA, RMC, GSA and GSV of every talker (GN, GL, GA, GB, ...), each satellite\n"
-    "           with its \"constellation\"; GP (the default) decodes the GP talker only\n"
-    "  --lf     a line feed alone ends a line too\n"
-    "  --help   this text\n";
+    "               GGA, RMC, GSA and GSV of every talker (GN, GL, GA, GB, ...), each\n"
+    "               satellite with its \"constellation\"; GP (the default) decodes the GP\n"
+    "               talker only\n"
+    "  --lf         a line feed alone ends a line too\n"
+    "  --help, -h   this text\n"
+    "  --version    the version\n";
 
 bool IsStdin(const std::string& name) {
     return name == "-";
@@ -117,6 +119,9 @@ int main(int argc, char** argv) {
             return kExitBadInput;
         } else if (options && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (options && arg == "--version") {
+            std::puts("fixora-decode " FIXORA_VERSION);
             return 0;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "fixora-decode: unknown option %s\n%s", arg.c_str(), kUsage);
