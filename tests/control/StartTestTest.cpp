@@ -380,7 +380,8 @@ TEST_F(StartTest, WithoutItsLogATestCountsFromZeroAlreadyWhileTheLogsBoxIsUp) {
             if (text != "Failed to open Nav. Init. File..")
                 return;
             countAtBox = ControlText(page, IDC_STATIC_FIXCOUNT);
-            EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+            EXPECT_EQ(m_peer.Read(2000, "\r\n"),
+                      ReceiverFamily::For(ReceiverProtocol::Psrf).Restart(RestartMode::Hot));
             ReceiveAt(page, 1000000 + 7000, kFix); // handled while the box is up
             countAfterFix = ControlText(page, IDC_STATIC_FIXCOUNT);
         });
@@ -393,7 +394,8 @@ TEST_F(StartTest, WithoutItsLogATestCountsFromZeroAlreadyWhileTheLogsBoxIsUp) {
         EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "1"); // and not reset afterwards
         EXPECT_EQ(page->m_nFixCount, 1);
         EXPECT_EQ(page->m_bTestRunning, 1); // the test runs on without its log
-        EXPECT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+        EXPECT_EQ(m_peer.Read(2000, "\r\n"),
+                  ReceiverFamily::For(ReceiverProtocol::Psrf).Restart(RestartMode::Hot));
         ClickControl(page, IDC_BUTTON_OPEN);
         FixoraConfig::Instance().SetDocumentsFolder(m_docs);
     });
@@ -418,11 +420,13 @@ TEST_F(StartTest, AFixFromBeforeTheStartItIsHandledWithIsNeverTaken) {
             SCOPED_TRACE(c.legend);
             SetTestTickCount(c.firstStart);
             ClickControl(page, IDC_BUTTON_NAVINIT);
-            ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+            ASSERT_EQ(m_peer.Read(2000, "\r\n"),
+                      ReceiverFamily::For(ReceiverProtocol::Psrf).Restart(RestartMode::Hot));
             const DWORD second = c.firstStart + 5000u;
             SetTestTickCount(second);
             page->HandleFix(second, page->StartNumber());
-            ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+            ASSERT_EQ(m_peer.Read(2000, "\r\n"),
+                      ReceiverFamily::For(ReceiverProtocol::Psrf).Restart(RestartMode::Hot));
             EXPECT_EQ(page->CurrentStart().tick, second);
 
             SetTestTickCount(second + 500u);
@@ -435,7 +439,8 @@ TEST_F(StartTest, AFixFromBeforeTheStartItIsHandledWithIsNeverTaken) {
 
             page->HandleFix(second + 1000u, page->StartNumber()); // the first that counts
             EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "2");
-            ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+            ASSERT_EQ(m_peer.Read(2000, "\r\n"),
+                      ReceiverFamily::For(ReceiverProtocol::Psrf).Restart(RestartMode::Hot));
             ClickControl(page, IDC_CHECK_REPEAT); // stop
             ClickControl(page, IDC_CHECK_REPEAT); // and repeat again for the next case
         }
@@ -450,7 +455,8 @@ TEST_F(StartTest, ClosingTheSheetWhileATestWaitsClosesThePortAndLeavesAWholeLog)
         CSetting* page = sheet.m_pSetting;
         StartRepeated(page);
         ReceiveAt(page, 1000000 + 9000, kFix);
-        ASSERT_EQ(m_peer.Read(2000, "\r\n"), ReceiverSentences::kNavInit[0]);
+        ASSERT_EQ(m_peer.Read(2000, "\r\n"),
+                  ReceiverFamily::For(ReceiverProtocol::Psrf).Restart(RestartMode::Hot));
         // The body returns with the next start waiting: the sheet closes as Exit closes it.
     });
     EXPECT_EQ(theApp.m_bPortOpen, 0);
