@@ -113,10 +113,12 @@ void AllTalkersDecoder::NoteTime(std::string_view time, const NmeaTargets& targe
     const size_t n = std::min(time.size(), kKept);
     // The same text: as long (a zero after it) and the same characters (a shorter one kept
     // would meet its zero among them, which no field holds).
-    if (t->m_epochTime[n] == '\0' && std::memcmp(time.data(), t->m_epochTime, n) == 0)
+    // (An empty field's bytes may be no pointer at all, which the C functions must not see.)
+    if (t->m_epochTime[n] == '\0' && (n == 0 || std::memcmp(time.data(), t->m_epochTime, n) == 0))
         return;
     TableLock lock(targets.satelliteLock);
-    std::memcpy(t->m_epochTime, time.data(), n);
+    if (n > 0)
+        std::memcpy(t->m_epochTime, time.data(), n);
     std::memset(t->m_epochTime + n, 0, sizeof t->m_epochTime - n);
     t->m_bNewEpoch = true;
 }
