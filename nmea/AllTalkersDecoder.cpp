@@ -62,14 +62,18 @@ void CountInView(SatelliteTable& t) {
 }
 
 // The signal ID, the field after the last satellite of a message that has one (4 + 4n + 1
-// fields); 0 without.
+// fields): one hexadecimal digit, 1 to F. 0 without, or for a field that is no such digit (a
+// satellite cut short after its number, say).
 char SignalOf(const Fields& f) {
     const int count = f.Count();
     if (count < kGsvHead + 1 || count >= NmeaFieldSpans::kKeptFields ||
         (count - kGsvHead) % kPerSatellite != 1)
         return 0;
     std::string_view signal = f.Field(count - 1);
-    return signal.empty() ? 0 : signal[0];
+    if (signal.size() != 1)
+        return 0;
+    const char c = signal[0];
+    return (c >= '1' && c <= '9') || (c >= 'A' && c <= 'F') ? c : 0;
 }
 
 // The group of a talker and signal, made when first seen; nullptr once all are taken.
@@ -83,9 +87,20 @@ SatelliteTable::Group* GroupOf(SatelliteTable& t, char first, char second, char 
             talkerSeen = true;
         }
     }
-    if (t.m_nGroups == SatelliteTable::kMaxGroups)
-        return nullptr;
-    SatelliteTable::Group& group = t.m_groups[t.m_nGroups++];
+    SatelliteTable::Group* free = nullptr;
+    if (t.m_nGroups < SatelliteTable::kMaxGroups) {
+        free = &t.m_groups[t.m_nGroups++];
+    } else {
+        // All taken: a group that holds nothing (cleared by a bad part, never begun) makes room,
+        // so that damaged talkers or signals cannot keep a real one out for good.
+        for (int g = 0; g < t.m_nGroups && !free; ++g) {
+            if (t.m_groups[g].inView == 0 && t.m_groups[g].parts == 0)
+                free = &t.m_groups[g];
+        }
+        if (!free)
+            return nullptr;
+    }
+    SatelliteTable::Group& group = *free;
     group.talker[0] = first;
     group.talker[1] = second;
     group.signal = signal;
@@ -113,10 +128,12 @@ void AllTalkersDecoder::NoteTime(std::string_view time, const NmeaTargets& targe
     const size_t n = std::min(time.size(), kKept);
     // The same text: as long (a zero after it) and the same characters (a shorter one kept
     // would meet its zero among them, which no field holds).
-    if (t->m_epochTime[n] == '\0' && std::memcmp(time.data(), t->m_epochTime, n) == 0)
+    // (An empty field's bytes may be no pointer at all, which the C functions must not see.)
+    if (t->m_epochTime[n] == '\0' && (n == 0 || std::memcmp(time.data(), t->m_epochTime, n) == 0))
         return;
     TableLock lock(targets.satelliteLock);
-    std::memcpy(t->m_epochTime, time.data(), n);
+    if (n > 0)
+        std::memcpy(t->m_epochTime, time.data(), n);
     std::memset(t->m_epochTime + n, 0, sizeof t->m_epochTime - n);
     t->m_bNewEpoch = true;
 }

@@ -227,6 +227,11 @@ TEST_F(AllTalkers, TheTableKeepsWhatFitsAndDropsTheRestAlone) {
         Parse(s);
     EXPECT_EQ(Sat().m_nGroups, SatelliteTable::kMaxGroups);
     EXPECT_EQ(InView().size(), 64u + 7u) << "G03 of the ninth group is not among them";
+    // A group emptied by a bad part makes room for it.
+    Parse("$GQGSV,2,2,01,01,1,1,1");
+    Parse("$GPGSV,1,1,01,03,1,1,1,8");
+    EXPECT_EQ(InView().size(), 64u + 7u);
+    EXPECT_EQ(InView()[2], "G03/1/-");
 }
 
 TEST_F(AllTalkers, ASignalsGroupIsKeptApartFromTheTalkersOtherSignal) {

@@ -1,12 +1,16 @@
 // A paint while the parser rewrites the table on its own thread: the paint draws one whole
 // table, all of it from the same moment, and never a text being replaced. Run under
 // ThreadSanitizer, a read of the table outside its lock shows as a race here.
+#include "nmea/NmeaTargets.h"
+#include "nmea/SentenceDecoder.h"
+#include "pages/InformationTexts.h"
 #include "pages/SatelliteTestPage.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -61,6 +65,48 @@ TEST(SatelliteTableLock, APaintDrawsOneWholeTableWhileTheParserRewritesIt) {
     stop.store(true);
     parser.join();
     EXPECT_GT(cycles.load(), 0);
+}
+
+// The same with every talker: the decoders themselves write the per-talker groups, the used
+// union and the epoch under the lock the application gives them.
+TEST(SatelliteTableLock, APaintWhileEveryTalkerIsDecodedDrawsWholeSatellites) {
+    SatelliteTestPage t;
+    CSatellite& page = t.Page();
+    page.m_bAllTalkers = true;
+    InformationTexts info;
+    NmeaTargets targets;
+    targets.information = &info;
+    targets.satellites = &page;
+    targets.satelliteLock = &page.m_tableLock;
+    targets.allTalkers = true;
+    const char* const epochs[2][4] = {
+        {"$GNGGA,000001,,,,,1", "$GNGSA,A,3,05,,,,,,,,,,,,1,1,1,1",
+         "$GPGSV,1,1,02,05,45,045,40,07,30,100,20", "$GAGSV,1,1,01,11,60,200,30"},
+        {"$GNGGA,000002,,,,,1", "$GNGSA,A,3,11,,,,,,,,,,,,1,1,1,3", "$GPGSV,1,1,01,05,45,045,40",
+         "$GAGSV,2,1,05,11,60,200,30,12,10,10,10,13,20,20,20,14,"
+         "30,30,30"}};
+    std::atomic<bool> stop{false};
+    std::thread parser([&] {
+        for (int n = 0; !stop.load(); ++n) {
+            for (const char* s : epochs[n & 1])
+                SentenceDecoder::Decode(s, targets);
+            std::this_thread::yield();
+        }
+    });
+    for (int paint = 0; paint < 40; ++paint) {
+        std::set<std::wstring> labels;
+        for (const GdiCall& c : t.PaintCalls())
+            if (c.op == GdiOp::DrawText && c.text.size() == 3 &&
+                (c.text[0] == L'G' || c.text[0] == L'E'))
+                labels.insert(c.text);
+        // One epoch's sky or the other's, never a mixture of a satellite's texts.
+        for (const std::wstring& label : labels)
+            EXPECT_TRUE(label == L"G05" || label == L"G07" || label == L"E11" || label == L"E12" ||
+                        label == L"E13" || label == L"E14")
+                << std::string(label.begin(), label.end());
+    }
+    stop.store(true);
+    parser.join();
 }
 
 } // namespace
