@@ -293,23 +293,18 @@ void CSatellite::DrawBar(CDC& dc, int i, const Bar& bar) {
 void CSatellite::DrawAllTalkers(CDC& dc) {
     m_paint.SatellitesInView(m_inView);
     SatelliteTable::ChooseBars(m_inView, m_bars);
-    m_labels.resize(m_inView.size() + m_bars.size());
-    size_t n = 0;
     for (const Shown& sat : m_inView) {
-        CString& label = m_labels[n++];
-        label = Label(sat.satellite->key);
-        DrawMarker(dc, SkyPoint(sat.satellite->elevation, sat.satellite->azimuth), sat.used, label,
-                   true);
+        DrawMarker(dc, SkyPoint(sat.satellite->elevation, sat.satellite->azimuth), sat.used,
+                   Label(sat.satellite->key), true);
     }
     for (int i = 0; i < kSlots; ++i) {
-        Bar bar{nullptr, nullptr, false, true};
         if (static_cast<size_t>(i) < m_bars.size()) {
             const Shown& sat = m_bars[static_cast<size_t>(i)];
-            CString& label = m_labels[n++];
-            label = Label(sat.satellite->key);
-            bar = Bar{&label, &sat.satellite->snr, sat.used, true};
+            const CString label = Label(sat.satellite->key);
+            DrawBar(dc, i, Bar{&label, &sat.satellite->snr, sat.used, true});
+        } else {
+            DrawBar(dc, i, Bar{nullptr, nullptr, false, true});
         }
-        DrawBar(dc, i, bar);
     }
 }
 

@@ -66,5 +66,4 @@ private:
     bool m_bPainting = false;
     std::vector<Shown> m_inView;
     std::vector<Shown> m_bars;
-    std::vector<CString> m_labels;
 };

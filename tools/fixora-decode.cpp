@@ -175,7 +175,12 @@ int main(int argc, char** argv) {
                      "a sentence longer than that is not decoded, a shorter one within such a "
                      "line is\n",
                      session.CutLines(), LineAssembler::kMaxLength);
-    if (session.Lines() == 0 && session.UnfinishedBytes() > 0)
+    if (decode.lineFeeds && session.UnfinishedBytes() > 0)
+        std::fprintf(stderr,
+                     "fixora-decode: the input ends with %d byte(s) after the last line end (a "
+                     "carriage return or a line feed), so they were not decoded\n",
+                     session.UnfinishedBytes());
+    else if (session.Lines() == 0 && session.UnfinishedBytes() > 0)
         std::fprintf(stderr, "fixora-decode: the input holds no carriage return, so no complete "
                              "line: lines end only at a carriage return (a file with line feeds "
                              "alone is not raw receiver output; --lf takes a line feed as a line "

@@ -354,6 +354,11 @@ TEST_F(DecodeToolTest, LfTakesALineFeedAloneAsALineEnd) {
     const std::string b = TempFile("b", lf.substr(lf.find('\n') + 1));
     EXPECT_EQ(Decode("--lf --each '" + a + "' '" + b + "'").out, expected.out);
 
+    // What follows the last line end is still named as not decoded.
+    const std::string unfinished = lf + "$GPGGA,12";
+    Outcome tail = Decode("--lf", &unfinished);
+    EXPECT_NE(tail.err.find("9 byte(s) after the last line end"), std::string::npos) << tail.err;
+
     // Without --lf nothing is decoded, and the note names the option.
     Outcome plain = Decode("", &lf);
     EXPECT_NE(plain.err.find("--lf takes a line feed as a line end too"), std::string::npos)

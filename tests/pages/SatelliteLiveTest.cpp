@@ -1,0 +1,107 @@
+// A multi-GNSS receiver over a real serial line (a pseudo-terminal), through the reader thread
+// and the application's parser into the sheet's pages: with every talker the sky fills with
+// all four constellations and the used ones are green; with the default only the GPS talker's
+// satellites are decoded, as always.
+#include "pages/ScopedTalkers.h"
+
+#include "app/CMainSheet.h"
+#include "control/CSetting.h"
+#include "pages/CInformation.h"
+#include "pages/CSatellite.h"
+#include "res/resource.h"
+#include "support/Controls.h"
+#include "support/PtyPeer.h"
+#include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+
+#include "platform/NativeWindow.h"
+#include "platform/UiThread.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Capture() {
+    std::ifstream in(FIXORA_SOURCE_DIR "/tests/tools/data/multi-gnss.nmea", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Seen {
+    int inView = 0, used = 0;
+    std::string latitude;
+    int green = 0, red = 0;
+};
+
+// Opens the port, sends the capture until the page shows what is expected, and grabs the
+// Satellite tab.
+Seen SendUntilShown(PtyPeer& peer, int wantInView) {
+    Seen seen;
+    const std::string capture = Capture();
+    ClearMessages();
+    RunMainSheet([&](CMainSheet& sheet) {
+        SelectTab(sheet, 2);
+        ClickControl(sheet.m_pSetting, IDC_BUTTON_OPEN);
+        CSatellite& sat = *sheet.m_pSatellite;
+        auto inView = [&] {
+            std::lock_guard<std::mutex> lock(sat.m_tableLock);
+            return sat.m_nInView;
+        };
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                peer.Write(capture);
+                return inView() == wantInView;
+            },
+            20000));
+        ClickControl(sheet.m_pSetting, IDC_BUTTON_OPEN);
+        UiThread::ProcessPending();
+        {
+            std::lock_guard<std::mutex> lock(sat.m_tableLock);
+            seen.inView = sat.m_nInView;
+            seen.used = sat.m_nUsed;
+        }
+        seen.latitude = sheet.m_pInformation->m_strLatitude.ToUtf8();
+        const QImage img = sat.GetSafeHwnd()->Widget()->grab().toImage();
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                seen.green += img.pixel(x, y) == qRgb(0, 255, 0);
+                seen.red += img.pixel(x, y) == qRgb(255, 0, 0);
+            }
+        }
+    });
+    EXPECT_TRUE(ShownMessages().empty());
+    return seen;
+}
+
+TEST(SatelliteLive, EveryTalkerShowsTheWholeMultiGnssSky) {
+    ScopedTalkers talkers("any");
+    PtyPeer peer;
+    peer.MapAs("COM4:");
+    const Seen seen = SendUntilShown(peer, 30);
+    EXPECT_EQ(seen.inView, 30);
+    EXPECT_EQ(seen.used, 21);
+    EXPECT_EQ(seen.latitude, "N48°07'2.28\"") << "from $GNGGA";
+    EXPECT_GT(seen.green, 1000) << "used satellites and their bars";
+    EXPECT_GT(seen.red, 100) << "satellites not used";
+}
+
+TEST(SatelliteLive, TheDefaultDecodesTheGpTalkerOnly) {
+    ScopedTalkers talkers("GP");
+    PtyPeer peer;
+    peer.MapAs("COM4:");
+    const Seen seen = SendUntilShown(peer, 9);
+    EXPECT_EQ(seen.inView, 9) << "the $GPGSV group alone";
+    EXPECT_EQ(seen.used, 0) << "no $GPGSA in the capture";
+    EXPECT_EQ(seen.latitude, "") << "no $GPGGA either";
+    EXPECT_EQ(seen.green, 0);
+}
+
+} // namespace
