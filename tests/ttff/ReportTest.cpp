@@ -54,18 +54,19 @@ TEST(CampaignReport, JsonHoldsTheReceiverTheStartsAndTheSummaryWithNullsForTheUn
                                 std::string("cold"),  "done"};
     EXPECT_EQ(
         Json(header, {ColdFix(), ColdTimeout()}),
-        R"({"tool":"fixora-ttff","version":"1.0","receiver":{"port":"COM4:","baud":4800,)"
-        R"("protocol":"psrf","version_text":"QYM-FIX-SIM-1.0"},"mode":"cold","ended":"done",)"
-        R"("starts":[{"n":1,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:00:00.123Z",)"
-        R"("result":"fix","ttff_ms":40250,"fix_quality":1,"satellites_used":8,"hdop":0.9,)"
-        R"("latitude":37.387815,"longitude":-121.972586},)"
-        R"({"n":2,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:05:00.500Z",)"
-        R"("result":"timeout","ttff_ms":null,"fix_quality":null,"satellites_used":null,)"
-        R"("hdop":null,"latitude":null,"longitude":null}],)"
-        R"("summary":{"n":2,"fixes":1,"timeouts":1,"failures":0,"min_ms":40250,)"
-        R"("median_ms":40250,"mean_ms":40250,"p90_ms":40250,"p95_ms":40250,"max_ms":40250,)"
-        R"("stdev_ms":null,"spread_median_m":0,"spread_p95_m":0}})"
-        "\n");
+        R"({"tool":"fixora-ttff","version":")" + std::string(CampaignReport::Version()) +
+            R"(","receiver":{"port":"COM4:","baud":4800,)"
+            R"("protocol":"psrf","version_text":"QYM-FIX-SIM-1.0"},"mode":"cold","ended":"done",)"
+            R"("starts":[{"n":1,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:00:00.123Z",)"
+            R"("result":"fix","ttff_ms":40250,"fix_quality":1,"satellites_used":8,"hdop":0.9,)"
+            R"("latitude":37.387815,"longitude":-121.972586},)"
+            R"({"n":2,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:05:00.500Z",)"
+            R"("result":"timeout","ttff_ms":null,"fix_quality":null,"satellites_used":null,)"
+            R"("hdop":null,"latitude":null,"longitude":null}],)"
+            R"("summary":{"n":2,"fixes":1,"timeouts":1,"failures":0,"min_ms":40250,)"
+            R"("median_ms":40250,"mean_ms":40250,"p90_ms":40250,"p95_ms":40250,"max_ms":40250,)"
+            R"("stdev_ms":null,"spread_median_m":0,"spread_p95_m":0}})"
+            "\n");
 }
 
 TEST(CampaignReport, JsonOfACampaignWithNoStartAndNoReceiverText) {

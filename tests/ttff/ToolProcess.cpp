@@ -31,6 +31,7 @@ ToolProcess::ToolProcess(const std::string& program, const std::vector<std::stri
     std::vector<std::string> argv = {std::string(FIXORA_BINARY_DIR) + "/" + program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
+    cargs.reserve(argv.size() + 1);
     for (auto& a : argv)
         cargs.push_back(a.data());
     cargs.push_back(nullptr);

@@ -93,6 +93,10 @@ std::string Counted(int count, const char* one, const char* many) {
 
 } // namespace
 
+const char* CampaignReport::Version() {
+    return FIXORA_TTFF_VERSION;
+}
+
 std::string CampaignReport::NumberText(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     double rounded = std::round(value * scale) / scale;
@@ -188,7 +192,7 @@ bool CampaignReport::WriteJson(std::FILE* file, const CampaignHeader& header,
     JsonWriter out(file);
     out.Raw('{');
     Member(out, "tool", Text(std::string("fixora-ttff")), true);
-    Member(out, "version", Text(std::string(kVersion)));
+    Member(out, "version", Text(std::string(Version())));
     out.Raw(",\"receiver\":{");
     Member(out, "port", Text(header.port), true);
     Member(out, "baud", Whole(header.baud));

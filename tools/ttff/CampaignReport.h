@@ -49,7 +49,8 @@ public:
     // A number rounded to at most decimals places, without trailing zeros: 40250, 0.9.
     static std::string NumberText(double value, int decimals);
 
-    static constexpr const char* kVersion = "1.0";
+    // The tool's version: Fixora's.
+    static const char* Version();
 
 private:
     static void StartsJson(JsonWriter& out, const std::vector<StartRecord>& starts);

@@ -5,13 +5,14 @@
 #include "tools/ttff/TtffLink.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr size_t kReadSize = 1024;
 
 std::chrono::milliseconds Ms(double seconds) {
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
+    return std::chrono::milliseconds(std::llround(seconds * 1000.0));
 }
 
 int64_t UtcNowMs() {
@@ -32,6 +33,7 @@ uint32_t StartCampaign::Tick(Clock::time_point t) {
 }
 
 void StartCampaign::OnSentence(const char* sentence, int length) {
+    m_heard = true;
     const std::string_view text(sentence, static_cast<size_t>(length));
     if (auto version = FixSentence::VersionText(sentence))
         m_versionText = std::move(version);
@@ -147,12 +149,25 @@ StartRecord StartCampaign::RunStart(int number) {
 
 bool StartCampaign::Recover() {
     m_assembler.Reset();
-    if (m_link.Reopen(m_stop, m_error))
-        return true;
-    return false;
+    if (!m_link.Reopen(m_stop, m_error))
+        return false;
+    AwaitReceiver();
+    return true;
+}
+
+void StartCampaign::AwaitReceiver() {
+    // A receiver that has just been opened may still be waking (a simulated one notices a new
+    // listener only every 20 ms): a command sent into that gap would start its clock late.
+    m_heard = false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kGreetingMs);
+    while (!m_heard && m_stop.load() == 0 && Clock::now() < deadline) {
+        if (!ReadOnce(kStopLookMs))
+            return;
+    }
 }
 
 StartCampaign::End StartCampaign::Run(const std::function<void(const StartRecord&)>& onStart) {
+    AwaitReceiver();
     for (int number = 1; number <= m_settings.count; ++number) {
         if (m_stop.load() != 0)
             return End::Interrupted;

@@ -55,6 +55,7 @@ public:
 
     static constexpr int kStopLookMs = 200;
     static constexpr int kRedrawMs = 100;
+    static constexpr int kGreetingMs = 2000;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -68,6 +69,8 @@ private:
     StartRecord RunStart(int number);
     // Reopens a lost link; false (m_error set) when it stays lost or a stop came.
     bool Recover();
+    // Reads until the receiver has said something (a sentence), at most kGreetingMs.
+    void AwaitReceiver();
     void ShowWaiting(int number, Clock::time_point now);
     void ShowFinished();
 
@@ -92,4 +95,5 @@ private:
     std::optional<FixSentence::Gga> m_fix;
     Clock::time_point m_fixArrival;
     Clock::time_point m_lastRedraw;
+    bool m_heard = false; // a sentence arrived since the link was (re)opened
 };

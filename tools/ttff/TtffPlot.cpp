@@ -82,7 +82,9 @@ std::string Cross(double x, double y, const char* colour) {
 std::string SecondsAxis(const Axis& a, bool vertical, double across0, double across1) {
     std::string svg;
     const double step = TickStep(a.hi - a.lo, 6);
-    for (double v = a.lo; v <= a.hi + step * 1e-6; v += step) {
+    const auto ticks = static_cast<int>(std::floor((a.hi - a.lo) / step + 1e-6));
+    for (int i = 0; i <= ticks; ++i) {
+        const double v = a.lo + i * step;
         const double p = a(v);
         const std::string label = CampaignReport::NumberText(v, 3);
         if (vertical) {
@@ -114,9 +116,10 @@ std::string PerStartPanel(const TtffPlot::Input& in, const Axis& y) {
     const int n = std::max(1, static_cast<int>(in.starts.size()));
     const Axis x{0.5, n + 0.5, kLeftX0, kLeftX1};
     std::string svg = SecondsAxis(y, true, kLeftX0, kLeftX1);
-    const double step = std::max(1.0, TickStep(n, 6));
-    for (double k = 1; k <= n; k += step)
-        svg += Text(x(k), kBottom + 16, CampaignReport::NumberText(k, 0));
+    // Start numbers: 1, then multiples of a round step.
+    const auto step = static_cast<int>(std::max(1.0, TickStep(n, 6)));
+    for (int k = step == 1 ? 1 : step; k <= n; k += step)
+        svg += Text(x(k), kBottom + 16, std::to_string(k));
     svg += "<rect x=\"" + Num(kLeftX0) + "\" y=\"" + Num(kTop) + "\" width=\"" +
            Num(kLeftX1 - kLeftX0) + "\" height=\"" + Num(kBottom - kTop) +
            "\" fill=\"none\" stroke=\"#555\"/>\n";

@@ -268,7 +268,7 @@ int TtffProgram::Main(const std::vector<std::string>& args) {
         return kExitOk;
     }
     if (command == "--version") {
-        std::printf("%s %s\n", kProgram, CampaignReport::kVersion);
+        std::printf("%s %s\n", kProgram, CampaignReport::Version());
         return kExitOk;
     }
     return Usage("unknown command " + command + " (run or summarize)");
