@@ -20,6 +20,11 @@ std::string Num(double v) {
     return CampaignReport::NumberText(v, 1);
 }
 
+// Seconds for a label: tenths, or hundredths below 10 s, where close values would read alike.
+std::string Label(double seconds) {
+    return CampaignReport::NumberText(seconds, seconds < 10 ? 2 : 1) + " s";
+}
+
 std::string Escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
@@ -124,14 +129,11 @@ std::string PerStartPanel(const TtffPlot::Input& in, const Axis& y) {
            Num(kLeftX1 - kLeftX0) + "\" height=\"" + Num(kBottom - kTop) +
            "\" fill=\"none\" stroke=\"#555\"/>\n";
     if (in.summary.medianMs)
-        svg +=
-            Marker(y, true, *in.summary.medianMs / 1000.0, kMedianColour,
-                   "median " + CampaignReport::NumberText(*in.summary.medianMs / 1000.0, 1) + " s",
-                   kLeftX0, kLeftX1, 0);
+        svg += Marker(y, true, *in.summary.medianMs / 1000.0, kMedianColour,
+                      "median " + Label(*in.summary.medianMs / 1000.0), kLeftX0, kLeftX1, 0);
     if (in.summary.p95Ms)
         svg += Marker(y, true, *in.summary.p95Ms / 1000.0, kP95Colour,
-                      "p95 " + CampaignReport::NumberText(*in.summary.p95Ms / 1000.0, 1) + " s",
-                      kLeftX0, kLeftX1, 1);
+                      "p95 " + Label(*in.summary.p95Ms / 1000.0), kLeftX0, kLeftX1, 1);
     for (const StartRecord& s : in.starts) {
         const double px = x(s.number);
         if (s.result == StartResult::Fix && s.ttffMs) {
@@ -204,7 +206,7 @@ std::string Legend(const TtffPlot::Input& in) {
     svg += Cross(x + 4, y - 4, kTimeoutColour);
     std::string timeout = std::to_string(s.timeouts) + " timed out";
     if (in.timeoutS)
-        timeout += " (" + CampaignReport::NumberText(*in.timeoutS, 1) + " s)";
+        timeout += " (" + Label(*in.timeoutS) + ")";
     svg += Text(x + 12, y, timeout, "start");
     x += 190;
     svg += Cross(x + 4, y - 4, kFailedColour);
