@@ -13,6 +13,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -293,10 +294,25 @@ INSTANTIATE_TEST_SUITE_P(
                         {"summarize", "/nonexistent/QYM_GPS_NAV_INIT_CS_1.txt"},
                         1,
                         "cannot read"},
+        CommandLineCase{"SummarizeDirectory", {"summarize", "/tmp"}, 1, "Is a directory"},
         CommandLineCase{"RunHelp", {"run", "--help"}, 0, "--max-timeouts N"},
         CommandLineCase{"SummarizeHelp", {"summarize", "-h"}, 0, "usage: fixora-ttff summarize"},
         CommandLineCase{"Help", {"--help"}, 0, "usage: fixora-ttff run"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.legend; });
+
+TEST(TtffCampaign, AReportNamingAFifoNobodyReadsFailsAtOnceInsteadOfHanging) {
+    const std::string dir = ToolProcess::TempFolder();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ToolProcess tool(kTool,
+                     {"run", "--port", "/dev/null", "--mode", "cold", "--csv", dir + "/fifo"});
+    EXPECT_EQ(tool.Wait(30), 1);
+    EXPECT_NE(tool.Stderr().find("cannot write " + dir + "/fifo"), std::string::npos)
+        << tool.Stderr();
+    // As a log to summarize, the same FIFO reads as empty.
+    ToolProcess summary(kTool, {"summarize", dir + "/fifo"});
+    EXPECT_EQ(summary.Wait(30), 0) << summary.Stderr();
+    fs::remove_all(dir);
+}
 
 TEST(TtffSummarize, LogsOfTheSettingsPageGiveOneSummaryEachAndOneOverAll) {
     const std::string dir = ToolProcess::TempFolder();

@@ -15,10 +15,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -169,9 +170,17 @@ public:
         if (!values.Has(option))
             return true;
         m_path = values.Get(option);
-        m_file = std::fopen(m_path.c_str(), "w");
+        // Opened without waiting, so that a FIFO nobody reads fails here instead of hanging
+        // the campaign before its first start; a reader that is there keeps it blocking.
+        const int fd =
+            ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        m_file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
         if (!m_file) {
             Complain("cannot write " + m_path + ": " + std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
             return false;
         }
         return true;
@@ -207,12 +216,46 @@ private:
     bool m_failed = false;
 };
 
+// A log's whole text; false, with a message, when it cannot be read. A FIFO without a writer
+// reads as empty instead of waiting for one; a directory is refused.
+bool ReadWhole(const std::string& path, std::string& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        error = EISDIR;
+    if (fd >= 0 && error == 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                content.append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno == EAGAIN) {
+                break;
+            } else if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (error != 0)
+        Complain("cannot read " + path + ": " + std::strerror(error));
+    return error == 0;
+}
+
 void CatchStopSignals() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A file that reaches its size limit, or a reader of standard output that went away, is a
+    // failed write to report, not a reason to die with the starts unwritten.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // Writes the JSON and the SVG; false when one of them could not be written.
@@ -430,16 +473,12 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
     std::vector<LogReport> files;
     std::vector<StartRecord> all;
     for (const std::string& path : values.Operands()) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream content;
-        if (in)
-            content << in.rdbuf();
-        if (!in || in.bad()) {
-            Complain("cannot read " + path + ": " + std::strerror(errno));
+        std::string content;
+        if (!ReadWhole(path, content)) {
             readable = false;
             continue;
         }
-        StartLogReader::Log log = StartLogReader::Parse(path, content.str());
+        StartLogReader::Log log = StartLogReader::Parse(path, content);
         for (const auto& bad : log.badLines)
             Complain(path + ":" + std::to_string(bad.line) +
                      ": not a line \"NNN hh:mm:ss\", skipped: \"" + bad.text + "\"");
