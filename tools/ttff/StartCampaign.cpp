@@ -149,6 +149,9 @@ StartRecord StartCampaign::RunStart(int number) {
 
 bool StartCampaign::Recover() {
     m_assembler.Reset();
+    // Said even with --quiet: a fault, and the wait for the port can be long.
+    std::fprintf(stderr, "%sfixora-ttff: %s hung up; opening it again\n",
+                 m_settings.progressIsTerminal ? "\r\033[K" : "", m_link.Port().c_str());
     if (!m_link.Reopen(m_stop, m_error))
         return false;
     AwaitReceiver();
