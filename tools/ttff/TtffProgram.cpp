@@ -273,6 +273,77 @@ bool WriteReports(Output& json, Output& svg, const CampaignHeader& header,
     return svg.Close() && ok;
 }
 
+// What a run's command line asks for, once every value has been checked.
+struct RunRequest {
+    StartCampaign::Settings settings;
+    std::string protocolName; // as the settings spell it; "auto" included
+    int baud = 57600;
+    int retries = TtffLink::kReopenTries;
+    Limits limits;
+};
+
+// False, with the message for the usage error, when a value is wrong.
+bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std::string& error) {
+    StartCampaign::Settings& settings = request.settings;
+    const auto mode = ReceiverFamily::RestartModeFromName(values.Get("mode"));
+    if (!mode) {
+        error = "--mode wants hot, warm, cold or clear, not \"" + values.Get("mode") + "\"";
+        return false;
+    }
+    settings.mode = *mode;
+
+    const FixoraConfig& config = FixoraConfig::Instance();
+    request.protocolName =
+        FixoraConfig::ProtocolValue(values.Get("protocol", config.ReceiverProtocol()));
+    if (request.protocolName.empty()) {
+        error = "--protocol wants psrf, pmtk, ubx, pair or auto, not \"" + values.Get("protocol") +
+                "\"";
+        return false;
+    }
+    const std::string talkers =
+        FixoraConfig::TalkersValue(values.Get("talkers", config.NmeaTalkers()));
+    if (talkers.empty()) {
+        error = "--talkers wants GP or any, not \"" + values.Get("talkers") + "\"";
+        return false;
+    }
+    settings.anyTalker = talkers == "any";
+
+    if (values.Has("baud")) {
+        const auto given = Whole(values, "baud", 0, 1'000'000, error);
+        if (!given || std::find(std::begin(kBauds), std::end(kBauds), *given) == std::end(kBauds)) {
+            error = "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"" +
+                    values.Get("baud") + "\"";
+            return false;
+        }
+        request.baud = static_cast<int>(*given);
+    }
+    auto number = [&](const char* name, double fallback, double min, double max) {
+        return values.Has(name) ? Number(values, name, min, max, error) : fallback;
+    };
+    auto whole = [&](const char* name, long long fallback, long long min) {
+        return values.Has(name) ? Whole(values, name, min, 1'000'000, error)
+                                : std::optional<long long>(fallback);
+    };
+    const auto count = whole("count", 10, 1);
+    const auto timeout = number("timeout", 300, 0.001, 1e7);
+    const auto minTtff = number("min-ttff", 1, 0, 1e7);
+    const auto settle = number("settle", 0, 0, 1e7);
+    const auto retries = whole("retries", TtffLink::kReopenTries, 0);
+    if (!count || !timeout || !minTtff || !settle || !retries ||
+        !ReadLimits(values, request.limits, error))
+        return false;
+    settings.count = static_cast<int>(*count);
+    settings.timeoutS = *timeout;
+    settings.minTtffS = *minTtff;
+    settings.settleS = *settle;
+    request.retries = static_cast<int>(*retries);
+    if (!values.Has("quiet")) {
+        settings.progress = stderr;
+        settings.progressIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string TtffProgram::RunHelp() {
@@ -333,53 +404,11 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     if (!values.Has("mode"))
         return Usage("--mode is required (hot, warm, cold or clear)");
 
-    StartCampaign::Settings settings;
-    const auto mode = ReceiverFamily::RestartModeFromName(values.Get("mode"));
-    if (!mode)
-        return Usage("--mode wants hot, warm, cold or clear, not \"" + values.Get("mode") + "\"");
-    settings.mode = *mode;
-
-    const FixoraConfig& config = FixoraConfig::Instance();
-    const std::string protocolName =
-        FixoraConfig::ProtocolValue(values.Get("protocol", config.ReceiverProtocol()));
-    if (protocolName.empty())
-        return Usage("--protocol wants psrf, pmtk, ubx, pair or auto, not \"" +
-                     values.Get("protocol") + "\"");
-    const std::string talkers =
-        FixoraConfig::TalkersValue(values.Get("talkers", config.NmeaTalkers()));
-    if (talkers.empty())
-        return Usage("--talkers wants GP or any, not \"" + values.Get("talkers") + "\"");
-    settings.anyTalker = talkers == "any";
-
-    int baud = 57600;
-    if (values.Has("baud")) {
-        const auto given = Whole(values, "baud", 0, 1'000'000, error);
-        if (!given || std::find(std::begin(kBauds), std::end(kBauds), *given) == std::end(kBauds))
-            return Usage("--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"" +
-                         values.Get("baud") + "\"");
-        baud = static_cast<int>(*given);
-    }
-    auto number = [&](const char* name, double fallback, double min, double max) {
-        return values.Has(name) ? Number(values, name, min, max, error) : fallback;
-    };
-    const auto count = values.Has("count") ? Whole(values, "count", 1, 1'000'000, error)
-                                           : std::optional<long long>(10);
-    const auto timeout = number("timeout", 300, 0.001, 1e7);
-    const auto minTtff = number("min-ttff", 1, 0, 1e7);
-    const auto settle = number("settle", 0, 0, 1e7);
-    const auto retries = values.Has("retries") ? Whole(values, "retries", 0, 1'000'000, error)
-                                               : std::optional<long long>(TtffLink::kReopenTries);
-    Limits limits;
-    if (!count || !timeout || !minTtff || !settle || !retries || !ReadLimits(values, limits, error))
+    RunRequest request;
+    if (!ReadRunRequest(values, request, error))
         return Usage(error);
-    settings.count = static_cast<int>(*count);
-    settings.timeoutS = *timeout;
-    settings.minTtffS = *minTtff;
-    settings.settleS = *settle;
-    if (!values.Has("quiet")) {
-        settings.progress = stderr;
-        settings.progressIsTerminal = ::isatty(STDERR_FILENO) == 1;
-    }
+    const StartCampaign::Settings& settings = request.settings;
+    const Limits& limits = request.limits;
 
     const std::string port = values.Get("port");
     if (TtffLink::DeviceFor(port, error).empty()) {
@@ -393,13 +422,13 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         return kExitFailure;
     CatchStopSignals();
 
-    TtffLink link(port, baud, static_cast<int>(*retries));
+    TtffLink link(port, request.baud, request.retries);
     if (!link.Open(error)) {
         Complain(error);
         return kExitFailure;
     }
     StartCampaign campaign(link, settings, g_stop);
-    if (protocolName == "auto") {
+    if (request.protocolName == "auto") {
         const auto found = campaign.DetectProtocol(kDetectSeconds);
         if (found) {
             campaign.SetProtocol(*found);
@@ -408,7 +437,7 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
                      CampaignReport::NumberText(kDetectSeconds, 0) + " s; using psrf");
         }
     } else {
-        campaign.SetProtocol(*ReceiverFamily::FromName(protocolName));
+        campaign.SetProtocol(*ReceiverFamily::FromName(request.protocolName));
     }
 
     bool written = csv.Write(CampaignReport::CsvHeader());
@@ -422,8 +451,8 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     const CampaignSummary summary = CampaignSummary::Of(starts);
     CampaignHeader header;
     header.port = port;
-    header.baud = baud;
-    header.protocol = starts.empty() ? std::string(protocolName) : *starts.front().protocol;
+    header.baud = request.baud;
+    header.protocol = starts.empty() ? request.protocolName : *starts.front().protocol;
     header.versionText = campaign.VersionText();
     header.mode = std::string(ReceiverFamily::RestartModeName(settings.mode));
     header.ended = end == StartCampaign::End::Done          ? "done"
