@@ -12,9 +12,14 @@
 #include "support/TestEnv.h"
 
 #include "platform/FixoraConfig.h"
+#include "platform/SheetDialog.h"
+
+#include <QDir>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -33,6 +38,11 @@ TEST(TtffSummarize, ReadsTheLogOfARepeatedTestOnTheSettingsPage) {
         ChooseListItem(page, IDC_COMBO_NAVINIT, 2);
         ClickControl(page, IDC_CHECK_REPEAT);
         ClickControl(page, IDC_BUTTON_NAVINIT);
+        // Half-way, the page as the README shows a repeated test (with FIXORA_SCREENSHOT_DIR).
+        ASSERT_TRUE(WaitUntil([&] { return page->m_nFixCount >= kFixes / 2; }, 60000));
+        if (const char* dir = std::getenv("FIXORA_SCREENSHOT_DIR"))
+            sheet.Dialog()->grab().save(
+                QDir(QString::fromLocal8Bit(dir)).filePath("settings-repeated-test-scale1.png"));
         ASSERT_TRUE(WaitUntil([&] { return page->m_nFixCount >= kFixes; }, 60000));
         ClickControl(page, IDC_CHECK_REPEAT); // stop
         ClickControl(page, IDC_BUTTON_OPEN);
