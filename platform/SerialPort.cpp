@@ -176,10 +176,17 @@ DWORD SerialPort::Block(short events, Direction direction, int timeoutMs, short*
 }
 
 BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD* read) {
+    return ReadWithin(buffer, toRead, read, -1);
+}
+
+BOOL SerialPort::ReadWithin(void* buffer, DWORD toRead, DWORD* read, int timeoutMs) {
+    if (read)
+        *read = 0;
     if (IsClosed())
         return Fail(ERROR_INVALID_HANDLE);
     if (toRead == 0)
         return TRUE;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         ssize_t n = ::read(m_fd, buffer, toRead);
         if (n > 0) {
@@ -195,12 +202,31 @@ BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD* read) {
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return Fail(ERROR_GEN_FAILURE);
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<long long>(0, left.count()));
+        }
         short revents = 0;
-        if (DWORD error = Block(POLLIN, Direction::Input, -1, &revents))
+        const DWORD error = Block(POLLIN, Direction::Input, wait, &revents);
+        if (error == WAIT_TIMEOUT)
+            return TRUE;
+        if (error)
             return Fail(error);
         if (!(revents & POLLIN) && (revents & kHangUp))
             return Fail(ERROR_GEN_FAILURE);
     }
+}
+
+BOOL SerialPort::Drain() {
+    if (IsClosed())
+        return Fail(ERROR_INVALID_HANDLE);
+    while (tcdrain(m_fd) != 0) {
+        if (errno != EINTR)
+            return Fail(ERROR_GEN_FAILURE);
+    }
+    return TRUE;
 }
 
 BOOL SerialPort::Write(const void* buffer, DWORD toWrite, DWORD* written) {

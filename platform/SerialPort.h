@@ -18,6 +18,11 @@ public:
 
     // Blocks until at least one byte has arrived, then returns what is there (up to toRead).
     BOOL Read(void* buffer, DWORD toRead, DWORD* read) override;
+    // As Read, but gives up after timeoutMs (0: only what is there now) and then returns TRUE
+    // with *read 0: for a caller that has a clock of its own to keep, such as a start test.
+    BOOL ReadWithin(void* buffer, DWORD toRead, DWORD* read, int timeoutMs);
+    // Waits until every byte written has left (tcdrain): the moment a command is on the line.
+    BOOL Drain();
     // Writes every byte or fails; one caller at a time, so sentences never interleave.
     BOOL Write(const void* buffer, DWORD toWrite, DWORD* written) override;
     void Close() override;

@@ -19,7 +19,10 @@ while IFS= read -r file; do
     case "$file" in
     fuzz/fuzz_*.cpp) name=${name#fuzz_} name=${name%.cpp} ;; # fuzz_<name> from a list of names
     esac
-    if ! grep -qsw -F "$name" "${lists[@]}"; then
+    # ... or any CMake file names it by its path from the top (a library made of sources
+    # from several folders).
+    if ! grep -qsw -F "$name" "${lists[@]}" &&
+        ! git ls-files -z 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake' | xargs -0 grep -qs -F "$file"; then
         echo "not in any CMake source list: $file"
         missing=1
     fi

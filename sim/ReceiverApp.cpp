@@ -2,6 +2,7 @@
 
 #include "ReceiverCommand.h"
 #include "SignalWatch.h"
+#include "TtffLog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -282,12 +283,8 @@ void ReceiverApp::noteFirstFix(Clock::time_point now) {
          std::string(resetModeName(first->mode)).c_str(),
          static_cast<double>(first->ttffMs) / 1000.0, static_cast<double>(wallMs) / 1000.0);
     if (m_ttffLog.isOpen()) {
-        char line[96];
-        const int n = std::snprintf(
-            line, sizeof line, "%s %d %lld %lld\n", std::string(resetModeName(first->mode)).c_str(),
-            static_cast<int>(first->mode), static_cast<long long>(first->ttffMs),
-            static_cast<long long>(wallMs));
-        m_ttffLog.write(std::string_view(line, static_cast<std::size_t>(n)));
+        m_ttffLog.write(
+            TtffLog::line(first->mode, first->ttffMs, wallMs, std::chrono::system_clock::now()));
     }
 }
 

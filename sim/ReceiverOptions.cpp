@@ -130,7 +130,8 @@ Load:
 
 Start tests:
   --ttff-log FILE      append a line per first fix after a restart:
-                       MODE RESETCFG SIM_MS WALL_MS, e.g. "cold 4 40250 2013"
+                       MODE RESETCFG SIM_MS WALL_MS ARRIVED_UTC_MS FIX_UTC_MS,
+                       e.g. "cold 4 40250 2013 1798106400123 1798106402136"
 
   --help, -h           show this text
   --version            print the version and exit

@@ -1,0 +1,132 @@
+// What fixora-ttff costs while a start waits for its fix: the real program against
+// fixora-receiver's live 1 Hz stream (GGA, RMC, GSA, GSV each second), on a pseudo-terminal,
+// with a minimum interval it never reaches, so that the whole run is one start waiting. The
+// figure is the tool's own CPU (user + system, from wait4) per second of the run.
+//
+//   BM_TtffWaitQuiet      progress to a file: one line per start, none while waiting;
+//   BM_TtffWaitTerminal   progress to a terminal: the line redrawn ten times a second.
+//
+// Each runs --seconds=N seconds (default 2, enough for the smoke run; bench/README.md's
+// figures used --seconds=30). Needs fixora-receiver and fixora-ttff, built with this program.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <pty.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int g_seconds = 2;
+
+pid_t Spawn(std::vector<std::string> argv, int stderrFd) {
+    std::vector<char*> cargs;
+    for (auto& a : argv)
+        cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void WaitOneStart(benchmark::State& state, bool terminal) {
+    char tmpl[] = "/tmp/fixora-ttff-bench-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string link = dir + "/gps";
+    const pid_t receiver = Spawn({FIXORA_BINARY_DIR "/sim/fixora-receiver", "--link", link,
+                                  "--seed", "5", "--duration", "3600"},
+                                 -1);
+    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A terminal for the progress line; its master is drained by a thread, as a console would.
+    int master = -1, slave = -1;
+    std::thread drain;
+    if (terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+        drain = std::thread([master] {
+            char buffer[4096];
+            while (::read(master, buffer, sizeof buffer) > 0) {
+            }
+        });
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t tool =
+            Spawn({FIXORA_BINARY_DIR "/tools/fixora-ttff", "run", "--port", link, "--mode", "cold",
+                   "--count", "1", "--min-ttff", "100000", "--timeout", std::to_string(g_seconds)},
+                  terminal ? slave : -1);
+        int status = 0;
+        rusage usage{};
+        wait4(tool, &status, 0, &usage);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        state.SetIterationTime(seconds);
+        state.counters["cpu_%"] = 100 * cpu / seconds;
+        state.counters["cpu_ms/s"] = 1000 * cpu / seconds;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("fixora-ttff did not end normally");
+    }
+    kill(receiver, SIGTERM);
+    waitpid(receiver, nullptr, 0);
+    if (slave >= 0)
+        ::close(slave); // the drain thread's read then fails
+    if (drain.joinable())
+        drain.join();
+    if (master >= 0)
+        ::close(master);
+    std::filesystem::remove_all(dir);
+}
+
+void BM_TtffWaitQuiet(benchmark::State& state) {
+    WaitOneStart(state, false);
+}
+BENCHMARK(BM_TtffWaitQuiet)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_TtffWaitTerminal(benchmark::State& state) {
+    WaitOneStart(state, true);
+}
+BENCHMARK(BM_TtffWaitTerminal)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // --seconds=N is this program's own; the rest is Google Benchmark's.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+            g_seconds = std::max(1, std::atoi(argv[i] + 10));
+        else
+            args.push_back(argv[i]);
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

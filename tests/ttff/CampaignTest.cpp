@@ -1,0 +1,359 @@
+// fixora-ttff run against the simulated receiver, time-scaled: each start's TTFF agrees with
+// the receiver's own record of when the command came and its first fix went out, and under
+// faults (no fix ever, the receiver killed and restarted, the port gone, Ctrl-C) every start
+// is in the CSV and the JSON once, and the exit status says what happened.
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTool = "tools/fixora-ttff";
+constexpr const char* kReceiver = "sim/fixora-receiver";
+// At 20 times real speed a cold start of 36 to 44 s takes about 2 s and epochs come every
+// 50 ms; the agreement asked for is 50 ms times the scale.
+constexpr int kScale = 20;
+
+// The receiver on a link in folder, once the link is there.
+std::unique_ptr<ToolProcess> StartReceiver(const std::string& link, std::vector<std::string> args) {
+    std::vector<std::string> argv = {"--link", link, "--duration", "300"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto receiver = std::make_unique<ToolProcess>(kReceiver, argv);
+    for (int i = 0; i < 500 && !fs::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(link)) << receiver->Stderr();
+    return receiver;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The CSV's rows, without the header.
+std::vector<std::string> Rows(const std::string& csv) {
+    std::vector<std::string> lines = Lines(ToolProcess::Read(csv));
+    if (!lines.empty())
+        lines.erase(lines.begin());
+    return lines;
+}
+
+// Until the first start has ended (with a generous guard): a fault is then made mid-campaign.
+void WaitForFirstRow(const std::string& csv) {
+    for (int i = 0; i < 3000 && Rows(csv).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A live simulated receiver with this seed, in dir.
+std::unique_ptr<ToolProcess> SeededReceiver(const std::string& dir, const char* seed) {
+    return StartReceiver(dir + "/gps", {"--seed", seed, "--time-scale", std::to_string(kScale)});
+}
+
+// Every value of a key in the JSON, in order, as text ("null" included).
+std::vector<std::string> JsonValues(const std::string& json, const std::string& key) {
+    std::vector<std::string> values;
+    const std::regex pattern("\"" + key + "\":(\"[^\"]*\"|[-0-9.]+|null)");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), pattern);
+         it != std::sregex_iterator(); ++it)
+        values.push_back((*it)[1].str());
+    return values;
+}
+
+// The starts of a report are numbered 1, 2, ... once each, and the CSV has them all.
+void ExpectEveryStartOnce(const std::string& json, const std::vector<std::string>& rows,
+                          size_t expected) {
+    std::vector<std::string> numbers = JsonValues(json, "n");
+    ASSERT_FALSE(numbers.empty());
+    numbers.pop_back(); // the summary's n
+    ASSERT_EQ(numbers.size(), expected) << json;
+    ASSERT_EQ(rows.size(), expected);
+    for (size_t i = 0; i < expected; ++i) {
+        EXPECT_EQ(numbers[i], std::to_string(i + 1));
+        EXPECT_EQ(rows[i].substr(0, rows[i].find(',')), std::to_string(i + 1));
+    }
+    EXPECT_EQ(JsonValues(json, "n").back(), std::to_string(expected));
+}
+
+struct ModeCase {
+    const char* mode;
+    const char* seed;
+};
+
+class AgainstTheReceiver : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(AgainstTheReceiver, EachStartAgreesWithTheReceiversRecord) {
+    const ModeCase& c = GetParam();
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string log = dir + "/receiver-ttff.txt";
+    auto receiver = StartReceiver(dir + "/gps", {"--seed", c.seed, "--time-scale",
+                                                 std::to_string(kScale), "--ttff-log", log});
+    // The minimum interval scaled too, or a 75 ms hot start would wait for a later epoch.
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", c.mode, "--count", "3",
+                             "--min-ttff", "0.05", "--timeout", "20", "--csv", dir + "/s.csv",
+                             "--json", dir + "/s.json"});
+    ASSERT_EQ(tool.Wait(), 0) << tool.Stderr();
+    receiver->Signal(SIGTERM);
+    receiver->Wait();
+
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    ExpectEveryStartOnce(json, Rows(dir + "/s.csv"), 3);
+    const std::vector<std::string> ttff = JsonValues(json, "ttff_ms");
+    const std::vector<std::string> record = Lines(ToolProcess::Read(log));
+    ASSERT_EQ(record.size(), ttff.size()) << ToolProcess::Read(log);
+    for (size_t i = 0; i < ttff.size(); ++i) {
+        std::istringstream line(record[i]);
+        std::string mode;
+        long long config = 0, simMs = 0, wallMs = 0;
+        ASSERT_TRUE(line >> mode >> config >> simMs >> wallMs) << record[i];
+        EXPECT_EQ(mode, c.mode);
+        ASSERT_NE(ttff[i], "null");
+        EXPECT_NEAR(std::stoll(ttff[i]), wallMs, 50 * kScale) << "start " << i + 1;
+    }
+    EXPECT_EQ(JsonValues(json, "version_text"), std::vector<std::string>{"\"QYM-FIX-SIM-1.0\""});
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(TtffCampaign, AgainstTheReceiver,
+                         ::testing::Values(ModeCase{"hot", "21"}, ModeCase{"warm", "22"},
+                                           ModeCase{"cold", "23"}, ModeCase{"clear", "24"}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                             return std::string(info.param.mode);
+                         });
+
+TEST(TtffCampaign, AReceiverThatNeverFixesTimesOutAndBreaksTheTimeoutLimit) {
+    const std::string dir = ToolProcess::TempFolder();
+    {
+        std::ofstream capture(dir + "/nofix.nmea", std::ios::binary);
+        capture << "$GPGGA,120001.000,,,,,0,00,,,M,0.0,M,,0000*59\r\n"
+                   "$GPRMC,120001.000,V,,,,,,,010624,,,N*41\r\n";
+    }
+    auto receiver = StartReceiver(dir + "/gps", {"--replay", dir + "/nofix.nmea", "--loop",
+                                                 "--time-scale", std::to_string(kScale)});
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "cold", "--count", "3",
+                             "--timeout", "0.3", "--max-timeouts", "1", "--csv", dir + "/s.csv",
+                             "--json", dir + "/s.json"});
+    EXPECT_EQ(tool.Wait(), 3) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("--max-timeouts"), std::string::npos) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    ExpectEveryStartOnce(json, Rows(dir + "/s.csv"), 3);
+    const std::vector<std::string> results = JsonValues(json, "result");
+    EXPECT_EQ(results, std::vector<std::string>(3, "\"timeout\""));
+    EXPECT_EQ(JsonValues(json, "ttff_ms"), std::vector<std::string>(3, "null"));
+    EXPECT_EQ(JsonValues(json, "timeouts"), std::vector<std::string>{"3"});
+    EXPECT_NE(tool.Stdout().find("3 starts, 0 fixes, 3 timeouts"), std::string::npos)
+        << tool.Stdout();
+    fs::remove_all(dir);
+}
+
+TEST(TtffCampaign, CtrlCWritesTheStartsDoneAndExits130) {
+    const std::string dir = ToolProcess::TempFolder();
+    auto receiver = SeededReceiver(dir, "31");
+    ToolProcess tool(kTool,
+                     {"run", "--port", dir + "/gps", "--mode", "cold", "--count", "50", "--csv",
+                      dir + "/s.csv", "--json", dir + "/s.json", "--svg", dir + "/s.svg"});
+    WaitForFirstRow(dir + "/s.csv");
+    ASSERT_FALSE(Rows(dir + "/s.csv").empty()) << tool.Stderr();
+    tool.Signal(SIGINT);
+    EXPECT_EQ(tool.Wait(), 130) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    const std::vector<std::string> rows = Rows(dir + "/s.csv");
+    ExpectEveryStartOnce(json, rows, rows.size());
+    EXPECT_LT(rows.size(), 50u);
+    EXPECT_EQ(JsonValues(json, "ended"), std::vector<std::string>{"\"interrupted\""});
+    EXPECT_NE(ToolProcess::Read(dir + "/s.svg").find("</svg>"), std::string::npos);
+    EXPECT_NE(tool.Stdout().find("cold: "), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(TtffCampaign, AReceiverKilledAndRestartedFailsTheStartUnderWayAndTheCampaignGoesOn) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string link = dir + "/gps";
+    const std::vector<std::string> args = {"--seed", "41", "--time-scale", std::to_string(kScale)};
+    auto first = StartReceiver(link, args);
+    ToolProcess tool(kTool, {"run", "--port", link, "--mode", "cold", "--count", "4", "--timeout",
+                             "20", "--csv", dir + "/s.csv", "--json", dir + "/s.json"});
+    WaitForFirstRow(dir + "/s.csv");
+    first->Signal(SIGKILL); // no clean exit: the link stays behind, pointing nowhere
+    first->Wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto second = StartReceiver(link, args);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    ExpectEveryStartOnce(json, Rows(dir + "/s.csv"), 4);
+    const std::vector<std::string> results = JsonValues(json, "result");
+    EXPECT_EQ(results[0], "\"fix\"");
+    EXPECT_EQ(results[1], "\"failed\"") << json;
+    EXPECT_EQ(results.back(), "\"fix\"") << json;
+    EXPECT_EQ(JsonValues(json, "ended"), std::vector<std::string>{"\"done\""});
+    fs::remove_all(dir);
+}
+
+TEST(TtffCampaign, APortThatStaysGoneEndsTheCampaignWithStatus1) {
+    const std::string dir = ToolProcess::TempFolder();
+    auto receiver = SeededReceiver(dir, "51");
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "cold", "--count", "10",
+                             "--retries", "2", "--csv", dir + "/s.csv", "--json", dir + "/s.json"});
+    WaitForFirstRow(dir + "/s.csv");
+    receiver->Signal(SIGTERM); // a clean exit removes the link: the port is gone
+    receiver->Wait();
+    EXPECT_EQ(tool.Wait(), 1) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("could not open it again"), std::string::npos) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    const std::vector<std::string> rows = Rows(dir + "/s.csv");
+    ExpectEveryStartOnce(json, rows, rows.size());
+    EXPECT_EQ(JsonValues(json, "result").back(), "\"failed\"");
+    EXPECT_EQ(JsonValues(json, "ended"), std::vector<std::string>{"\"port lost\""});
+    fs::remove_all(dir);
+}
+
+TEST(TtffCampaign, ABrokenP95LimitIsNamedWithStatus3) {
+    const std::string dir = ToolProcess::TempFolder();
+    auto receiver = SeededReceiver(dir, "61");
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "2",
+                             "--min-ttff", "0.05", "--max-p95", "0.001", "--quiet"});
+    EXPECT_EQ(tool.Wait(), 3) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("is above --max-p95 0.001 s"), std::string::npos) << tool.Stderr();
+    fs::remove_all(dir);
+}
+
+struct CommandLineCase {
+    const char* legend;
+    std::vector<std::string> args;
+    int status;
+    const char* message; // in standard error, or in standard output for status 0
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, ExitStatusAndMessage) {
+    const CommandLineCase& c = GetParam();
+    setenv("FIXORA_PORT_COM13", "", 1); // unmapped, whatever this machine's settings say
+    ToolProcess tool(kTool, c.args);
+    EXPECT_EQ(tool.Wait(30), c.status) << tool.Stderr();
+    const std::string text = c.status == 0 ? tool.Stdout() : tool.Stderr();
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TtffCampaign, CommandLine,
+    ::testing::Values(
+        CommandLineCase{"NoCommand", {}, 2, "say run or summarize"},
+        CommandLineCase{"UnknownCommand", {"measure"}, 2, "unknown command measure"},
+        CommandLineCase{"NoPort", {"run", "--mode", "cold"}, 2, "--port is required"},
+        CommandLineCase{"NoMode", {"run", "--port", "/dev/null"}, 2, "--mode is required"},
+        CommandLineCase{"BadMode", {"run", "--port", "COM4:", "--mode", "tepid"}, 2, "tepid"},
+        CommandLineCase{"BadBaud",
+                        {"run", "--port", "COM4:", "--mode", "hot", "--baud", "1200"},
+                        2,
+                        "--baud wants"},
+        CommandLineCase{"NoStarts",
+                        {"run", "--port", "COM4:", "--mode", "hot", "--count", "0"},
+                        2,
+                        "--count wants"},
+        CommandLineCase{"BadTimeout",
+                        {"run", "--port", "COM4:", "--mode", "hot", "--timeout", "soon"},
+                        2,
+                        "--timeout wants"},
+        CommandLineCase{"BadProtocol",
+                        {"run", "--port", "COM4:", "--mode", "hot", "--protocol", "nmea"},
+                        2,
+                        "--protocol wants"},
+        CommandLineCase{"UnknownOption", {"run", "--colour"}, 2, "unknown option --colour"},
+        CommandLineCase{"MissingDevice",
+                        {"run", "--port", "/nonexistent/ttyUSB9", "--mode", "cold"},
+                        1,
+                        "cannot open"},
+        CommandLineCase{
+            "NotATerminal", {"run", "--port", "/dev/null", "--mode", "cold"}, 1, "cannot open"},
+        CommandLineCase{"UnmappedPort",
+                        {"run", "--port", "COM13:", "--mode", "cold"},
+                        1,
+                        "COM13: is not mapped"},
+        CommandLineCase{
+            "UnwritableReport",
+            {"run", "--port", "/dev/null", "--mode", "cold", "--json", "/nonexistent/s.json"},
+            1,
+            "cannot write /nonexistent/s.json"},
+        CommandLineCase{"SummarizeNoFile", {"summarize"}, 2, "one or more"},
+        CommandLineCase{"SummarizeMissingFile",
+                        {"summarize", "/nonexistent/QYM_GPS_NAV_INIT_CS_1.txt"},
+                        1,
+                        "cannot read"},
+        CommandLineCase{"SummarizeDirectory", {"summarize", "/tmp"}, 1, "Is a directory"},
+        CommandLineCase{"RunHelp", {"run", "--help"}, 0, "--max-timeouts N"},
+        CommandLineCase{"SummarizeHelp", {"summarize", "-h"}, 0, "usage: fixora-ttff summarize"},
+        CommandLineCase{"Help", {"--help"}, 0, "usage: fixora-ttff run"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.legend; });
+
+TEST(TtffCampaign, AReportNamingAFifoNobodyReadsFailsAtOnceInsteadOfHanging) {
+    const std::string dir = ToolProcess::TempFolder();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ToolProcess tool(kTool,
+                     {"run", "--port", "/dev/null", "--mode", "cold", "--csv", dir + "/fifo"});
+    EXPECT_EQ(tool.Wait(30), 1);
+    EXPECT_NE(tool.Stderr().find("cannot write " + dir + "/fifo"), std::string::npos)
+        << tool.Stderr();
+    // As a log to summarize, the same FIFO reads as empty.
+    ToolProcess summary(kTool, {"summarize", dir + "/fifo"});
+    EXPECT_EQ(summary.Wait(30), 0) << summary.Stderr();
+    fs::remove_all(dir);
+}
+
+TEST(TtffSummarize, LogsOfTheSettingsPageGiveOneSummaryEachAndOneOverAll) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string cold1 = dir + "/QYM_GPS_NAV_INIT_CS_20261224_100000.txt";
+    const std::string cold2 = dir + "/QYM_GPS_NAV_INIT_CS_20261224_110000.txt";
+    std::ofstream(cold1, std::ios::binary) << "001 00:00:40\r\n002 00:00:42\r\n003 00:00:41\r\n";
+    std::ofstream(cold2, std::ios::binary) << "001 00:00:39\r\n002 00:0x:44\r\n003 00:00:43\r\n";
+    ToolProcess tool(
+        kTool, {"summarize", "--json", dir + "/s.json", "--svg", dir + "/s.svg", cold1, cold2});
+    ASSERT_EQ(tool.Wait(30), 0) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find(cold2 + ":2: "), std::string::npos) << tool.Stderr();
+    const std::string out = tool.Stdout();
+    EXPECT_NE(out.find(cold1 + " (cold): 3 starts, 3 fixes"), std::string::npos) << out;
+    EXPECT_NE(out.find(cold2 + " (cold): 2 starts, 2 fixes"), std::string::npos) << out;
+    EXPECT_NE(out.find("all 2 files: 5 starts, 5 fixes"), std::string::npos) << out;
+    // 39, 40, 41, 42, 43 s: median 41, p95 at rank 3.8.
+    EXPECT_NE(out.find("median 41 s, mean 41 s, p90 42.6 s, p95 42.8 s, max 43 s"),
+              std::string::npos)
+        << out;
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    EXPECT_EQ(JsonValues(json, "mode").front(), "\"cold\"");
+    EXPECT_EQ(JsonValues(json, "p95_ms").front(), "42800");
+    EXPECT_EQ(JsonValues(json, "file").size(), 2u);
+    EXPECT_NE(ToolProcess::Read(dir + "/s.svg").find("Fixora start-test logs"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(TtffManualPage, ListsEveryOptionOfTheHelp) {
+    const std::string page = ToolProcess::Read(FIXORA_SOURCE_DIR "/packaging/man/fixora-ttff.1.md");
+    ASSERT_FALSE(page.empty());
+    // The source writes \-\-port so that pandoc keeps both dashes.
+    const std::string text = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    for (const char* command : {"run", "summarize"}) {
+        ToolProcess tool(kTool, {command, "--help"});
+        ASSERT_EQ(tool.Wait(30), 0);
+        const std::string help = tool.Stdout();
+        const std::regex option("--[a-z0-9-]+");
+        for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+             it != std::sregex_iterator(); ++it)
+            EXPECT_NE(text.find((*it).str()), std::string::npos) << (*it).str();
+    }
+}
+
+} // namespace

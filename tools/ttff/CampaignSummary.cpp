@@ -1,0 +1,67 @@
+#include "tools/ttff/CampaignSummary.h"
+
+#include "tools/ttff/TtffStatistics.h"
+
+#include <algorithm>
+
+namespace {
+
+void Spread(const std::vector<StartRecord>& starts, CampaignSummary& summary) {
+    std::vector<double> lats, lons;
+    for (const StartRecord& s : starts) {
+        if (s.result == StartResult::Fix && s.latitude && s.longitude) {
+            lats.push_back(*s.latitude);
+            lons.push_back(*s.longitude);
+        }
+    }
+    if (lats.empty())
+        return;
+    std::vector<double> distances;
+    {
+        std::vector<double> sortedLats = lats, sortedLons = lons;
+        std::sort(sortedLats.begin(), sortedLats.end());
+        std::sort(sortedLons.begin(), sortedLons.end());
+        const double medianLat = *TtffStatistics::Percentile(sortedLats, 50);
+        const double medianLon = *TtffStatistics::Percentile(sortedLons, 50);
+        for (size_t i = 0; i < lats.size(); ++i)
+            distances.push_back(TtffStatistics::DistanceM(medianLat, medianLon, lats[i], lons[i]));
+    }
+    std::sort(distances.begin(), distances.end());
+    summary.spreadMedianM = TtffStatistics::Percentile(distances, 50);
+    summary.spreadP95M = TtffStatistics::Percentile(distances, 95);
+}
+
+} // namespace
+
+CampaignSummary CampaignSummary::Of(const std::vector<StartRecord>& starts) {
+    CampaignSummary summary;
+    std::vector<double> ttff;
+    for (const StartRecord& s : starts) {
+        ++summary.n;
+        switch (s.result) {
+        case StartResult::Fix:
+            ++summary.fixes;
+            if (s.ttffMs)
+                ttff.push_back(static_cast<double>(*s.ttffMs));
+            break;
+        case StartResult::Timeout:
+            ++summary.timeouts;
+            break;
+        case StartResult::Failed:
+            ++summary.failures;
+            break;
+        }
+    }
+    std::sort(ttff.begin(), ttff.end());
+    if (!ttff.empty()) {
+        summary.minMs = ttff.front();
+        summary.maxMs = ttff.back();
+    }
+    summary.medianMs = TtffStatistics::Percentile(ttff, 50);
+    summary.p90Ms = TtffStatistics::Percentile(ttff, 90);
+    summary.p95Ms = TtffStatistics::Percentile(ttff, 95);
+    summary.meanMs = TtffStatistics::Mean(ttff);
+    summary.stdevMs = TtffStatistics::SampleStdev(ttff);
+    Spread(starts, summary);
+    return summary;
+}

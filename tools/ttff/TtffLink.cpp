@@ -1,0 +1,90 @@
+#include "tools/ttff/TtffLink.h"
+
+#include "platform/FixoraConfig.h"
+#include "platform/SerialPort.h"
+
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+TtffLink::TtffLink(std::string port, int baud, int reopenTries)
+    : m_portName(std::move(port)), m_baud(baud), m_reopenTries(reopenTries) {}
+
+TtffLink::~TtffLink() {
+    Close();
+}
+
+std::string TtffLink::DeviceFor(const std::string& port, std::string& error) {
+    if (port.find('/') != std::string::npos)
+        return port;
+    if (FixoraConfig::PortKey(port).empty()) {
+        error = "no such port " + port + " (give COM0: to COM14: or a device path)";
+        return {};
+    }
+    std::string device = FixoraConfig::Instance().PortDevice(port);
+    if (device.empty())
+        error = port + " is not mapped to a device: set FIXORA_PORT_" +
+                FixoraConfig::PortKey(port).substr(0, FixoraConfig::PortKey(port).size() - 1) +
+                " or [ports] in " + FixoraConfig::Instance().FilePath();
+    return device;
+}
+
+bool TtffLink::Open(std::string& error) {
+    Close();
+    m_device = DeviceFor(m_portName, error);
+    if (m_device.empty())
+        return false;
+    m_port = SerialPort::Open(m_portName, m_device);
+    if (!m_port) {
+        error = "cannot open " + m_portName;
+        return false;
+    }
+    if (!m_port->SetBaudRate(static_cast<DWORD>(m_baud))) {
+        // A pseudo-terminal takes any speed; a real adapter that refuses one is no use.
+        error = "cannot set " + std::to_string(m_baud) + " baud on " + m_device;
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool TtffLink::Reopen(const std::atomic<int>& stop, std::string& error) {
+    Close();
+    for (int attempt = 0; attempt < m_reopenTries && stop.load() == 0; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        // A device that is not there (yet) is not worth a message a second.
+        const std::string device = DeviceFor(m_portName, error);
+        if (device.empty() || ::access(device.c_str(), F_OK) != 0)
+            continue;
+        if (Open(error))
+            return true;
+    }
+    error = "lost " + m_portName + " and could not open it again within " +
+            std::to_string(m_reopenTries) + " s";
+    return false;
+}
+
+void TtffLink::Close() {
+    if (m_port) {
+        m_port->Close();
+        m_port.reset();
+    }
+}
+
+bool TtffLink::Send(const std::string& bytes) {
+    if (!m_port)
+        return false;
+    DWORD written = 0;
+    return m_port->Write(bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
+           m_port->Drain();
+}
+
+long TtffLink::Read(char* buffer, size_t size, int timeoutMs) {
+    if (!m_port)
+        return -1;
+    DWORD read = 0;
+    if (!m_port->ReadWithin(buffer, static_cast<DWORD>(size), &read, timeoutMs))
+        return -1;
+    return static_cast<long>(read);
+}

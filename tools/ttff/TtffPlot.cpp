@@ -1,0 +1,254 @@
+#include "tools/ttff/TtffPlot.h"
+
+#include "tools/ttff/CampaignReport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTop = 70, kBottom = 370;       // plot areas, both panels
+constexpr double kLeftX0 = 70, kLeftX1 = 450;    // TTFF per start
+constexpr double kRightX0 = 560, kRightX1 = 920; // distribution
+constexpr const char* kPointColour = "#1f6fb4";
+constexpr const char* kTimeoutColour = "#d62728";
+constexpr const char* kFailedColour = "#7f7f7f";
+constexpr const char* kMedianColour = "#ff7f0e";
+constexpr const char* kP95Colour = "#9467bd";
+
+std::string Num(double v) {
+    return CampaignReport::NumberText(v, 1);
+}
+
+// Seconds for a label: tenths, or hundredths below 10 s, where close values would read alike.
+std::string Label(double seconds) {
+    return CampaignReport::NumberText(seconds, seconds < 10 ? 2 : 1) + " s";
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            // Control bytes are not allowed in XML at all.
+            out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+        }
+    }
+    return out;
+}
+
+// A tick step of 1, 2 or 5 times a power of ten giving about `ticks` intervals over range.
+double TickStep(double range, int ticks) {
+    const double raw = range / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= raw)
+            return m * power;
+    }
+    return 10.0 * power;
+}
+
+struct Axis {
+    double lo, hi, px0, px1;
+    double operator()(double v) const { return px0 + (v - lo) / (hi - lo) * (px1 - px0); }
+};
+
+std::string Text(double x, double y, const std::string& text, const char* anchor = "middle",
+                 const std::string& extra = "") {
+    return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"" + anchor + "\"" +
+           extra + ">" + Escaped(text) + "</text>\n";
+}
+
+std::string Line(double x1, double y1, double x2, double y2, const std::string& style) {
+    return "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
+           Num(y2) + "\" " + style + "/>\n";
+}
+
+std::string Cross(double x, double y, const char* colour) {
+    return Line(x - 4, y - 4, x + 4, y + 4,
+                std::string("stroke=\"") + colour + "\" stroke-width=\"2\"") +
+           Line(x - 4, y + 4, x + 4, y - 4,
+                std::string("stroke=\"") + colour + "\" stroke-width=\"2\"");
+}
+
+// A value axis in seconds: grid lines and labels, vertical (y) or horizontal (x).
+std::string SecondsAxis(const Axis& a, bool vertical, double across0, double across1) {
+    std::string svg;
+    const double step = TickStep(a.hi - a.lo, 6);
+    const auto ticks = static_cast<int>(std::floor((a.hi - a.lo) / step + 1e-6));
+    for (int i = 0; i <= ticks; ++i) {
+        const double v = a.lo + i * step;
+        const double p = a(v);
+        const std::string label = CampaignReport::NumberText(v, 3);
+        if (vertical) {
+            svg += Line(across0, p, across1, p, "stroke=\"#e4e4e4\"");
+            svg += Text(across0 - 6, p + 4, label, "end");
+        } else {
+            svg += Line(p, across0, p, across1, "stroke=\"#e4e4e4\"");
+            svg += Text(p, across1 + 16, label);
+        }
+    }
+    return svg;
+}
+
+std::string Marker(const Axis& a, bool horizontal, double value, const char* colour,
+                   const std::string& label, double from, double to, double labelAt) {
+    const std::string style =
+        std::string("stroke=\"") + colour + "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+    const std::string font = std::string(" fill=\"") + colour + "\"";
+    const double p = a(value);
+    // A horizontal marker's label goes above the line at labelAt > 0, below it otherwise, so
+    // that the median's and the p95's stay apart when the two lie close.
+    if (horizontal)
+        return Line(from, p, to, p, style) +
+               Text(to - 4, labelAt > 0 ? p - 5 : p + 14, label, "end", font);
+    return Line(p, from, p, to, style) + Text(p + 4, labelAt, label, "start", font);
+}
+
+std::string PerStartPanel(const TtffPlot::Input& in, const Axis& y) {
+    const int n = std::max(1, static_cast<int>(in.starts.size()));
+    const Axis x{0.5, n + 0.5, kLeftX0, kLeftX1};
+    std::string svg = SecondsAxis(y, true, kLeftX0, kLeftX1);
+    // Start numbers: 1, then multiples of a round step.
+    const auto step = static_cast<int>(std::max(1.0, TickStep(n, 6)));
+    for (int k = step == 1 ? 1 : step; k <= n; k += step)
+        svg += Text(x(k), kBottom + 16, std::to_string(k));
+    svg += "<rect x=\"" + Num(kLeftX0) + "\" y=\"" + Num(kTop) + "\" width=\"" +
+           Num(kLeftX1 - kLeftX0) + "\" height=\"" + Num(kBottom - kTop) +
+           "\" fill=\"none\" stroke=\"#555\"/>\n";
+    if (in.summary.medianMs)
+        svg += Marker(y, true, *in.summary.medianMs / 1000.0, kMedianColour,
+                      "median " + Label(*in.summary.medianMs / 1000.0), kLeftX0, kLeftX1, 0);
+    if (in.summary.p95Ms)
+        svg += Marker(y, true, *in.summary.p95Ms / 1000.0, kP95Colour,
+                      "p95 " + Label(*in.summary.p95Ms / 1000.0), kLeftX0, kLeftX1, 1);
+    for (const StartRecord& s : in.starts) {
+        const double px = x(s.number);
+        if (s.result == StartResult::Fix && s.ttffMs) {
+            svg += "<circle cx=\"" + Num(px) + "\" cy=\"" +
+                   Num(y(static_cast<double>(*s.ttffMs) / 1000.0)) + "\" r=\"3.5\" fill=\"" +
+                   kPointColour + "\"/>\n";
+        } else {
+            // Timeouts and failures have no TTFF: they sit on the top edge.
+            svg +=
+                Cross(px, kTop, s.result == StartResult::Timeout ? kTimeoutColour : kFailedColour);
+        }
+    }
+    svg += Text((kLeftX0 + kLeftX1) / 2, kBottom + 36, "start");
+    svg += Text(kLeftX0 - 46, (kTop + kBottom) / 2, "TTFF (s)", "middle",
+                " transform=\"rotate(-90 " + Num(kLeftX0 - 46) + " " + Num((kTop + kBottom) / 2) +
+                    ")\"");
+    return svg;
+}
+
+std::string DistributionPanel(const TtffPlot::Input& in, const Axis& x) {
+    const Axis y{0.0, 1.0, kBottom, kTop};
+    std::string svg = SecondsAxis(x, false, kTop, kBottom);
+    for (int k = 0; k <= 4; ++k) {
+        const double p = y(k / 4.0);
+        svg += Line(kRightX0, p, kRightX1, p, "stroke=\"#e4e4e4\"");
+        svg += Text(kRightX0 - 6, p + 4, std::to_string(k * 25) + " %", "end");
+    }
+    svg += "<rect x=\"" + Num(kRightX0) + "\" y=\"" + Num(kTop) + "\" width=\"" +
+           Num(kRightX1 - kRightX0) + "\" height=\"" + Num(kBottom - kTop) +
+           "\" fill=\"none\" stroke=\"#555\"/>\n";
+    // The share of all starts fixed by each time: timeouts and failures keep it below 100 %.
+    std::vector<double> ttff;
+    for (const StartRecord& s : in.starts) {
+        if (s.result == StartResult::Fix && s.ttffMs)
+            ttff.push_back(static_cast<double>(*s.ttffMs) / 1000.0);
+    }
+    std::sort(ttff.begin(), ttff.end());
+    if (!ttff.empty()) {
+        const double n = static_cast<double>(in.starts.size());
+        std::string path = "M" + Num(x(x.lo)) + "," + Num(y(0));
+        for (size_t i = 0; i < ttff.size(); ++i) {
+            path += " H" + Num(x(ttff[i])) + " V" + Num(y(static_cast<double>(i + 1) / n));
+        }
+        path += " H" + Num(x(x.hi));
+        svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + kPointColour +
+               "\" stroke-width=\"2\"/>\n";
+    }
+    if (in.summary.medianMs)
+        svg += Marker(x, false, *in.summary.medianMs / 1000.0, kMedianColour, "median", kTop,
+                      kBottom, kBottom - 8);
+    if (in.summary.p95Ms)
+        svg += Marker(x, false, *in.summary.p95Ms / 1000.0, kP95Colour, "p95", kTop, kBottom,
+                      kTop + 14);
+    svg += Text((kRightX0 + kRightX1) / 2, kBottom + 36, "TTFF (s)");
+    svg += Text(kRightX0 - 50, (kTop + kBottom) / 2, "starts fixed", "middle",
+                " transform=\"rotate(-90 " + Num(kRightX0 - 50) + " " + Num((kTop + kBottom) / 2) +
+                    ")\"");
+    return svg;
+}
+
+std::string Legend(const TtffPlot::Input& in) {
+    const CampaignSummary& s = in.summary;
+    std::string text = std::to_string(s.fixes) + " fixed";
+    std::string svg;
+    double x = kLeftX0;
+    const double y = kBottom + 58;
+    svg += "<circle cx=\"" + Num(x + 4) + "\" cy=\"" + Num(y - 4) + "\" r=\"3.5\" fill=\"" +
+           kPointColour + "\"/>\n" + Text(x + 12, y, text, "start");
+    x += 110;
+    svg += Cross(x + 4, y - 4, kTimeoutColour);
+    std::string timeout = std::to_string(s.timeouts) + " timed out";
+    if (in.timeoutS)
+        timeout += " (" + Label(*in.timeoutS) + ")";
+    svg += Text(x + 12, y, timeout, "start");
+    x += 190;
+    svg += Cross(x + 4, y - 4, kFailedColour);
+    svg += Text(x + 12, y, std::to_string(s.failures) + " failed", "start");
+    return svg;
+}
+
+} // namespace
+
+std::string TtffPlot::Title(const std::optional<std::string>& versionText,
+                            const std::optional<std::string>& mode, int n) {
+    std::string title = versionText && !versionText->empty() ? *versionText : "receiver unknown";
+    title += " \u00b7 " + (mode ? *mode + " start" : std::string("mixed modes"));
+    title += " \u00b7 n = " + std::to_string(n);
+    return title;
+}
+
+std::string TtffPlot::Svg(const Input& in) {
+    double top = 1.0;
+    for (const StartRecord& s : in.starts) {
+        if (s.result == StartResult::Fix && s.ttffMs)
+            top = std::max(top, static_cast<double>(*s.ttffMs) / 1000.0);
+    }
+    // One scale for both panels, from 0 to a round value above the slowest fix.
+    const double step = TickStep(top, 6);
+    const double hi = std::ceil(top * 1.08 / step) * step;
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) +
+                      "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+                      "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
+                      "font-size=\"12\" fill=\"#222\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg += Text(kWidth / 2.0, 30, in.title, "middle", " font-size=\"18\" font-weight=\"bold\"");
+    svg +=
+        Text((kLeftX0 + kLeftX1) / 2, kTop - 12, "TTFF per start", "middle", " font-size=\"14\"");
+    svg +=
+        Text((kRightX0 + kRightX1) / 2, kTop - 12, "Distribution", "middle", " font-size=\"14\"");
+    svg += PerStartPanel(in, Axis{0.0, hi, kBottom, kTop});
+    svg += DistributionPanel(in, Axis{0.0, hi, kRightX0, kRightX1});
+    svg += Legend(in);
+    svg += "</svg>\n";
+    return svg;
+}

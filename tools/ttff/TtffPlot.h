@@ -1,0 +1,29 @@
+#pragma once
+// The campaign as a picture, in plain SVG: on the left the TTFF of each start in order
+// (timeouts and failures marked along the top), on the right the empirical distribution of the
+// TTFFs, with the median and the 95th percentile marked on both. Axes in seconds. Made to be
+// read in a browser and pasted into a report: fixed size, system fonts, no script.
+#include "tools/ttff/CampaignSummary.h"
+#include "tools/ttff/StartRecord.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TtffPlot {
+public:
+    struct Input {
+        std::string title; // the receiver's version text, the mode and n
+        std::vector<StartRecord> starts;
+        CampaignSummary summary;
+        std::optional<double> timeoutS; // drawn as the top of the scale when given
+    };
+
+    static std::string Svg(const Input& input);
+    // "QYM-FIX-SIM-1.0 · cold start · n = 20", or "receiver unknown" without a version text.
+    static std::string Title(const std::optional<std::string>& versionText,
+                             const std::optional<std::string>& mode, int n);
+
+    static constexpr int kWidth = 960;
+    static constexpr int kHeight = 440;
+};
