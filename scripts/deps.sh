@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-wine fonts-dejavu-core
-          libgtest-dev libgmock-dev libbenchmark-dev python3 "$@")
+          libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool "$@")
 
 missing=()
 for p in "${packages[@]}"; do
