@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -346,7 +347,10 @@ TEST_F(StartTest, ASendThatWaitsAndFailsTakesTheStartsFixOnceWithOneBoxAndEndsTh
                 ++n;
             return n;
         };
+        bool fed = false; // once: a box inside a box (the fault) must not feed more
         WaitingMessageBoxes boxes([&](const std::string&) {
+            if (std::exchange(fed, true))
+                return;
             SetTestTickCount(1000000 + 6000);
             m_peer.Write(kFix + kFix + kFix);
             EXPECT_TRUE(WaitUntil([&] { return fixesShown() >= 5; }));
