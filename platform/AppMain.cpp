@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,20 @@ bool HaveDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wl && *wl);
+}
+
+// Set when main has torn everything down. An exit before that comes from inside a library: Qt
+// ends the process with exit(1) when the display's connection breaks (the session ended). A
+// reader thread may then still wait on the UI thread's objects, and destroying them under it
+// waits for ever (a condition variable with a waiter cannot be destroyed): the process ends
+// at once instead, as the library asked. Logs lose nothing: their lines are already written.
+std::atomic<bool> g_tornDown{false};
+
+void EndBeforeTeardown() {
+    if (g_tornDown.load())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 constexpr int kExitBadCommandLine = 2;
@@ -82,6 +97,7 @@ int main(int argc, char** argv) {
     // Every argument is Fixora's own (checked above): Qt gets none to read.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    std::atexit(EndBeforeTeardown);
     QApplication::setApplicationName(QStringLiteral("Fixora"));
     // Qt takes the user's locale for the C library; numbers in sentences and logs are
     // always written with a '.', whatever the desktop's language.
@@ -101,6 +117,7 @@ int main(int argc, char** argv) {
     CWinApp* winApp = AfxGetApp();
     if (!winApp) {
         std::fputs("fixora: no application object\n", stderr);
+        g_tornDown = true;
         return 1;
     }
     int code = 1;
@@ -109,5 +126,6 @@ int main(int argc, char** argv) {
     else
         winApp->ExitInstance();
     winApp->CloseDocTemplates();
+    g_tornDown = true;
     return code;
 }

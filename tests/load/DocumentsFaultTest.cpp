@@ -13,8 +13,10 @@
 #include "support/SmallTmpfs.h"
 #include "support/TestEnv.h"
 
+#include "platform/CString.h"
 #include "platform/FileApi.h"
 #include "platform/FixoraConfig.h"
+#include "platform/UiThread.h"
 
 #include <gtest/gtest.h>
 
@@ -244,5 +246,32 @@ TEST_F(DocumentsFault, ALogOnAFullDiskHoldsOnlyWholeReceivedLinesAndGoesOnWhenSp
         after += sent[i] + "\r\n";
     EXPECT_TRUE(log.ends_with(after));
     FixoraConfig::Instance().SetDocumentsFolder(m_docs);
+    ExpectNothingLeftBehind();
+}
+
+TEST_F(DocumentsFault, AStartTestLogThatCannotTakeMoreKeepsWholeLinesAndCountsTheLostOnes) {
+    const std::string path = m_docs + "/QYM_GPS_NAV_INIT_HS_test.txt";
+    std::string errors;
+    ClearMessages();
+    {
+        // Three lines of 14 bytes fit; the fourth would go out short.
+        FileSizeLimit limit(45);
+        RunMainSheet([&](CMainSheet& sheet) {
+            CSetting* page = sheet.m_pSetting;
+            page->m_hNavInitFile = CreateFileW(CString(path.c_str()), GENERIC_WRITE, 0, nullptr,
+                                               OPEN_ALWAYS, 0, nullptr);
+            ASSERT_NE(page->m_hNavInitFile, INVALID_HANDLE_VALUE);
+            for (int fix = 1; fix <= 4; ++fix)
+                page->WriteNavInitLine(fix, static_cast<DWORD>(fix) * 35000);
+            limit.Lift();
+            page->WriteNavInitLine(5, 5 * 35000);
+            UiThread::ProcessPending();
+            testing::internal::CaptureStderr();
+        }); // the page closes its start-test log as it goes
+        errors = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(ReadAll(path), "001 00:00:35\r\n002 00:01:10\r\n003 00:01:45\r\n005 00:02:55\r\n");
+    EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Failed to write Nav. Init. File.."});
+    EXPECT_EQ(errors, LostNote(path, 1));
     ExpectNothingLeftBehind();
 }
