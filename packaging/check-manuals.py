@@ -7,7 +7,10 @@ For each program: --version prints "<name> VERSION"; every option --help names a
 the page's source, and every option the page describes (a term of its OPTIONS section) is one
 --help names; the page renders with man without a warning, has the sections a manual page has,
 and carries the version in its footer."""
-import os, re, subprocess, sys
+import os
+import re
+import subprocess
+import sys
 
 SECTIONS = ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT",
             "EXIT STATUS", "EXAMPLES", "SEE ALSO")
@@ -51,6 +54,14 @@ def check(version, program, source_path, page_path):
     if shown.returncode != 0:
         faults.append("--help exits with %d" % shown.returncode)
     wanted = help_options(shown.stdout)
+    # A program of subcommands ("usage: fixora-ttff run ...") gives each one's options in
+    # "<program> <subcommand> --help".
+    for sub in sorted(set(re.findall(r"^(?:usage:)?\s*%s ([a-z]+)\b" % re.escape(name),
+                                     shown.stdout, re.M))):
+        sub_help = run([program, sub, "--help"])
+        if sub_help.returncode != 0:
+            faults.append("%s --help exits with %d" % (sub, sub_help.returncode))
+        wanted |= help_options(sub_help.stdout)
     with open(source_path, encoding="utf-8") as f:
         named, terms = page_options(f.read())
     for option in sorted(wanted - named):

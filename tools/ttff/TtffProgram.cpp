@@ -80,7 +80,9 @@ const char kOverview[] =
     "       fixora-ttff summarize [OPTION...] FILE...\n"
     "Start-test campaigns: restarts a GPS receiver COUNT times and measures each time to first\n"
     "fix (run), or summarises the Settings page's start-test logs (summarize).\n"
-    "fixora-ttff run --help and fixora-ttff summarize --help give the options.\n";
+    "fixora-ttff run --help and fixora-ttff summarize --help give the options.\n"
+    "  --help, -h   this text\n"
+    "  --version    the version\n";
 
 int Usage(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n(%s --help for help)\n", kProgram, message.c_str(), kProgram);
