@@ -2,10 +2,9 @@
 // them.
 #include "gps/LineAssembler.h"
 #include "gps/LineSink.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
-
-#include <cctype>
 
 #include <cstring>
 #include <string>
@@ -14,14 +13,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// A test name from a case's legend: its letters and digits, the rest as '_'.
-template <class Case> std::string LegendName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (char c : std::string(info.param.legend))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
 
 // Records "L:" + line (and "+N" when N bytes were dropped) and "S:" + sentence.
 class RecordingSink : public LineSink {
@@ -49,6 +40,10 @@ struct ByteCase {
     std::vector<std::string> reads;
     std::vector<std::string> events;
 };
+
+void PrintTo(const ByteCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const std::string kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
 

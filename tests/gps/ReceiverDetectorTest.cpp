@@ -1,6 +1,7 @@
 // The "auto" protocol: which family a receiver's first words give away, as they come from the
 // port (binary frames and reads that split a sentence included).
 #include "gps/ReceiverDetector.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ struct DetectCase {
 };
 
 void PrintTo(const DetectCase& c, std::ostream* os) {
-    *os << c.legend;
+    PrintLegend(c, os);
 }
 
 const DetectCase kCases[] = {
@@ -103,7 +104,7 @@ TEST_P(DetectReceiver, DecidesFromTheFirstTriggerSeen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Greetings, DetectReceiver, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         LegendName<DetectCase>);
 
 TEST(DetectReceiver, TellsTheFamilyOnceAndKeepsIt) {
     ReceiverDetector detector;

@@ -1,8 +1,8 @@
 // Every talker: satellites identified by (constellation, number), a table per talker's GSV
 // group, the used satellites as the union of an epoch's GSAs, the twelve bars' choice, and
 // the bounds, all on plain targets.
-#include "nmea/LegendName.h"
 #include "nmea/ParserFixture.h"
+#include "support/CaseName.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The decoders, sentence in and texts out, on pages without windows.
-#include "nmea/LegendName.h"
 #include "nmea/ParserFixture.h"
+#include "support/CaseName.h"
 
 #include "app/CFixoraApp.h"
 #include "app/CMainSheet.h"

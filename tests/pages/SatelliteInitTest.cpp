@@ -1,8 +1,8 @@
 // The page's start: its initial table, the scale it reads from the registry when its window
 // is made, and the five drawing objects it makes then and the sheet deletes at its tear-down.
-#include "nmea/LegendName.h"
 #include "pages/SatelliteTestPage.h"
 #include "pages/ScopedLogicalPixels.h"
+#include "support/CaseName.h"
 #include "support/SheetHarness.h"
 
 #include "app/CMainSheet.h"

@@ -1,8 +1,8 @@
 // The sky plot as the page's real paint draws it, call by call: ground, rings, cross, compass
 // letters and the two text lines on pages of different widths and scales, and the markers.
-#include "nmea/LegendName.h"
 #include "pages/SatelliteTestPage.h"
 #include "pages/ScopedLogicalPixels.h"
+#include "support/CaseName.h"
 
 #include <QWidget>
 

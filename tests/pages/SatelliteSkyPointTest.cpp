@@ -1,8 +1,8 @@
 // Where a slot lands on the sky plot: elevation and azimuth texts read as integers, the
 // handset's degree factor, and truncation toward zero, on the 240-pixel page (R = 72, centre
 // (120, 92)).
-#include "nmea/LegendName.h"
 #include "pages/SatelliteTestPage.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 

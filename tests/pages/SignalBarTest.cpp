@@ -1,7 +1,7 @@
 // One signal bar, drawn on a recording device context: its frame and rows at scale 1 and 2,
 // the fill an SNR value gives and its colour, and the labels of slots in and out of view.
-#include "nmea/LegendName.h"
 #include "pages/SatelliteTestPage.h"
+#include "support/CaseName.h"
 
 #include "platform/RecordingDC.h"
 

@@ -6,6 +6,7 @@
 #include "DefaultPortMap.h"
 #include "FakeDeviceTree.h"
 #include "FixoraConfig.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ struct RefusedCase {
     std::vector<std::string> args;
     const char* error;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const RefusedCase kRefused[] = {
     {"SpeedNotInTheList",
@@ -57,7 +62,7 @@ TEST_P(RefusedTest, SaysWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixoraOptionsTest, RefusedTest, ::testing::ValuesIn(kRefused),
-                         [](const auto& info) { return std::string(info.param.legend); });
+                         LegendName<RefusedCase>);
 
 TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions options;

@@ -4,6 +4,7 @@
 #include "FixoraConfig.h"
 #include "KernelTempFolder.h"
 #include "UiMetrics.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@ struct DpiCase {
     double dpi;
     int logicalPixels;
 };
+
+void PrintTo(const DpiCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 const DpiCase kDpiCases[] = {
     {"Normal", 96, 96},        {"Large", 120, 96},   {"JustBelow", 143.9, 96},
@@ -32,7 +37,7 @@ TEST_P(DpiTest, DoublesFromAboutOneAndAHalfTimesNormal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenScaleTest, DpiTest, ::testing::ValuesIn(kDpiCases),
-                         [](const auto& info) { return std::string(info.param.legend); });
+                         LegendName<DpiCase>);
 
 TEST(ScreenScaleTest, QtScalingIsTakenOverAndItsFactorCounts) {
     KernelTempFolder home;

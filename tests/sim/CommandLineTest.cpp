@@ -4,6 +4,7 @@
 #include "NmeaLine.h"
 #include "ReceiverProcess.h"
 #include "TempDir.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct BadOptionCase {
 };
 
 void PrintTo(const BadOptionCase& c, std::ostream* os) {
-    *os << c.legend;
+    PrintLegend(c, os);
 }
 
 class BadOption : public ::testing::TestWithParam<BadOptionCase> {};
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"duration zero", {"--duration", "0"}},
                       BadOptionCase{"unknown talkers", {"--talkers", "gl"}},
                       BadOptionCase{"talkers of a replay", {"--replay", "x", "--talkers", "gn"}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    LegendName<BadOptionCase>);
 
 TEST(CommandLine, HelpNamesEveryOptionAndExitsWithStatusZero) {
     ReceiverProcess receiver({"--help"});

@@ -6,6 +6,7 @@
 #include "ReceivedEpoch.h"
 #include "ReceiverProcess.h"
 #include "TempDir.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ struct RestartCase {
 };
 
 void PrintTo(const RestartCase& c, std::ostream* os) {
-    *os << c.legend;
+    PrintLegend(c, os);
 }
 
 class Restart : public ::testing::TestWithParam<RestartCase> {};
@@ -140,7 +141,7 @@ struct IgnoredCase {
 };
 
 void PrintTo(const IgnoredCase& c, std::ostream* os) {
-    *os << c.legend;
+    PrintLegend(c, os);
 }
 
 class IgnoredInput : public ::testing::TestWithParam<IgnoredCase> {};
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredCase{"field missing", NmeaLine::sentence("PSRF101,-2686700,-4304200,3851624,4")},
         IgnoredCase{"binary noise", std::string("\x00\xff\x13\x11$*\x80\r\n\x1b[A\r", 13)},
         IgnoredCase{"overlong line", "$PSRF101," + std::string(400, '9') + "*00\r\n"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    LegendName<IgnoredCase>);
 
 TEST(RestartInput, SentenceSplitOverSeveralWritesIsTakenWhole) {
     ReceiverProcess receiver({"--seed", "53", "--time-scale", "50"});

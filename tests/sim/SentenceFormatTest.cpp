@@ -4,6 +4,7 @@
 #include "NmeaLine.h"
 #include "ReceivedEpoch.h"
 #include "ReceiverProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ struct PositionCase {
 };
 
 void PrintTo(const PositionCase& c, std::ostream* os) {
-    *os << c.legend;
+    PrintLegend(c, os);
 }
 
 class ReportedPosition : public ::testing::TestWithParam<PositionCase> {};
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                      5.5,
                      -0.25,
                      "NW"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    LegendName<PositionCase>);
 
 TEST_F(SentenceFormat, TimeAdvancesByTheEpochPeriodAndTheDateTurnsAtMidnight) {
     start({"--seed", "5", "--rate", "2", "--time-scale", "20", "--utc", "2031-12-31T23:59:58Z"});

@@ -1,6 +1,7 @@
 #pragma once
-// Names a parametrised test's case after its legend, so that a failure says which case it was:
-// the legend's letters and digits, every other character as '_'.
+// Names a parametrised test's case after its legend, so that a failure and every ctest line say
+// which case it was: the legend's letters and digits, every other character as '_'. Two cases
+// with the same name are refused by gtest when the program starts, so a copied legend shows.
 #include <gtest/gtest.h>
 
 #include <cctype>
