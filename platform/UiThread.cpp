@@ -42,14 +42,25 @@ void Wake() {
 
 // Runs the tasks queued so far, and only those: work that other threads post meanwhile waits
 // for the next turn of the event loop, so a steady stream of posts (a console under a flood)
-// never keeps timers, input and paints from their turn.
+// never keeps timers, input and paints from their turn. Tasks are taken from the queue one at
+// a time: a task that waits (a message box's loop, the close's pump) drains the queue itself,
+// so the tasks behind it run inside its wait as they would in a real box, instead of sitting
+// in a batch taken out of the queue before it.
 void Drain() {
-    std::deque<std::shared_ptr<Task>> batch;
+    size_t count = 0;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        batch.swap(g_queue);
+        count = g_queue.size();
     }
-    for (const std::shared_ptr<Task>& t : batch) {
+    for (; count > 0; --count) {
+        std::shared_ptr<Task> t;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (g_queue.empty())
+                return; // a wait inside an earlier task ran the rest
+            t = std::move(g_queue.front());
+            g_queue.pop_front();
+        }
         t->fn();
         if (t->waited) {
             std::lock_guard<std::mutex> lock(g_mutex);

@@ -73,6 +73,9 @@ protected:
             setenv("FIXORA_DOCUMENTS", docs.c_str(), 1);
             if (!port.empty())
                 setenv("FIXORA_PORT_COM4", port.c_str(), 1);
+            // For a sanitized build: the X11 platform's own leaks are not the program's.
+            setenv("LSAN_OPTIONS", "suppressions=" FIXORA_SOURCE_DIR "/tests/app/x11-leaks.supp",
+                   0);
             const int err = open((m_home + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(err, STDERR_FILENO);
             execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));

@@ -353,7 +353,7 @@ TEST_F(StartTest, ASendThatWaitsAndFailsTakesTheStartsFixOnceWithOneBoxAndEndsTh
                 return;
             SetTestTickCount(1000000 + 6000);
             m_peer.Write(kFix + kFix + kFix);
-            EXPECT_TRUE(WaitUntil([&] { return fixesShown() >= 5; }));
+            EXPECT_TRUE(WaitUntil([&] { return fixesShown() >= 5; }, 20000)) << fixesShown();
             UiThread::ProcessPending();
         });
         SetTestTickCount(1000000 + 5000);

@@ -73,4 +73,24 @@ TEST(UiThreadTest, AThreadThatNeverStopsPostingLeavesTimersTheirTurn) {
     EXPECT_TRUE(fired) << "the timer never ran while tasks kept arriving";
 }
 
+TEST(UiThreadTest, WorkQueuedBehindATaskThatWaitsRunsInsideItsWait) {
+    // A posted task that waits (a message box's loop, the close's pump) must not hold back the
+    // work posted after it: in a real box that work runs, and a worker may be waiting for it.
+    bool secondRan = false;
+    bool secondRanInsideFirst = false;
+    std::thread other([&] {
+        UiThread::Post([&] {
+            const auto giveUp = std::chrono::steady_clock::now() + 10s;
+            UiThread::PumpUntil(
+                [&] { return secondRan || std::chrono::steady_clock::now() > giveUp; },
+                UiThread::Input::Held);
+            secondRanInsideFirst = secondRan;
+        });
+        UiThread::Post([&] { secondRan = true; });
+    });
+    other.join(); // both are queued before the UI thread takes either
+    UiThread::PumpUntil([&] { return secondRan; });
+    EXPECT_TRUE(secondRanInsideFirst);
+}
+
 } // namespace
