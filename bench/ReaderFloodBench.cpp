@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "bench/SecondsOption.h"
 #include "bench/WithChecksum.h"
 
 #include <benchmark/benchmark.h>
@@ -402,14 +403,7 @@ BENCHMARK(BM_LineLatency)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 } // namespace
 
 int main(int argc, char** argv) {
-    // --seconds=N is this program's own; the rest is Google Benchmark's.
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            g_seconds = std::max(1, std::atoi(argv[i] + 10));
-        else
-            args.push_back(argv[i]);
-    }
+    std::vector<char*> args = TakeSecondsOption(argc, argv, g_seconds);
     int n = static_cast<int>(args.size());
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -8,6 +8,8 @@
 //
 // Each runs --seconds=N seconds (default 2, enough for the smoke run; bench/README.md's
 // figures used --seconds=30). Needs fixora-receiver and fixora-ttff, built with this program.
+#include "bench/SecondsOption.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,14 +116,7 @@ BENCHMARK(BM_TtffWaitTerminal)->Iterations(1)->UseManualTime()->Unit(benchmark::
 } // namespace
 
 int main(int argc, char** argv) {
-    // --seconds=N is this program's own; the rest is Google Benchmark's.
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            g_seconds = std::max(1, std::atoi(argv[i] + 10));
-        else
-            args.push_back(argv[i]);
-    }
+    std::vector<char*> args = TakeSecondsOption(argc, argv, g_seconds);
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data()))
