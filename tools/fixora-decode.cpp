@@ -53,6 +53,15 @@ int BadCommandLine(const std::string& error) {
     return kExitBadInput;
 }
 
+// Prints the help or the version; a full disk or a closed output is said as such.
+int PrintOut(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "fixora-decode: cannot write the output: %s\n", std::strerror(errno));
+        return kExitWriteFailed;
+    }
+    return 0;
+}
+
 // Reads the command line into decode and inputs; false, with the status to exit with, when
 // the program ends here (--help, --version, a bad command line).
 bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
@@ -71,9 +80,7 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         }
     }
     if (values.Has("help") || values.Has("version")) {
-        std::fputs(values.Has("help") ? Usage().c_str() : "fixora-decode " FIXORA_VERSION "\n",
-                   stdout);
-        status = 0;
+        status = PrintOut(values.Has("help") ? Usage() : "fixora-decode " FIXORA_VERSION "\n");
         return false;
     }
     decode.each = values.Has("each");
