@@ -319,7 +319,6 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
         }
     }
 
-    const bool baudGiven = values.Has("baud");
     if (replaying() && flooding()) {
         error = "--replay and --flood cannot be combined";
         return false;
@@ -336,7 +335,7 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
         error = std::string(replayRaw ? "--replay-raw" : "--loop") + " needs --replay";
         return false;
     }
-    if (baudGiven && !replayRaw) {
+    if (values.Has("baud") && !replayRaw) {
         error = "--baud needs --replay-raw (a flood takes its speed from --flood)";
         return false;
     }

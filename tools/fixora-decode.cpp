@@ -39,13 +39,15 @@ const OptionTable& CommandLine() {
     return table;
 }
 
+// The help's lines above the options.
+const char kAbout[] =
+    "usage: fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]\n"
+    "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
+    "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
+    "and prints the decoded state as JSON.\n";
+
 std::string Usage() {
-    return "usage: fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]\n"
-           "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from "
-           "the\n"
-           "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
-           "and prints the decoded state as JSON.\n" +
-           CommandLine().HelpText();
+    return kAbout + CommandLine().HelpText();
 }
 
 int BadCommandLine(const std::string& error) {
