@@ -4,8 +4,24 @@
 #include "ReceiverApp.h"
 #include "ReceiverOptions.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+namespace {
+
+// Prints the help or the version; a full disk or a closed output is a runtime error.
+int printOut(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "fixora-receiver: cannot write the output: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     ReceiverOptions options;
@@ -15,12 +31,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(ReceiverOptions::usage().c_str(), stdout);
-        return 0;
+        return printOut(ReceiverOptions::usage());
     }
     if (options.version) {
-        std::puts("fixora-receiver " FIXORA_VERSION);
-        return 0;
+        return printOut("fixora-receiver " FIXORA_VERSION "\n");
     }
     ReceiverApp app(options);
     return app.run();

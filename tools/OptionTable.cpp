@@ -18,14 +18,31 @@ std::string Spelling(const OptionTable::Option& option) {
 
 } // namespace
 
+bool OptionTable::Values::Has(std::string_view name) const {
+    return std::any_of(m_given.begin(), m_given.end(),
+                       [name](const Given& given) { return given.name == name; });
+}
+
 std::string OptionTable::Values::Get(std::string_view name, std::string_view fallback) const {
-    auto it = m_given.find(std::string(name));
-    return it == m_given.end() ? std::string(fallback) : it->second.back();
+    for (auto it = m_given.rbegin(); it != m_given.rend(); ++it) {
+        if (it->name == name)
+            return it->value;
+    }
+    return std::string(fallback);
+}
+
+std::vector<std::string> OptionTable::Values::All(std::string_view name) const {
+    std::vector<std::string> all;
+    for (const Given& given : m_given) {
+        if (given.name == name)
+            all.push_back(given.value);
+    }
+    return all;
 }
 
 const OptionTable::Option* OptionTable::Find(std::string_view name) const {
     for (const Option& option : m_options) {
-        if (option.name == name)
+        if (!option.name.empty() && option.name == name)
             return &option;
     }
     return nullptr;
@@ -76,11 +93,11 @@ bool OptionTable::Parse(const std::vector<std::string>& args, Values& values,
                 error = shown + " takes no value";
                 return false;
             }
-            values.m_given[std::string(option->name)].emplace_back();
+            values.m_given.push_back({std::string(option->name), {}});
         } else if (hasInline) {
-            values.m_given[std::string(option->name)].push_back(inlineValue);
+            values.m_given.push_back({std::string(option->name), inlineValue});
         } else if (i + 1 < args.size()) {
-            values.m_given[std::string(option->name)].push_back(args[++i]);
+            values.m_given.push_back({std::string(option->name), args[++i]});
         } else {
             error = shown + " needs a value (" + std::string(option->valueName) + ")";
             return false;
@@ -91,10 +108,19 @@ bool OptionTable::Parse(const std::vector<std::string>& args, Values& values,
 
 std::string OptionTable::HelpText() const {
     size_t column = kMinHelpColumn;
-    for (const Option& option : m_options)
-        column = std::max(column, Spelling(option).size() + 4);
+    for (const Option& option : m_options) {
+        if (!option.name.empty())
+            column = std::max(column, Spelling(option).size() + 4);
+    }
     std::string text;
     for (const Option& option : m_options) {
+        if (option.name.empty()) {
+            if (!text.empty())
+                text += '\n';
+            if (!option.help.empty())
+                text += std::string(option.help) + '\n';
+            continue;
+        }
         std::string line = "  " + Spelling(option);
         line.resize(column, ' ');
         std::string_view help = option.help;

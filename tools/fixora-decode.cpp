@@ -6,6 +6,7 @@
 // none, or "-", is standard input. Memory stays the same whatever the input's size.
 #include "tools/DecodeSession.h"
 #include "tools/JsonWriter.h"
+#include "tools/OptionTable.h"
 
 #include <cerrno>
 #include <csignal>
@@ -24,19 +25,72 @@ constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 constexpr size_t kReadSize = 64 * 1024;
 
-const char kUsage[] =
+const OptionTable& CommandLine() {
+    static const OptionTable table({
+        {"each", "", "one JSON object per line after every sentence, with its \"sentence\""},
+        {"talkers", "GP|any",
+         "any: GGA, RMC, GSA and GSV of every talker (GN, GL, GA, GB, ...),\n"
+         "each satellite with its \"constellation\"; GP (the default) decodes\n"
+         "the GP talker only"},
+        {"lf", "", "a line feed alone ends a line too"},
+        {"help", "", "this text", 'h'},
+        {"version", "", "the version"},
+    });
+    return table;
+}
+
+// The help's lines above the options.
+const char kAbout[] =
     "usage: fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
-    "and prints the decoded state as JSON.\n"
-    "  --each       one JSON object per line after every sentence, with its \"sentence\"\n"
-    "  --talkers any\n"
-    "               GGA, RMC, GSA and GSV of every talker (GN, GL, GA, GB, ...), each\n"
-    "               satellite with its \"constellation\"; GP (the default) decodes the GP\n"
-    "               talker only\n"
-    "  --lf         a line feed alone ends a line too\n"
-    "  --help, -h   this text\n"
-    "  --version    the version\n";
+    "and prints the decoded state as JSON.\n";
+
+std::string Usage() {
+    return kAbout + CommandLine().HelpText();
+}
+
+int BadCommandLine(const std::string& error) {
+    std::fprintf(stderr, "fixora-decode: %s\n%s", error.c_str(), Usage().c_str());
+    return kExitBadInput;
+}
+
+// Prints the help or the version; a full disk or a closed output is said as such.
+int PrintOut(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "fixora-decode: cannot write the output: %s\n", std::strerror(errno));
+        return kExitWriteFailed;
+    }
+    return 0;
+}
+
+// Reads the command line into decode and inputs; false, with the status to exit with, when
+// the program ends here (--help, --version, a bad command line).
+bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
+                     std::vector<std::string>& inputs, int& status) {
+    OptionTable::Values values;
+    std::string error;
+    if (!CommandLine().Parse(std::vector<std::string>(argv + 1, argv + argc), values, error)) {
+        status = BadCommandLine(error);
+        return false;
+    }
+    // Each --talkers given is checked, not only the last, which is the one that counts.
+    for (const std::string& talkers : values.All("talkers")) {
+        if (talkers != "GP" && talkers != "any") {
+            status = BadCommandLine("--talkers takes GP or any");
+            return false;
+        }
+    }
+    if (values.Has("help") || values.Has("version")) {
+        status = PrintOut(values.Has("help") ? Usage() : "fixora-decode " FIXORA_VERSION "\n");
+        return false;
+    }
+    decode.each = values.Has("each");
+    decode.lineFeeds = values.Has("lf");
+    decode.allTalkers = values.Get("talkers") == "any";
+    inputs = values.Operands();
+    return true;
+}
 
 bool IsStdin(const std::string& name) {
     return name == "-";
@@ -101,35 +155,9 @@ bool DecodeInput(int fd, const std::string& name, DecodeSession& session, const 
 
 int main(int argc, char** argv) {
     DecodeSession::Options decode;
-    bool options = true;
     std::vector<std::string> inputs;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && arg == "--each") {
-            decode.each = true;
-        } else if (options && arg == "--lf") {
-            decode.lineFeeds = true;
-        } else if (options && arg == "--talkers" && i + 1 < argc &&
-                   (std::strcmp(argv[i + 1], "GP") == 0 || std::strcmp(argv[i + 1], "any") == 0)) {
-            decode.allTalkers = std::strcmp(argv[++i], "any") == 0;
-        } else if (options && arg == "--talkers") {
-            std::fprintf(stderr, "fixora-decode: --talkers takes GP or any\n%s", kUsage);
-            return kExitBadInput;
-        } else if (options && (arg == "--help" || arg == "-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (options && arg == "--version") {
-            std::puts("fixora-decode " FIXORA_VERSION);
-            return 0;
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "fixora-decode: unknown option %s\n%s", arg.c_str(), kUsage);
-            return kExitBadInput;
-        } else {
-            inputs.push_back(arg);
-        }
-    }
+    if (int status = 0; !ReadCommandLine(argc, argv, decode, inputs, status))
+        return status;
     if (inputs.empty())
         inputs.push_back("-");
 

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -56,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"flag given a value", {"--verbose=yes"}},
                       BadOptionCase{"duration zero", {"--duration", "0"}},
                       BadOptionCase{"unknown talkers", {"--talkers", "gl"}},
-                      BadOptionCase{"talkers of a replay", {"--replay", "x", "--talkers", "gn"}}),
+                      BadOptionCase{"talkers of a replay", {"--replay", "x", "--talkers", "gn"}},
+                      BadOptionCase{"bad value after equals", {"--rate=0"}},
+                      BadOptionCase{"argument after the options' end", {"--", "--seed"}}),
     LegendName<BadOptionCase>);
 
 TEST(CommandLine, HelpNamesEveryOptionAndExitsWithStatusZero) {
@@ -71,6 +75,19 @@ TEST(CommandLine, HelpNamesEveryOptionAndExitsWithStatusZero) {
           "--course", "--satellites", "--boot",        "--replay ",  "--replay-raw", "--baud",
           "--loop",   "--flood ",     "--flood-lines", "--ttff-log", "--talkers",    "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option << " is not documented";
+    }
+}
+
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenIsARuntimeError) {
+    for (const char* option : {"--help", "--version"}) {
+        for (const char* output : {">/dev/full", ">&-"}) {
+            const std::string command =
+                std::string("'" FIXORA_BINARY_DIR "/sim/fixora-receiver' ") + option + " " +
+                output + " 2>/dev/null";
+            const int raw = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(raw)) << command;
+            EXPECT_EQ(WEXITSTATUS(raw), 1) << command;
+        }
     }
 }
 

@@ -124,3 +124,17 @@ TEST_F(DecodeFileTest, AReaderThatLeavesEarlyGivesStatusOneAndSaysWhy) {
     const std::string err = Read("err");
     EXPECT_NE(err.find("cannot write the output: Broken pipe"), std::string::npos) << err;
 }
+
+TEST_F(DecodeFileTest, HelpOrVersionThatCannotBeWrittenGivesStatusOneAndSaysWhy) {
+    for (const char* option : {"--help", "--version"}) {
+        for (const char* output : {">/dev/full", ">&-"}) {
+            SCOPED_TRACE(std::string(option) + " " + output);
+            EXPECT_EQ(Run(kGuard + Quoted(kDecode) + " " + option + " " + output + " 2>" +
+                          Quoted(PathOf("err"))),
+                      1);
+            EXPECT_NE(Read("err").find("fixora-decode: cannot write the output: "),
+                      std::string::npos)
+                << Read("err");
+        }
+    }
+}

@@ -284,7 +284,9 @@ TEST_F(DecodeToolTest, WithoutTalkersTheOutputIsTheGpDecodersByteForByte) {
         SCOPED_TRACE(c.capture);
         const std::string expected = ReadAll(kData + c.expected);
         ASSERT_FALSE(expected.empty());
-        for (const char* option : {"", "--talkers GP "}) {
+        // The last --talkers counts; a value may follow '='.
+        for (const char* option :
+             {"", "--talkers GP ", "--talkers=GP ", "--talkers any --talkers GP "}) {
             Outcome run = Decode(std::string(option) + "--each '" + kData + c.capture + "'");
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(run.out, expected) << option;
