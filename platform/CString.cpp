@@ -107,21 +107,25 @@ std::wstring TranslateFormat(const wchar_t* fmt) {
 void CString::FormatV(const wchar_t* fmt, ...) {
     std::wstring f = TranslateFormat(fmt ? fmt : L"");
     std::vector<wchar_t> buf(256);
+    va_list args;
+    va_start(args, fmt);
+    // Each try formats from its own copy of the arguments: a va_list is used up by one call.
     for (;;) {
         va_list ap;
-        va_start(ap, fmt);
+        va_copy(ap, args);
         int n = std::vswprintf(buf.data(), buf.size(), f.c_str(), ap);
         va_end(ap);
         if (n >= 0 && static_cast<size_t>(n) < buf.size()) {
             m_str.assign(buf.data(), static_cast<size_t>(n));
-            return;
+            break;
         }
         if (buf.size() > (1u << 20)) {
             m_str.clear();
-            return;
+            break;
         }
         buf.resize(buf.size() * 4);
     }
+    va_end(args);
 }
 
 std::string CString::ToUtf8() const {
