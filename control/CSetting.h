@@ -2,10 +2,10 @@
 // The Settings page: port and speed, the console of raw receiver output, the output log,
 // development data, and the navigation initialisation with its start test.
 #include "control/StartRule.h"
+
 #include "platform/CButton.h"
 #include "platform/CComboBox.h"
 #include "platform/CEdit.h"
-
 #include "platform/CPropertyPage.h"
 #include "platform/ReentryGuard.h"
 #include "platform/UpdatePacer.h"
@@ -91,7 +91,7 @@ private:
     // A new start: its number, and its tick taken now; the clock shows 00:00:00.
     void StartClock();
     void TakeFix(const StartRule::Start& start);
-    // The one way a start test ends: clock, log, controls and running flag, in that order.
+    // The one way a start test ends: the running flag and the clock, the log, the controls.
     void EndTest();
     // Writes the log line of fix number `number` with its time to first fix.
     void WriteNavInitLine(int number, DWORD elapsed);
