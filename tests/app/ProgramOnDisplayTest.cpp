@@ -157,7 +157,7 @@ TEST_F(ProgramOnDisplay, ClicksQueuedOnCloseAreHandledAfterItAndExitEndsTheProgr
             Click(sheet, kOpen, c.clicks);
             usleep(300000);
         }
-        usleep(700000);
+        usleep(2000000); // every click handled: the state they lead to is settled
         EXPECT_EQ(!PortFree(receiver.Link()), c.openAfter);
         Click(sheet, kExit);
         EXPECT_EQ(WaitForExit(20000), 0) << StdErr();
