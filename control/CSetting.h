@@ -8,7 +8,6 @@
 #include "platform/CButton.h"
 #include "platform/CComboBox.h"
 #include "platform/CEdit.h"
-
 #include "platform/CPropertyPage.h"
 #include "platform/ReentryGuard.h"
 #include "platform/UpdatePacer.h"
@@ -113,7 +112,7 @@ private:
     // A new start: its number, and its tick taken now; the clock shows 00:00:00.
     void StartClock();
     void TakeFix(const StartRule::Start& start);
-    // The one way a start test ends: clock, log, controls and running flag, in that order.
+    // The one way a start test ends: the running flag and the clock, the log, the controls.
     void EndTest();
     void CloseNavInitFile();
     void EnableStartControls();

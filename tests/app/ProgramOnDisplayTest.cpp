@@ -157,7 +157,7 @@ TEST_F(ProgramOnDisplay, ClicksQueuedOnCloseAreHandledAfterItAndExitEndsTheProgr
             Click(sheet, kOpen, c.clicks);
             usleep(300000);
         }
-        usleep(700000);
+        usleep(2000000); // every click handled: the state they lead to is settled
         EXPECT_EQ(!PortFree(receiver.Link()), c.openAfter);
         Click(sheet, kExit);
         EXPECT_EQ(WaitForExit(20000), 0) << StdErr();
@@ -200,14 +200,26 @@ TEST_F(ProgramOnDisplay, AQuitSignalEndsTheProgramWhateverLinkBoxIsOpen) {
                 ASSERT_EQ(peer.Read(10000, "\r\n"), kDevelopmentDataOff) << StdErr();
             }
         }
+        auto logged = [&] {
+            std::string log;
+            for (const auto& e : fs::directory_iterator(docs)) {
+                std::ifstream f(e.path(), std::ios::binary);
+                std::stringstream ss;
+                ss << f.rdbuf();
+                log += ss.str();
+            }
+            return log;
+        };
         if (c.hangUp) {
             // Logging is on once its file is there.
             for (int i = 0; i < 200 && fs::is_empty(docs); ++i)
                 usleep(50000);
             ASSERT_FALSE(fs::is_empty(docs)) << "no output log";
-            // A whole line and half of another, then the line goes away.
+            // A whole line and half of another; once the whole one is logged, the line goes
+            // away (a hang-up drops what the terminal still holds).
             peer.Write("$GPTXT,last whole line\r\n$GPTXT,half a li");
-            usleep(300000);
+            for (int i = 0; i < 200 && logged().empty(); ++i)
+                usleep(50000);
             peer.Close();
         }
         ASSERT_EQ(m_x.WaitForWindows("Fixora", 2, 20000).size(), 2u) << "no box shown";
@@ -217,15 +229,8 @@ TEST_F(ProgramOnDisplay, AQuitSignalEndsTheProgramWhateverLinkBoxIsOpen) {
         // Well under a second where nothing else runs; the guard is for a loaded machine.
         EXPECT_LT(ms, 10000);
         std::cerr << c.box << ": ended " << ms << " ms after the signal\n";
-        if (c.hangUp) {
-            std::string log;
-            for (const auto& e : fs::directory_iterator(docs)) {
-                std::ifstream f(e.path(), std::ios::binary);
-                std::stringstream ss;
-                ss << f.rdbuf();
-                log += ss.str();
-            }
-            EXPECT_EQ(log, "$GPTXT,last whole line\r\n");
+        if (c.hangUp) { // the tear-down closed the log after its last whole line
+            EXPECT_EQ(logged(), "$GPTXT,last whole line\r\n");
         }
         EXPECT_TRUE(m_x.WaitForWindows("Fixora", 1, 0).empty()); // nothing left on screen
     }
