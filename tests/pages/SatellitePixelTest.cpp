@@ -1,8 +1,8 @@
 // The Satellite page as it reaches the screen, on the real sheet: a few pixels of a grabbed
 // page catch wrong colours and wrong layering (what is painted over what), and labels that do
 // not fit their bars. With FIXORA_SCREENSHOT_DIR set, also writes the README's pictures of the
-// sheet on its Satellite tab showing a second of the simulated receiver's sky, and a
-// multi-GNSS sky, at scale 1 and 2.
+// sheet on its Satellite tab showing a second of the simulated receiver's sky, and a second of
+// its multi-GNSS sky, at scale 1 and 2.
 #include "pages/SatelliteTestPage.h"
 #include "pages/ScopedLogicalPixels.h"
 #include "pages/ScopedTalkers.h"
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -165,13 +166,35 @@ const char* const kMultiGnssSky[] = {
     "$GBGSV,2,2,07,23,52,076,44,27,42,072,28,33,71,232,,1*4F",
 };
 
-// The sheet on its Satellite tab after the multi-GNSS second, decoded with every talker.
-QImage GrabMultiGnssSheet(bool wholeSheet) {
+// The README's multi-GNSS pictures are what `./scripts/run.sh --talkers gn --protocol ubx
+// --seed 7` shows: the simulated receiver's second at 12:00:11, 32 in view and 31 used,
+// so remaking them gives the live window's pixels again.
+const char* const kLiveGnssSky[] = {
+    "$GNGGA,120011.000,3723.2691,N,12158.3551,W,1,31,0.5,23.7,M,0.0,M,,0000*56",
+    "$GNRMC,120011.000,A,3723.2691,N,12158.3551,W,0.00,0.00,010624,,,A,V*1E",
+    "$GNGSA,A,3,01,03,05,10,13,15,16,27,28,,,,0.9,0.5,0.7,1*32",
+    "$GNGSA,A,3,65,66,72,73,74,87,88,,,,,,0.9,0.5,0.7,2*37",
+    "$GNGSA,A,3,02,12,15,16,17,18,,,,,,,0.9,0.5,0.7,3*35",
+    "$GNGSA,A,3,28,32,36,41,42,43,44,45,46,,,,0.9,0.5,0.7,4*36",
+    "$GPGSV,3,1,09,01,12,172,31,03,75,148,45,05,22,315,35,10,68,047,48,1*62",
+    "$GPGSV,3,2,09,13,23,078,33,15,14,194,33,16,32,279,39,27,36,086,38,1*68",
+    "$GPGSV,3,3,09,28,61,323,47,1*51",
+    "$GLGSV,2,1,08,65,37,260,41,66,15,206,31,72,22,319,31,73,49,331,40,1*77",
+    "$GLGSV,2,2,08,74,40,053,38,80,11,288,,87,39,128,40,88,36,057,36,1*78",
+    "$GAGSV,2,1,06,02,76,346,46,12,57,197,49,15,16,041,31,16,45,117,38,7*7B",
+    "$GAGSV,2,2,06,17,24,312,30,18,63,060,42,7*7A",
+    "$GBGSV,3,1,09,28,13,320,30,32,13,045,32,36,18,152,32,41,41,274,43,1*79",
+    "$GBGSV,3,2,09,42,31,203,33,43,19,275,36,44,41,061,41,45,31,101,33,1*75",
+    "$GBGSV,3,3,09,46,64,323,49,1*40",
+};
+
+// The sheet on its Satellite tab after a multi-GNSS second, decoded with every talker.
+QImage GrabMultiGnssSheet(std::span<const char* const> sky, bool wholeSheet) {
     ScopedTalkers talkers("any");
     QImage image;
     RunMainSheet([&](CMainSheet& sheet) {
         SelectTab(sheet, 2);
-        for (const char* s : kMultiGnssSky)
+        for (const char* s : sky)
             theApp.ParseSentence(s);
         UiThread::ProcessPending();
         if (wholeSheet)
@@ -192,7 +215,7 @@ TEST(SatellitePixels, MultiGnssLabelsFitTheirBarsAtBothScales) {
     for (int s : {1, 2}) {
         SCOPED_TRACE(s);
         ScopedLogicalPixels dpi(s == 2 ? std::optional<DWORD>(192) : std::nullopt);
-        const QImage img = GrabMultiGnssSheet(false);
+        const QImage img = GrabMultiGnssSheet(kMultiGnssSky, false);
         ASSERT_EQ(img.width(), 240 * s);
         for (int bar = 0; bar < 12; ++bar) {
             const int left = s * (20 * bar + 2), right = s * (20 * bar + 17);
@@ -216,7 +239,7 @@ TEST(SatelliteScreenshot, WritesTheMultiGnssSkyAtScaleOneAndTwo) {
     ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(dir)));
     for (int scale : {1, 2}) {
         ScopedLogicalPixels dpi(scale == 2 ? std::optional<DWORD>(192) : std::nullopt);
-        const QImage image = GrabMultiGnssSheet(true);
+        const QImage image = GrabMultiGnssSheet(kLiveGnssSky, true);
         ASSERT_EQ(image.width(), 240 * scale);
         const QString path = QDir(QString::fromLocal8Bit(dir))
                                  .filePath(QString("satellite-gnss-scale%1.png").arg(scale));
