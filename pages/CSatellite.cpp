@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CSatellite, CPropertyPage)
 
@@ -215,12 +216,12 @@ void CSatellite::DrawSatellite(CDC& dc, int i) {
     if (t.m_strPrn[i].IsEmpty())
         return;
     DrawMarker(dc, SkyPoint(t.m_strElevation[i], t.m_strAzimuth[i]), t.m_bUsed[i] == 1,
-               t.m_strPrn[i], false);
+               t.m_strPrn[i], 0);
 }
 
 // A disc of an eighth of the plot's radius, green when used in the fix, red otherwise, the
 // label centred over it in black.
-void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, bool labelled) {
+void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, int fontPixels) {
     HGDIOBJ oldBrush = dc.SelectObject(used ? m_hBrushGreen : m_hBrushRed);
     HGDIOBJ oldPen = dc.SelectObject(used ? m_hPenGreen : m_hPenRed);
 
@@ -231,9 +232,9 @@ void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, b
     dc.SelectObject(oldBrush);
 
     RECT box{p.x - r, p.y - r, p.x + r, p.y + r};
-    const int oldFont = labelled ? FitFont(dc, label, 2 * r) : 0;
+    const int oldFont = fontPixels > 0 ? dc.SetFontPixelSize(fontPixels) : 0;
     dc.DrawText(label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (labelled)
+    if (fontPixels > 0)
         dc.SetFontPixelSize(oldFont);
 }
 
@@ -274,9 +275,10 @@ void CSatellite::DrawBar(CDC& dc, int i, const Bar& bar) {
 
     RECT prnRow{left, kBarBottom * s, right, kPrnRowBottom * s};
     if (inView && bar.labelled) {
-        const int oldFont = FitFont(dc, *bar.label, right - left);
+        const int oldFont = bar.fontPixels > 0 ? dc.SetFontPixelSize(bar.fontPixels) : 0;
         dc.DrawText(*bar.label, &prnRow, DT_CENTER | DT_TOP | DT_SINGLELINE);
-        dc.SetFontPixelSize(oldFont);
+        if (bar.fontPixels > 0)
+            dc.SetFontPixelSize(oldFont);
     } else if (inView) {
         dc.DrawText(*bar.label, &prnRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
     } else {
@@ -293,27 +295,45 @@ void CSatellite::DrawBar(CDC& dc, int i, const Bar& bar) {
 void CSatellite::DrawAllTalkers(CDC& dc) {
     m_paint.SatellitesInView(m_inView);
     SatelliteTable::ChooseBars(m_inView, m_bars);
+    // One size for the markers' labels and one for the bars', each the largest at which the
+    // widest label fits: labels shrunk one by one would come out in uneven sizes.
+    const int markerWidth = 2 * (m_nRadius / kMarkerFraction);
+    const int barWidth = m_nScale * (kBarRight - kBarLeft);
+    int markerFont = 0;
+    for (const Shown& sat : m_inView) {
+        const int fits = FittingSize(dc, Label(sat.satellite->key), markerWidth);
+        markerFont = markerFont == 0 ? fits : std::min(markerFont, fits);
+    }
+    std::vector<CString> barLabels;
+    int barFont = 0;
+    for (size_t i = 0; i < m_bars.size() && i < static_cast<size_t>(kSlots); ++i) {
+        barLabels.push_back(Label(m_bars[i].satellite->key));
+        const int fits = FittingSize(dc, barLabels.back(), barWidth);
+        barFont = barFont == 0 ? fits : std::min(barFont, fits);
+    }
     for (const Shown& sat : m_inView) {
         DrawMarker(dc, SkyPoint(sat.satellite->elevation, sat.satellite->azimuth), sat.used,
-                   Label(sat.satellite->key), true);
+                   Label(sat.satellite->key), markerFont);
     }
     for (int i = 0; i < kSlots; ++i) {
-        if (static_cast<size_t>(i) < m_bars.size()) {
+        if (static_cast<size_t>(i) < barLabels.size()) {
             const Shown& sat = m_bars[static_cast<size_t>(i)];
-            const CString label = Label(sat.satellite->key);
-            DrawBar(dc, i, Bar{&label, &sat.satellite->snr, sat.used, true});
+            DrawBar(dc, i,
+                    Bar{&barLabels[static_cast<size_t>(i)], &sat.satellite->snr, sat.used, true,
+                        barFont});
         } else {
             DrawBar(dc, i, Bar{nullptr, nullptr, false, true});
         }
     }
 }
 
-int CSatellite::FitFont(CDC& dc, const CString& text, int width) {
+int CSatellite::FittingSize(CDC& dc, const CString& text, int width) {
     const int previous = dc.SetFontPixelSize(0);
     int pixels = dc.GetFontPixelSize();
     // Smaller than this no label is readable: it is then clipped rather than shrunk further.
     constexpr int kSmallestFont = 6;
     while (pixels > kSmallestFont && dc.GetTextWidth(text, text.GetLength()) > width)
         dc.SetFontPixelSize(--pixels);
-    return previous;
+    dc.SetFontPixelSize(previous);
+    return pixels;
 }

@@ -47,20 +47,23 @@ private:
         const CString* label;
         const CString* snr;
         bool used;
-        bool labelled; // any-talker labels such as G05, fitted to the bar's width
+        bool labelled;      // any-talker labels such as G05, centred in the bar
+        int fontPixels = 0; // the labels' size, fitted to the bar's width; 0: the page's
     };
     // The copy to draw from: the paint's own while it runs; a fresh one for a drawing call
     // made outside a paint.
     const SatelliteTable& TableToDraw();
     void CopyTable();
     POINT SkyPoint(const CString& elevation, const CString& azimuth) const;
-    void DrawMarker(CDC& dc, POINT p, bool used, const CString& label, bool labelled);
+    // fontPixels: the label's size (the any-talker labels); 0 draws it in the page's font.
+    void DrawMarker(CDC& dc, POINT p, bool used, const CString& label, int fontPixels);
     void DrawBar(CDC& dc, int i, const Bar& bar);
     // The any-talker layout: every satellite in view on the plot, the twelve chosen as bars.
     void DrawAllTalkers(CDC& dc);
     // Selects the largest font, up to the default, in which text fits width; returns the
     // previous font size for CDC::SetFontPixelSize.
-    static int FitFont(CDC& dc, const CString& text, int width);
+    // The largest font size, from the page's down, at which text fits width pixels.
+    static int FittingSize(CDC& dc, const CString& text, int width);
 
     SatelliteTable m_paint;
     bool m_bPainting = false;
