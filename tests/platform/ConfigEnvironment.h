@@ -15,8 +15,9 @@ public:
     ConfigEnvironment() {
         // Made now, from the old environment, so that it is not made (and read twice) later.
         FixoraConfig::Instance();
-        for (const char* name : {"FIXORA_CONFIG", "XDG_CONFIG_HOME", "HOME", "XDG_DOCUMENTS_DIR",
-                                 "FIXORA_DOCUMENTS", "FIXORA_LOGICAL_PIXELS_X"})
+        for (const char* name :
+             {"FIXORA_CONFIG", "XDG_CONFIG_HOME", "HOME", "XDG_DOCUMENTS_DIR", "FIXORA_DOCUMENTS",
+              "FIXORA_LOGICAL_PIXELS_X", "FIXORA_NMEA_TALKERS", "FIXORA_RECEIVER_PROTOCOL"})
             Remember(name);
         for (char** entry = environ; entry && *entry; ++entry) {
             std::string text = *entry;

@@ -164,6 +164,36 @@ TEST_F(ConfigSettingsTest, TheEnvironmentOverridesTheFile) {
     EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
 }
 
+TEST_F(ConfigSettingsTest, TalkersAndProtocolComeFromTheFileTheEnvironmentOrTheCommandLine) {
+    Load("");
+    EXPECT_EQ(Config().NmeaTalkers(), "GP") << "the handset's decoding by default";
+    EXPECT_EQ(Config().ReceiverProtocol(), "psrf");
+
+    Load("[nmea]\ntalkers = ANY\n[receiver]\nprotocol = Ubx\n");
+    EXPECT_EQ(Config().NmeaTalkers(), "any");
+    EXPECT_EQ(Config().ReceiverProtocol(), "ubx");
+
+    m_env.Set("FIXORA_NMEA_TALKERS", "gp");
+    m_env.Set("FIXORA_RECEIVER_PROTOCOL", "auto");
+    Load("[nmea]\ntalkers = any\n[receiver]\nprotocol = pmtk\n");
+    EXPECT_EQ(Config().NmeaTalkers(), "GP");
+    EXPECT_EQ(Config().ReceiverProtocol(), "auto");
+
+    // A value that names no choice changes nothing, there or at run time.
+    m_env.Set("FIXORA_RECEIVER_PROTOCOL", "nmea");
+    testing::internal::CaptureStderr();
+    Load("[nmea]\ntalkers = GN\n[receiver]\nprotocol = pair\n");
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("fixora.conf:2"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("FIXORA_RECEIVER_PROTOCOL"), std::string::npos) << warnings;
+    EXPECT_EQ(Config().NmeaTalkers(), "GP");
+    EXPECT_EQ(Config().ReceiverProtocol(), "pair");
+    EXPECT_FALSE(Config().SetReceiverProtocol("sirf"));
+    EXPECT_EQ(Config().ReceiverProtocol(), "pair");
+    EXPECT_TRUE(Config().SetNmeaTalkers("Any"));
+    EXPECT_EQ(Config().NmeaTalkers(), "any");
+}
+
 TEST_F(ConfigSettingsTest, ABadEnvironmentValueIsIgnoredWithAWarning) {
     m_env.Set("FIXORA_LOGICAL_PIXELS_X", "lots");
     m_env.Set("FIXORA_PORT_USB", "/dev/ttyUSB0");
