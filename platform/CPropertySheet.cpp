@@ -2,6 +2,7 @@
 
 #include "DialogBuilder.h"
 #include "NativeWindow.h"
+#include "QuitSignals.h"
 #include "SheetDialog.h"
 #include "UiMetrics.h"
 #include "UiThread.h"
@@ -165,7 +166,10 @@ int CPropertySheet::DoModal() {
         auto hook = s_modalHook;
         QTimer::singleShot(0, dlg, [this, hook] { hook(this); });
     }
-    result = dlg->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    // A quit heard before the sheet's own loop (in a loop that ran while it was being made)
+    // found no sheet to end: it ends now, as if heard a moment later.
+    if (!QuitSignals::Requested())
+        result = dlg->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     s_modal.store(nullptr);
     dlg->hide();
     if (m_pParentWnd)

@@ -7,4 +7,7 @@ class QuitSignals {
 public:
     // Installs the handlers; the action runs on the UI thread.
     static void Install(void (*onQuit)());
+    // True once a quit signal has been heard: a sheet about to run then ends at once, for a
+    // signal heard before any sheet ran would have found nothing to close.
+    static bool Requested();
 };

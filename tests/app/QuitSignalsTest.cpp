@@ -2,6 +2,7 @@
 // are closed, the code under them runs on to its end, and no box is shown after it.
 #include "support/TestEnv.h"
 
+#include "platform/CPropertySheet.h"
 #include "platform/MessageBox.h"
 #include "platform/QuitSignals.h"
 
@@ -48,4 +49,20 @@ TEST(QuitSignals, ATermWithBoxesOpenClosesThemAllAndShowsNoMore) {
     EXPECT_FALSE(guardFired) << "a box was shown after the quit";
     ReopenMessageBoxes();
     InstallRecordingMessageSink();
+}
+
+TEST(QuitSignals, ATermHeardBeforeAnySheetRunsEndsTheSheetAtOnce) {
+    QuitSignals::Install([] { ++g_quits; }); // with no sheet, the action finds nothing to end
+    raise(SIGTERM);
+    ASSERT_TRUE(WaitUntil([] { return QuitSignals::Requested(); }, 10000));
+    CPropertySheet sheet(0u);
+    bool guardFired = false;
+    QTimer::singleShot(10000, [&] {
+        guardFired = true;
+        sheet.EndDialog(IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_FALSE(guardFired) << "the sheet ran although the quit had come";
+    EXPECT_EQ(g_quits, 1);
+    ReopenMessageBoxes();
 }
