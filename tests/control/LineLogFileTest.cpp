@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct Case {
     int failedWrites;        // writes that said they failed
     const char* closingNote; // said on standard error at the close, after "fixora: <path>: "
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Read(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

@@ -2,6 +2,8 @@
 // bad one is named, and the help made from the same declarations.
 #include "tools/OptionTable.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +45,10 @@ struct ParseCase {
     std::vector<std::string> args;
     const char* outcome;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 class OptionTableParse : public ::testing::TestWithParam<ParseCase> {};
 
