@@ -25,7 +25,7 @@ std::string OptionTable::Values::Get(std::string_view name, std::string_view fal
 
 const OptionTable::Option* OptionTable::Find(std::string_view name) const {
     for (const Option& option : m_options) {
-        if (option.name == name)
+        if (!option.name.empty() && option.name == name)
             return &option;
     }
     return nullptr;
@@ -91,10 +91,16 @@ bool OptionTable::Parse(const std::vector<std::string>& args, Values& values,
 
 std::string OptionTable::HelpText() const {
     size_t column = kMinHelpColumn;
-    for (const Option& option : m_options)
-        column = std::max(column, Spelling(option).size() + 4);
+    for (const Option& option : m_options) {
+        if (!option.name.empty())
+            column = std::max(column, Spelling(option).size() + 4);
+    }
     std::string text;
     for (const Option& option : m_options) {
+        if (option.name.empty()) {
+            text += "\n" + std::string(option.help) + "\n";
+            continue;
+        }
         std::string line = "  " + Spelling(option);
         line.resize(column, ' ');
         std::string_view help = option.help;

@@ -11,6 +11,8 @@
 
 class OptionTable {
 public:
+    // An entry with an empty name is a heading: its help text starts a group of options in
+    // the --help text ("Replay:"), and the parser passes it by.
     struct Option {
         std::string_view name;      // without the dashes: "count"
         std::string_view valueName; // "N"; empty for a switch that takes no value
