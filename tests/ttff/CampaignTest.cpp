@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -195,10 +196,12 @@ TEST(TtffCampaign, AReceiverKilledAndRestartedFailsTheStartUnderWayAndTheCampaig
     EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
     const std::string json = ToolProcess::Read(dir + "/s.json");
     ExpectEveryStartOnce(json, Rows(dir + "/s.csv"), 4);
+    // The start under way when the receiver died failed (the second, unless this machine was
+    // slow to kill it); every other start fixed.
     const std::vector<std::string> results = JsonValues(json, "result");
     EXPECT_EQ(results[0], "\"fix\"");
-    EXPECT_EQ(results[1], "\"failed\"") << json;
-    EXPECT_EQ(results.back(), "\"fix\"") << json;
+    EXPECT_EQ(std::count(results.begin(), results.end(), "\"failed\""), 1) << json;
+    EXPECT_EQ(std::count(results.begin(), results.end(), "\"fix\""), 3) << json;
     EXPECT_EQ(JsonValues(json, "ended"), std::vector<std::string>{"\"done\""});
     fs::remove_all(dir);
 }

@@ -166,6 +166,19 @@ TEST(OptionTable, BadCommandLinesAreNamed) {
     }
 }
 
+TEST(OptionTable, HeadingsGroupTheHelpAndAreNoOptions) {
+    const OptionTable table({{"link", "PATH", "a link to the terminal"},
+                             {"", "", "Replay:"},
+                             {"loop", "", "start again at the end"}});
+    EXPECT_EQ(table.HelpText(), "  --link PATH   a link to the terminal\n"
+                                "\nReplay:\n"
+                                "  --loop        start again at the end\n");
+    OptionTable::Values values;
+    std::string error;
+    EXPECT_FALSE(table.Parse({"--=x"}, values, error));
+    EXPECT_EQ(error, "unknown option --=x");
+}
+
 TEST(OptionTable, HelpListsEveryOptionInOneColumn) {
     EXPECT_EQ(Table().HelpText(), "  --count N     number of starts\n"
                                   "  --mode MODE   hot, warm, cold or clear;\n"
