@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string l;
-    while (std::getline(f, l))
-        lines.push_back(l);
-    return lines;
-}
-
 struct ProtocolCase {
     const char* legend;
     const char* fixora;   // [receiver] protocol
@@ -97,13 +88,13 @@ TEST_P(ProtocolStartTest, EveryStartIsTheFamilysRestartAndLogsTheReceiversTimeTo
     std::vector<std::string> logged;
     for (const auto& e : fs::directory_iterator(docs)) {
         EXPECT_EQ(e.path().filename().string().rfind(c.logName, 0), 0u) << e.path();
-        for (auto& l : Lines(e.path().string()))
+        for (auto& l : FileLines(e.path().string()))
             logged.push_back(l);
     }
     ASSERT_EQ(logged.size(), static_cast<size_t>(kStarts));
     // The receiver records a first fix only after a restart it obeyed: one per start, each
     // of the mode chosen.
-    const std::vector<std::string> model = Lines(record);
+    const std::vector<std::string> model = FileLines(record);
     ASSERT_GE(model.size(), logged.size());
     for (size_t i = 0; i < logged.size(); ++i) {
         char number[24];

@@ -22,17 +22,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string l;
-    while (std::getline(f, l))
-        lines.push_back(l);
-    return lines;
-}
-} // namespace
-
 TEST(StartTestWithReceiver, TenColdStartsEachLogTheirTimeToFirstFix) {
     constexpr int kStarts = 10;
     ClearMessages();
@@ -73,7 +62,7 @@ TEST(StartTestWithReceiver, TenColdStartsEachLogTheirTimeToFirstFix) {
     std::vector<std::string> logged;
     for (const auto& e : fs::directory_iterator(docs)) {
         EXPECT_EQ(e.path().filename().string().rfind("QYM_GPS_NAV_INIT_CS_", 0), 0u);
-        for (auto& l : Lines(e.path().string()))
+        for (auto& l : FileLines(e.path().string()))
             logged.push_back(l);
     }
     // Fixes are counted on the UI thread, so Repeat goes off before another can be.
@@ -81,7 +70,7 @@ TEST(StartTestWithReceiver, TenColdStartsEachLogTheirTimeToFirstFix) {
     // One start per fix logged, and the one under way when the test stopped.
     EXPECT_EQ(startsSent, logged.size() + 1);
     // The receiver's record: a row for each start it fixed, the last one perhaps too.
-    std::vector<std::string> model = Lines(ttffLog);
+    std::vector<std::string> model = FileLines(ttffLog);
     ASSERT_GE(model.size(), logged.size());
     EXPECT_LE(model.size(), logged.size() + 1);
     for (size_t i = 0; i < logged.size(); ++i) {

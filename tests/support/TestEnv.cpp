@@ -4,6 +4,7 @@
 #include "platform/UiThread.h"
 
 #include <chrono>
+#include <fstream>
 
 namespace {
 std::mutex g_mutex;
@@ -46,4 +47,12 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
         return timedOut;
     });
     return pred();
+}
+
+std::vector<std::string> FileLines(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(f, line);)
+        lines.push_back(line);
+    return lines;
 }

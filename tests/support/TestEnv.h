@@ -21,5 +21,8 @@ void ClearMessages();
 void InstallRecordingMessageSink();
 // Records a message as shown, for a sink of a test's own.
 void RecordMessage(const std::string& text);
+// The lines of a file, without their line feeds (a CR before one stays); none for a file that
+// cannot be read.
+std::vector<std::string> FileLines(const std::string& path);
 // Waits (handling UI messages) until pred is true or the time runs out; returns pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
