@@ -136,6 +136,47 @@ INSTANTIATE_TEST_SUITE_P(TtffCampaign, AgainstTheReceiver,
                              return std::string(info.param.mode);
                          });
 
+struct FamilyCase {
+    const char* receiver; // the simulated receiver's family
+    const char* asked;    // what the tool is told: the family, or auto
+};
+
+void PrintTo(const FamilyCase& c, std::ostream* os) {
+    *os << c.receiver << " asked as " << c.asked;
+}
+
+class EachFamily : public ::testing::TestWithParam<FamilyCase> {};
+
+// The receiver obeys its own family's restarts only: a start that fixes in time was sent in
+// that family's words, so the JSON's protocol and a fix per start prove the right commands.
+TEST_P(EachFamily, StartsTheReceiverInItsOwnFamilysCommands) {
+    const FamilyCase& c = GetParam();
+    const std::string dir = ToolProcess::TempFolder();
+    auto receiver = StartReceiver(dir + "/gps", {"--protocol", c.receiver, "--seed", "31",
+                                                 "--time-scale", std::to_string(kScale)});
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--protocol", c.asked, "--mode", "cold",
+                             "--count", "2", "--min-ttff", "0.05", "--timeout", "20", "--json",
+                             dir + "/s.json", "--quiet"});
+    ASSERT_EQ(tool.Wait(), 0) << tool.Stderr();
+    receiver->Signal(SIGTERM);
+    receiver->Wait();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    const std::string family = std::string("\"") + c.receiver + "\"";
+    for (const std::string& p : JsonValues(json, "protocol"))
+        EXPECT_EQ(p, family) << json;
+    EXPECT_EQ(JsonValues(json, "result"), (std::vector<std::string>{"\"fix\"", "\"fix\""})) << json;
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(TtffCampaign, EachFamily,
+                         ::testing::Values(FamilyCase{"pmtk", "pmtk"}, FamilyCase{"ubx", "ubx"},
+                                           FamilyCase{"pair", "pair"}, FamilyCase{"pmtk", "auto"},
+                                           FamilyCase{"ubx", "auto"}, FamilyCase{"pair", "auto"},
+                                           FamilyCase{"psrf", "auto"}),
+                         [](const ::testing::TestParamInfo<FamilyCase>& info) {
+                             return std::string(info.param.receiver) + "_as_" + info.param.asked;
+                         });
+
 TEST(TtffCampaign, AReceiverThatNeverFixesTimesOutAndBreaksTheTimeoutLimit) {
     const std::string dir = ToolProcess::TempFolder();
     {

@@ -2,7 +2,6 @@
 // sentences, the family a receiver gives away, and its own command line.
 #include "tools/OptionTable.h"
 #include "tools/ttff/FixSentence.h"
-#include "tools/ttff/ProtocolGuess.h"
 #include "tools/ttff/StartLogReader.h"
 
 #include <gtest/gtest.h>
@@ -101,28 +100,6 @@ TEST(FixSentence, TalkersAndTheVersionText) {
     EXPECT_EQ(FixSentence::VersionText("$PFTXTQYM-FIX-SIM-1.0*09"), "QYM-FIX-SIM-1.0");
     // Only field 0 holds the token, as the Information page reads it.
     EXPECT_FALSE(FixSentence::VersionText("$PSRF,FTXTQYM-1*00"));
-}
-
-TEST(ProtocolGuess, TheFirstTriggerSeenTellsTheFamilyAcrossReads) {
-    ProtocolGuess psrf;
-    psrf.Feed("noise $GPGGA,1*00\r\n$PS", 22);
-    EXPECT_FALSE(psrf.Found());
-    psrf.Feed("RF150,1*3E\r\n", 12);
-    EXPECT_EQ(psrf.Found(), ReceiverProtocol::Psrf);
-
-    ProtocolGuess ubx;
-    ubx.Feed("\x01\xB5", 2);
-    ubx.Feed("\x62\x01\x07", 3);
-    EXPECT_EQ(ubx.Found(), ReceiverProtocol::Ubx);
-
-    ProtocolGuess pmtk;
-    const std::string text = "$GPRMC,1*00\r\n$PMTK011,MTKGPS*08\r\n$PAIR001*00\r\n";
-    pmtk.Feed(text.data(), text.size());
-    EXPECT_EQ(pmtk.Found(), ReceiverProtocol::Pmtk);
-
-    ProtocolGuess nothing;
-    nothing.Feed("$GPGGA,1*00\r\n", 13);
-    EXPECT_FALSE(nothing.Found());
 }
 
 const OptionTable& Table() {

@@ -1,7 +1,8 @@
 #include "tools/ttff/StartCampaign.h"
 
+#include "gps/ReceiverDetector.h"
+
 #include "tools/ttff/ProgressLine.h"
-#include "tools/ttff/ProtocolGuess.h"
 #include "tools/ttff/TtffLink.h"
 
 #include <algorithm>
@@ -83,17 +84,20 @@ StartCampaign::Wait StartCampaign::ReadUntil(Clock::time_point deadline, bool fo
 }
 
 std::optional<ReceiverProtocol> StartCampaign::DetectProtocol(double seconds) {
-    ProtocolGuess guess;
+    // The Settings page's own detector, so that "auto" decides alike in both.
+    ReceiverDetector detector;
     const Clock::time_point deadline = Clock::now() + Ms(seconds);
     char buffer[kReadSize];
-    while (!guess.Found() && m_stop.load() == 0 && Clock::now() < deadline) {
+    while (!detector.Decided() && m_stop.load() == 0 && Clock::now() < deadline) {
         const long n = m_link.Read(buffer, sizeof buffer, kStopLookMs);
         if (n < 0)
             break;
-        guess.Feed(buffer, static_cast<size_t>(n));
+        detector.Feed(buffer, static_cast<size_t>(n));
         m_assembler.Feed(buffer, static_cast<size_t>(n), *this);
     }
-    return guess.Found();
+    if (!detector.Decided())
+        return std::nullopt;
+    return detector.Decided()->protocol;
 }
 
 StartRecord StartCampaign::RunStart(int number) {
