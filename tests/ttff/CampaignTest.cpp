@@ -4,6 +4,8 @@
 // is in the CSV and the JSON once, and the exit status says what happened.
 #include "ToolProcess.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +96,10 @@ struct ModeCase {
     const char* mode;
     const char* seed;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.mode;
+}
 
 class AgainstTheReceiver : public ::testing::TestWithParam<ModeCase> {};
 
@@ -281,6 +287,10 @@ struct CommandLineCase {
     int status;
     const char* message; // in standard error, or in standard output for status 0
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 

@@ -4,6 +4,8 @@
 #include "tools/ttff/FixSentence.h"
 #include "tools/ttff/StartLogReader.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,6 +17,10 @@ struct LogLineCase {
     int number;
     long long seconds;
 };
+
+void PrintTo(const LogLineCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 class LogLine : public ::testing::TestWithParam<LogLineCase> {};
 

@@ -4,6 +4,8 @@
 #include "tools/ttff/CampaignSummary.h"
 #include "tools/ttff/TtffStatistics.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,10 @@ struct PercentileCase {
     double p;
     double expected; // numpy.percentile(sorted, p)
 };
+
+void PrintTo(const PercentileCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
 
 class Percentile : public ::testing::TestWithParam<PercentileCase> {};
 
