@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -407,6 +408,15 @@ TEST(TtffManualPage, ListsEveryOptionOfTheHelp) {
         for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
              it != std::sregex_iterator(); ++it)
             EXPECT_NE(text.find((*it).str()), std::string::npos) << (*it).str();
+    }
+}
+
+TEST(TtffCommandLine, HelpOrVersionThatCannotBeWrittenIsAFailure) {
+    const std::string tool = std::string(FIXORA_BINARY_DIR) + "/" + kTool;
+    for (const char* args : {"--help", "--version", "run --help", "summarize --help"}) {
+        const int status = std::system((tool + " " + args + " >/dev/full 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << args;
     }
 }
 

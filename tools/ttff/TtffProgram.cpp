@@ -89,6 +89,17 @@ int Usage(const std::string& message) {
     return TtffProgram::kExitUsage;
 }
 
+// Help and version text: a text that did not reach its reader (a full disk, a closed pipe) is
+// no success.
+int PrintText(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, std::strerror(errno));
+        return TtffProgram::kExitFailure;
+    }
+    return TtffProgram::kExitOk;
+}
+
 void Complain(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
 }
@@ -380,12 +391,10 @@ int TtffProgram::Main(const std::vector<std::string>& args) {
     if (command == "summarize")
         return Summarize(rest);
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kOverview, stdout);
-        return kExitOk;
+        return PrintText(kOverview);
     }
     if (command == "--version") {
-        std::printf("%s %s\n", kProgram, CampaignReport::Version());
-        return kExitOk;
+        return PrintText(std::string(kProgram) + " " + CampaignReport::Version() + "\n");
     }
     return Usage("unknown command " + command + " (run or summarize)");
 }
@@ -396,8 +405,7 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     if (!RunOptions().Parse(args, values, error))
         return Usage(error);
     if (values.Has("help")) {
-        std::fputs(RunHelp().c_str(), stdout);
-        return kExitOk;
+        return PrintText(RunHelp());
     }
     if (!values.Operands().empty())
         return Usage("unexpected argument " + values.Operands().front());
@@ -488,8 +496,7 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
     if (!SummarizeOptions().Parse(args, values, error))
         return Usage(error);
     if (values.Has("help")) {
-        std::fputs(SummarizeHelp().c_str(), stdout);
-        return kExitOk;
+        return PrintText(SummarizeHelp());
     }
     Limits limits;
     if (!ReadLimits(values, limits, error))
