@@ -33,5 +33,17 @@ for _ in $(seq 100); do
 done
 [ -e "$link" ] || { echo "fixora-receiver did not start" >&2; exit 1; }
 
+# A receiver of another family (--protocol ubx) gets a Fixora that speaks to it.
+protocol=
+prev=
+for arg in "$@"; do
+    case $arg in
+        --protocol=*) protocol=${arg#--protocol=} ;;
+        *) [ "$prev" = --protocol ] && protocol=$arg ;;
+    esac
+    prev=$arg
+done
+[ -n "$protocol" ] && export FIXORA_RECEIVER_PROTOCOL="$protocol"
+
 echo "Simulated receiver on $(readlink "$link") as COM4:; press Open on the Settings page."
 FIXORA_PORT_COM4="$link" "$build/fixora"
