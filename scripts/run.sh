@@ -52,6 +52,19 @@ for _ in $(seq 100); do
 done
 [ -e "$link" ] || { echo "fixora-receiver did not start" >&2; exit 1; }
 
+# A receiver of another family (--protocol ubx) gets a Fixora that speaks to it, unless the
+# environment chose a protocol already (FIXORA_RECEIVER_PROTOCOL=auto, to watch it decide).
+protocol=
+prev=
+for arg in "$@"; do
+    case $arg in
+        --protocol=*) protocol=${arg#--protocol=} ;;
+        *) [ "$prev" = --protocol ] && protocol=$arg ;;
+    esac
+    prev=$arg
+done
+[ -n "$protocol" ] && [ -z "${FIXORA_RECEIVER_PROTOCOL:-}" ] && export FIXORA_RECEIVER_PROTOCOL="$protocol"
+
 echo "Simulated receiver on $(readlink "$link") as COM4:; press Open on the Settings page."
 [ ${#fixora_env[@]} -eq 0 ] || echo "Fixora runs with ${fixora_env[*]}."
 env "${fixora_env[@]}" FIXORA_PORT_COM4="$link" "$build/fixora"
