@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Fixora's settings for what the receiver is told to be; the receiver checks the values.
+# Fixora's settings for what the receiver is told to be; the receiver checks the values. A
+# protocol the environment chose already wins (FIXORA_RECEIVER_PROTOCOL=auto, to watch it
+# decide).
 fixora_env=()
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
@@ -18,7 +20,7 @@ for ((i = 0; i < ${#args[@]}; i++)); do
     *) continue ;;
     esac
     if [ "$name" = --protocol ]; then
-        fixora_env+=("FIXORA_RECEIVER_PROTOCOL=$value")
+        [ -n "${FIXORA_RECEIVER_PROTOCOL:-}" ] || fixora_env+=("FIXORA_RECEIVER_PROTOCOL=$value")
     elif [ "$value" = gn ]; then
         fixora_env+=(FIXORA_NMEA_TALKERS=any)
     fi
@@ -51,19 +53,6 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [ -e "$link" ] || { echo "fixora-receiver did not start" >&2; exit 1; }
-
-# A receiver of another family (--protocol ubx) gets a Fixora that speaks to it, unless the
-# environment chose a protocol already (FIXORA_RECEIVER_PROTOCOL=auto, to watch it decide).
-protocol=
-prev=
-for arg in "$@"; do
-    case $arg in
-        --protocol=*) protocol=${arg#--protocol=} ;;
-        *) [ "$prev" = --protocol ] && protocol=$arg ;;
-    esac
-    prev=$arg
-done
-[ -n "$protocol" ] && [ -z "${FIXORA_RECEIVER_PROTOCOL:-}" ] && export FIXORA_RECEIVER_PROTOCOL="$protocol"
 
 echo "Simulated receiver on $(readlink "$link") as COM4:; press Open on the Settings page."
 [ ${#fixora_env[@]} -eq 0 ] || echo "Fixora runs with ${fixora_env[*]}."
