@@ -216,10 +216,16 @@ TEST_F(ProgramOnDisplay, AQuitSignalEndsTheProgramWhateverLinkBoxIsOpen) {
                 usleep(50000);
             ASSERT_FALSE(fs::is_empty(docs)) << "no output log";
             // A whole line and half of another; once the whole one is logged, the line goes
-            // away (a hang-up drops what the terminal still holds).
-            peer.Write("$GPTXT,last whole line\r\n$GPTXT,half a li");
-            for (int i = 0; i < 200 && logged().empty(); ++i)
-                usleep(50000);
+            // away (a hang-up drops what the terminal still holds). The file is there a moment
+            // before logging is on, and a line read in that moment is not logged: it is sent
+            // again until it is.
+            for (int tries = 0; tries < 10 && logged().empty(); ++tries) {
+                peer.Write("$GPTXT,last whole line\r\n");
+                for (int i = 0; i < 40 && logged().empty(); ++i)
+                    usleep(50000);
+            }
+            peer.Write("$GPTXT,half a li");
+            usleep(200000);
             peer.Close();
         }
         ASSERT_EQ(m_x.WaitForWindows("Fixora", 2, 20000).size(), 2u) << "no box shown";

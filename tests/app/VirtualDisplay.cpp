@@ -23,20 +23,36 @@ bool Installed(const char* program) {
 VirtualDisplay::VirtualDisplay() {
     if (!Installed("Xvfb") || !Installed("xdotool"))
         return;
+    // Tests run side by side, each with a server of its own. Left to pick a free display
+    // itself, two servers starting at once can both take the same one; a number of our own,
+    // from the process id, with another try when it is taken, keeps them apart.
+    const int first = static_cast<int>(getpid() % 400);
+    for (int attempt = 0; attempt < 8 && m_display < 0; ++attempt)
+        Start(100 + (first + attempt * 47) % 400);
+}
+
+void VirtualDisplay::Start(int display) {
     int fds[2];
     if (pipe(fds) != 0)
         return;
     pid_t pid = fork();
     if (pid == 0) {
-        // Xvfb picks a free display and writes its number to the descriptor.
+        // Xvfb writes the display's number to the descriptor once it takes connections; a
+        // server that cannot have that display exits without a word there. -noreset: a
+        // server resets when its last client leaves, and a program started during the reset
+        // cannot connect; the tests start one program after another.
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-               "800x600x24", static_cast<char*>(nullptr));
+        const std::string name = ":" + std::to_string(display);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp",
+               "-noreset", "-screen", "0", "800x600x24", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
-    m_pid = pid;
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
@@ -47,8 +63,13 @@ VirtualDisplay::VirtualDisplay() {
         number.append(buf, static_cast<size_t>(n));
     }
     close(fds[0]);
-    if (!number.empty() && number.find('\n') != std::string::npos)
-        m_display = std::atoi(number.c_str());
+    if (number.find('\n') == std::string::npos || std::atoi(number.c_str()) != display) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return;
+    }
+    m_pid = pid;
+    m_display = display;
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -25,6 +25,8 @@ public:
     void Click(const std::string& window, int x, int y, int times = 1) const;
 
 private:
+    // Starts Xvfb on that display; leaves the display unavailable if it cannot have it.
+    void Start(int display);
     std::string Xdotool(const std::string& args) const;
 
     int m_display = -1;
