@@ -88,10 +88,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.Apply();
-    const std::string mapped = DefaultPortMap::Apply(FixoraConfig::Instance(),
-                                                     SerialDeviceList::FromEnvironment().ScanUsb());
-    if (!mapped.empty())
-        std::fprintf(stderr, "fixora: %s\n", mapped.c_str());
+    // The devices are looked for only when no port is mapped: a start with a settings file
+    // reads nothing of sysfs.
+    FixoraConfig& config = FixoraConfig::Instance();
+    if (DefaultPortMap::NothingMapped(config)) {
+        const std::string mapped =
+            DefaultPortMap::Apply(config, SerialDeviceList::FromEnvironment().ScanUsb());
+        if (!mapped.empty())
+            std::fprintf(stderr, "fixora: %s\n", mapped.c_str());
+    }
 
     const double userScale = UiMetrics::TakeOverQtScaling();
     // Every argument is Fixora's own (checked above): Qt gets none to read.

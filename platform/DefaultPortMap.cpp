@@ -7,13 +7,17 @@ constexpr int kLastListedPort = 14; // the Settings page lists COM0: to COM14:
 constexpr const char* kDefaultPort = "COM4:";
 } // namespace
 
-std::string DefaultPortMap::Apply(FixoraConfig& config,
-                                  const std::vector<SerialDeviceList::Device>& usb) {
+bool DefaultPortMap::NothingMapped(const FixoraConfig& config) {
     for (int n = 0; n <= kLastListedPort; ++n) {
         if (!config.PortDevice("COM" + std::to_string(n) + ":").empty())
-            return "";
+            return false;
     }
-    if (usb.empty())
+    return true;
+}
+
+std::string DefaultPortMap::Apply(FixoraConfig& config,
+                                  const std::vector<SerialDeviceList::Device>& usb) {
+    if (!NothingMapped(config) || usb.empty())
         return "";
     if (usb.size() == 1) {
         const std::string device = usb.front().PreferredName();

@@ -16,4 +16,7 @@ public:
     // tell the user (without a final line feed), or empty when there is nothing to say.
     static std::string Apply(FixoraConfig& config,
                              const std::vector<SerialDeviceList::Device>& usb);
+    // True when no COMn: the Settings page lists is mapped: only then is there anything to
+    // apply, and only then is it worth looking for the devices.
+    static bool NothingMapped(const FixoraConfig& config);
 };
