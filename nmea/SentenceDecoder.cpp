@@ -4,6 +4,7 @@
 #include "nmea/FixListener.h"
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/NmeaNumber.h"
+#include "nmea/SentenceId.h"
 #include "nmea/TableLock.h"
 #include "nmea/TextBuilder.h"
 #include "nmea/TextStore.h"
@@ -11,8 +12,7 @@
 #include "pages/SatelliteTable.h"
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -35,9 +35,6 @@ constexpr wchar_t kNoLongitude[] = L"E000\u00B000'00.00\"";
 constexpr wchar_t kNoAltitude[] = L"0M";
 constexpr wchar_t kNoSpeed[] = L"0 km/h";
 constexpr wchar_t kNoCourse[] = L"0\u00B0";
-constexpr std::string_view kVersionToken = "FTXTQYM";
-// The version shown starts at the token's fifth character.
-constexpr size_t kVersionOffset = 4;
 
 // Characters of a field by position, as CString::Mid gives them: clamped to the text.
 std::string_view Sub(std::string_view text, size_t first, size_t count) {
@@ -206,37 +203,24 @@ Refresh DecodeGsv(const NmeaTargets& t, const Fields& f) {
 Refresh DecodeReceiverText(const NmeaTargets& t, const Fields& f) {
     if (!t.information)
         return Refresh::None;
-    std::string_view id = f.Field(0);
-    size_t p = id.find(kVersionToken);
-    if (p == std::string_view::npos)
+    const std::optional<std::string_view> version = SentenceId::Version(f.Field(0));
+    if (!version)
         return Refresh::None;
-    Store(t.information->m_strVersion, id.substr(p + kVersionOffset));
+    Store(t.information->m_strVersion, *version);
     return Refresh::Information;
 }
 
 struct Decoder {
-    std::string_view id;
+    std::string_view type;
     Refresh (*decode)(const NmeaTargets&, const Fields&);
 };
 
 constexpr Decoder kDecoders[] = {
-    {"$GPGGA", DecodeGga},
-    {"$GPRMC", DecodeRmc},
-    {"$GPGSA", DecodeGsa},
-    {"$GPGSV", DecodeGsv},
+    {"GGA", DecodeGga},
+    {"RMC", DecodeRmc},
+    {"GSA", DecodeGsa},
+    {"GSV", DecodeGsv},
 };
-
-// All four identifiers are six characters long, so one comparison of known length tells them.
-constexpr size_t kIdLength = 6;
-static_assert(std::all_of(std::begin(kDecoders), std::end(kDecoders),
-                          [](const Decoder& d) { return d.id.size() == kIdLength; }));
-
-// "$" and two capital letters, not a proprietary "$P" identifier (whose "$PGRMC" is no RMC).
-constexpr size_t kTalkerEnd = 3;
-bool IsTalker(std::string_view id) {
-    auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    return id[0] == '$' && capital(id[1]) && capital(id[2]) && id[1] != 'P';
-}
 
 } // namespace
 
@@ -244,18 +228,11 @@ SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const Nme
     if (!sentence)
         return Refresh::None;
     const Fields fields(sentence);
-    std::string_view id = fields.Field(0);
-    if (id.size() == kIdLength) {
+    const std::string_view type = SentenceId::Type(fields.Field(0), targets.allTalkers);
+    if (!type.empty()) {
         for (const Decoder& d : kDecoders) {
-            if (std::memcmp(id.data(), d.id.data(), kIdLength) == 0)
+            if (type == d.type)
                 return d.decode(targets, fields);
-        }
-        if (targets.allTalkers && IsTalker(id)) {
-            for (const Decoder& d : kDecoders) {
-                if (std::memcmp(id.data() + kTalkerEnd, d.id.data() + kTalkerEnd,
-                                kIdLength - kTalkerEnd) == 0)
-                    return d.decode(targets, fields);
-            }
         }
     }
     return DecodeReceiverText(targets, fields);

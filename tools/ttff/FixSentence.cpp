@@ -2,6 +2,7 @@
 
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/NmeaNumber.h"
+#include "nmea/SentenceId.h"
 
 #include <charconv>
 
@@ -40,9 +41,7 @@ std::optional<double> Degrees(std::string_view value, std::string_view hemispher
 
 bool FixSentence::IsGga(std::string_view sentence, bool anyTalker) {
     const std::string_view id = sentence.substr(0, sentence.find_first_of(",*"));
-    if (anyTalker)
-        return id.size() == 6 && id[0] == '$' && id.substr(3) == "GGA";
-    return id == "$GPGGA";
+    return SentenceId::Type(id, anyTalker) == "GGA";
 }
 
 FixSentence::Gga FixSentence::ReadGga(const char* sentence) {
@@ -60,9 +59,8 @@ FixSentence::Gga FixSentence::ReadGga(const char* sentence) {
 
 std::optional<std::string> FixSentence::VersionText(const char* sentence) {
     const NmeaFieldSpans fields(sentence);
-    const std::string_view id = fields.Field(0);
-    const size_t p = id.find("FTXTQYM");
-    if (p == std::string_view::npos)
+    const std::optional<std::string_view> version = SentenceId::Version(fields.Field(0));
+    if (!version)
         return std::nullopt;
-    return std::string(id.substr(p + 4));
+    return std::string(*version);
 }
