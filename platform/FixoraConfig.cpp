@@ -219,11 +219,11 @@ std::optional<std::string> ReadSettingsText(const std::string& path, bool mustEx
     } else if (st.st_size > kMaxSettingsBytes) {
         problem = "is larger than 1 MiB, too large for a settings file";
     } else {
-        // One byte more than allowed tells a file that grew meanwhile.
-        text.resize(static_cast<size_t>(kMaxSettingsBytes) + 1);
-        size_t got = 0;
-        while (got < text.size()) {
-            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        // Read as it comes, so a file of a few lines costs a few lines; more than allowed
+        // tells a file that grew meanwhile.
+        char chunk[4096];
+        while (text.size() <= static_cast<size_t>(kMaxSettingsBytes)) {
+            ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -232,10 +232,9 @@ std::optional<std::string> ReadSettingsText(const std::string& path, bool mustEx
             }
             if (n == 0)
                 break;
-            got += static_cast<size_t>(n);
+            text.append(chunk, static_cast<size_t>(n));
         }
-        text.resize(got);
-        if (problem.empty() && got > static_cast<size_t>(kMaxSettingsBytes))
+        if (problem.empty() && text.size() > static_cast<size_t>(kMaxSettingsBytes))
             problem = "is larger than 1 MiB, too large for a settings file";
     }
     ::close(fd);
