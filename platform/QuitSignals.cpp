@@ -5,14 +5,12 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 int g_pipe[2] = {-1, -1};
-std::atomic<bool> g_requested{false};
 
 void OnSignal(int) {
     char c = 1;
@@ -30,7 +28,6 @@ void QuitSignals::Install(void (*onQuit)()) {
         char buf[16];
         while (read(g_pipe[0], buf, sizeof buf) > 0) {
         }
-        g_requested.store(true);
         // The signal is heard inside whatever loop runs now, a box's included: the boxes end
         // their loops, and the handlers under them return to the sheet's, which then ends.
         CloseAllMessageBoxes();
@@ -46,5 +43,6 @@ void QuitSignals::Install(void (*onQuit)()) {
 }
 
 bool QuitSignals::Requested() {
-    return g_requested.load();
+    // Heard once the boxes were closed for it: the one flag says both.
+    return MessageBoxesClosed();
 }
