@@ -4,6 +4,7 @@
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 #include "tools/ttff/CampaignReport.h"
+#include "tools/ttff/CompareCommand.h"
 #include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogReader.h"
 #include "tools/ttff/TtffLink.h"
@@ -78,9 +79,11 @@ const OptionTable& SummarizeOptions() {
 const char kOverview[] =
     "usage: fixora-ttff run --port PORT --mode MODE [OPTION...]\n"
     "       fixora-ttff summarize [OPTION...] FILE...\n"
+    "       fixora-ttff compare [OPTION...] BASE.json NEW.json\n"
     "Start-test campaigns: restarts a GPS receiver COUNT times and measures each time to first\n"
-    "fix (run), or summarises the Settings page's start-test logs (summarize).\n"
-    "fixora-ttff run --help and fixora-ttff summarize --help give the options.\n"
+    "fix (run), summarises the Settings page's start-test logs (summarize), or tells whether\n"
+    "one campaign is slower than another (compare).\n"
+    "fixora-ttff run --help, summarize --help and compare --help give the options.\n"
     "  --help, -h   this text\n"
     "  --version    the version\n";
 
@@ -383,20 +386,22 @@ std::string TtffProgram::SummarizeHelp() {
 
 int TtffProgram::Main(const std::vector<std::string>& args) {
     if (args.empty())
-        return Usage("say run or summarize");
+        return Usage("say run, summarize or compare");
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "run")
         return Run(rest);
     if (command == "summarize")
         return Summarize(rest);
+    if (command == "compare")
+        return CompareCommand::Main(rest);
     if (command == "--help" || command == "-h" || command == "help") {
         return PrintText(kOverview);
     }
     if (command == "--version") {
         return PrintText(std::string(kProgram) + " " + CampaignReport::Version() + "\n");
     }
-    return Usage("unknown command " + command + " (run or summarize)");
+    return Usage("unknown command " + command + " (run, summarize or compare)");
 }
 
 int TtffProgram::Run(const std::vector<std::string>& args) {
