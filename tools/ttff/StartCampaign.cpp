@@ -178,6 +178,8 @@ StartCampaign::End StartCampaign::Run(const std::function<void(const StartRecord
     for (int number = 1; number <= m_settings.count; ++number) {
         if (m_stop.load() != 0)
             return End::Interrupted;
+        if (m_settings.beforeStart)
+            m_settings.beforeStart(number);
         StartRecord record = RunStart(number);
         if (record.number == 0)
             return End::Interrupted;
