@@ -60,7 +60,8 @@ TEST(CampaignReport, JsonHoldsTheReceiverTheStartsAndTheSummaryWithNullsForTheUn
         Json(header, {ColdFix(), ColdTimeout()}),
         R"({"tool":"fixora-ttff","version":")" + std::string(CampaignReport::Version()) +
             R"(","receiver":{"port":"COM4:","baud":4800,)"
-            R"("protocol":"psrf","version_text":"QYM-FIX-SIM-1.0"},"mode":"cold","ended":"done","warnings":[],)"
+            R"("protocol":"psrf","version_text":"QYM-FIX-SIM-1.0"},"mode":"cold","ended":"done",)"
+            R"("warnings":[],)"
             R"("starts":[{"n":1,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:00:00.123Z",)"
             R"("result":"fix","ttff_ms":40250,"fix_quality":1,"satellites_used":8,"hdop":0.9,)"
             R"("latitude":37.387815,"longitude":-121.972586},)"
