@@ -22,6 +22,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -446,7 +447,7 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     OtherReaders readers(link.Device());
     StartCampaign::Settings watched = settings;
     watched.beforeStart = [&readers](int start) { readers.Look(start); };
-    StartCampaign campaign(link, watched, g_stop);
+    StartCampaign campaign(link, std::move(watched), g_stop);
     if (request.protocolName == "auto") {
         const auto found = campaign.DetectProtocol(kDetectSeconds);
         if (found) {
