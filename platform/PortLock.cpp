@@ -55,7 +55,8 @@ bool Running(pid_t pid) {
 // True while the file is there and younger than kBeingWrittenS.
 bool BeingWritten(const std::string& path, bool& gone) {
     struct stat st {};
-    gone = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    // lstat: in a folder anyone may write, a link placed there leads nowhere of ours.
+    gone = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
     return !gone && std::time(nullptr) - st.st_mtime < kBeingWrittenS;
 }
 

@@ -26,7 +26,9 @@ namespace {
 constexpr short kHangUp = POLLHUP | POLLERR | POLLNVAL;
 
 void ReportOpenFailure(const std::string& port, const std::string& device, const char* why) {
-    FailureReason::Report("cannot open " + port + " (" + device + "): " + why);
+    // A port given by its device path is named once.
+    FailureReason::Report("cannot open " + (port == device ? port : port + " (" + device + ")") +
+                          ": " + why);
 }
 
 // Who else has the device open, for a refusal that would otherwise say only "busy".
