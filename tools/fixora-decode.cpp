@@ -45,6 +45,11 @@ const OptionTable& CommandLine() {
          "each satellite with its \"constellation\"; GP (the default) decodes\n"
          "the GP talker only"},
         {"lf", "", "a line feed alone ends a line too"},
+        {"values", "",
+         "numbers instead of the pages' texts: per epoch a TPV object (time,\n"
+         "position, speed, track, mode) and a SKY object (DOPs, satellites), in\n"
+         "the shape gpsd's clients read"},
+        {"format", "json|csv", "with --values: JSON objects (the default) or CSV rows"},
         {"help", "", "this text", 'h'},
         {"version", "", "the version"},
     });
@@ -53,7 +58,8 @@ const OptionTable& CommandLine() {
 
 // The help's lines above the options.
 const char kAbout[] =
-    "usage: fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]\n"
+    "usage: fixora-decode [--each | --values [--format json|csv]] [--talkers GP|any] [--lf]\n"
+    "                     [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
     "and prints the decoded state as JSON.\n";
@@ -97,6 +103,23 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         status = PrintOut(values.Has("help") ? Usage() : "fixora-decode " FIXORA_VERSION "\n");
         return false;
     }
+    for (const std::string& format : values.All("format")) {
+        if (format != "json" && format != "csv") {
+            status = BadCommandLine("--format takes json or csv");
+            return false;
+        }
+    }
+    if (values.Has("format") && !values.Has("values")) {
+        status = BadCommandLine("--format goes with --values");
+        return false;
+    }
+    if (values.Has("values") && values.Has("each")) {
+        status = BadCommandLine("--values writes every epoch already; --each is for the texts");
+        return false;
+    }
+    if (values.Has("values"))
+        decode.output = values.Get("format") == "csv" ? DecodeSession::Options::Output::Csv
+                                                      : DecodeSession::Options::Output::Values;
     decode.each = values.Has("each");
     decode.lineFeeds = values.Has("lf");
     decode.allTalkers = values.Get("talkers") == "any";
