@@ -3,8 +3,11 @@
 #include "BaudPreselection.h"
 #include "FixoraConfig.h"
 
+#include "tools/OptionTable.h"
+
 #include <array>
 #include <filesystem>
+#include <string_view>
 
 #ifndef FIXORA_VERSION
 #error "FIXORA_VERSION comes from the About page's text, through CMake"
@@ -12,17 +15,11 @@
 
 namespace {
 
-constexpr std::array kBaudRates = {4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array<std::string_view, 6> kBaudRates = {"4800",  "9600",  "19200",
+                                                        "38400", "57600", "115200"};
+constexpr std::string_view kScales[] = {"1", "2"};
 constexpr const char* kLogicalPixels = "HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX";
 constexpr const char* kPortOfOption = "COM4:"; // the Settings page's default selection
-
-// The whole text as a decimal number, or -1.
-int Number(const std::string& text) {
-    if (text.empty() || text.size() > 7 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::stoi(text);
-}
 
 } // namespace
 
@@ -75,7 +72,7 @@ std::string FixoraOptions::Version() {
 
 int FixoraOptions::BaudListIndex(int baud) {
     for (size_t i = 0; i < kBaudRates.size(); ++i) {
-        if (kBaudRates[i] == baud)
+        if (kBaudRates[i] == std::to_string(baud))
             return static_cast<int>(i);
     }
     return -1;
@@ -91,28 +88,24 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             arg.resize(eq);
             inlineValue = true;
         }
-        auto take = [&] {
+        // The messages are the option table's, as every Fixora program words them.
+        auto take = [&](const char* valueName) {
             if (inlineValue)
                 return true;
             if (i + 1 >= argc) {
-                error = "option " + arg + " needs a value";
+                error = arg + " needs a value (" + valueName + ")";
                 return false;
             }
             value = argv[++i];
             return true;
         };
-        auto bad = [&](const std::string& expected) {
-            error = "bad value '";
-            error += value;
-            error += "' for ";
-            error += arg;
-            error += ": expected ";
-            error += expected;
+        auto bad = [&](std::string_view wanted) {
+            error = OptionTable::Refusal(std::string_view(arg).substr(2), wanted, value);
             return false;
         };
         auto flag = [&](Action chosen) {
             if (inlineValue) {
-                error = "option " + arg + " takes no value";
+                error = arg + " takes no value";
                 return false;
             }
             // --help wins over the others wherever it stands.
@@ -131,7 +124,7 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             if (!flag(Action::ListPorts))
                 return false;
         } else if (arg == "--port") {
-            if (!take())
+            if (!take("DEVICE"))
                 return false;
             if (value.empty())
                 return bad("a device such as /dev/ttyUSB0");
@@ -139,32 +132,33 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
             port = ec ? value : absolute.lexically_normal().string();
         } else if (arg == "--baud") {
-            if (!take())
+            if (!take("BAUD"))
                 return false;
-            baud = Number(value);
-            if (BaudListIndex(baud) < 0)
-                return bad("4800, 9600, 19200, 38400, 57600 or 115200");
+            const auto index = OptionTable::ReadChoice("baud", value, kBaudRates, error);
+            if (!index)
+                return false;
+            baud = std::stoi(std::string(kBaudRates[*index]));
         } else if (arg == "--scale") {
-            if (!take())
+            if (!take("1|2"))
                 return false;
-            scale = Number(value);
-            if (scale != 1 && scale != 2)
-                return bad("1 or 2");
+            const auto index = OptionTable::ReadChoice("scale", value, kScales, error);
+            if (!index)
+                return false;
+            scale = static_cast<int>(*index) + 1;
         } else if (arg == "--talkers") {
-            if (!take())
+            if (!take("GP|any"))
                 return false;
             talkers = FixoraConfig::TalkersValue(value);
             if (talkers.empty())
                 return bad("GP or any");
         } else if (arg == "--receiver") {
-            if (!take())
+            if (!take("NAME"))
                 return false;
             receiver = FixoraConfig::ProtocolValue(value);
             if (receiver.empty())
                 return bad("psrf, pmtk, ubx, pair or auto");
         } else {
-            error = arg.starts_with("-") ? "unknown option " + arg
-                                         : "unexpected argument '" + arg + "'";
+            error = arg.starts_with("-") ? "unknown option " + arg : "unexpected argument " + arg;
             return false;
         }
     }

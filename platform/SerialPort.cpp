@@ -23,7 +23,9 @@ namespace {
 constexpr short kHangUp = POLLHUP | POLLERR | POLLNVAL;
 
 void ReportOpenFailure(const std::string& port, const std::string& device, const char* why) {
-    FailureReason::Report("cannot open " + port + " (" + device + "): " + why);
+    // A port given as its device path is named once.
+    FailureReason::Report("cannot open " + port + (port == device ? "" : " (" + device + ")") +
+                          ": " + why);
 }
 
 // Serial devices belong to the dialout group on Debian; a user outside it is refused.

@@ -4,6 +4,7 @@
 // byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
 // with --each after every sentence. The files are read in turn as one continuous stream;
 // none, or "-", is standard input. Memory stays the same whatever the input's size.
+#include "platform/ProgramName.h"
 #include "tools/DecodeSession.h"
 #include "tools/JsonWriter.h"
 #include "tools/OptionTable.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 constexpr size_t kReadSize = 64 * 1024;
+constexpr std::string_view kTalkers[] = {"GP", "any"};
 
 const OptionTable& CommandLine() {
     static const OptionTable table({
@@ -74,12 +76,10 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         status = BadCommandLine(error);
         return false;
     }
-    // Each --talkers given is checked, not only the last, which is the one that counts.
-    for (const std::string& talkers : values.All("talkers")) {
-        if (talkers != "GP" && talkers != "any") {
-            status = BadCommandLine("--talkers takes GP or any");
-            return false;
-        }
+    const auto talkers = values.Choice("talkers", "GP", kTalkers, error);
+    if (!talkers) {
+        status = BadCommandLine(error);
+        return false;
     }
     if (values.Has("help") || values.Has("version")) {
         status = PrintOut(values.Has("help") ? Usage() : "fixora-decode " FIXORA_VERSION "\n");
@@ -87,7 +87,7 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
     }
     decode.each = values.Has("each");
     decode.lineFeeds = values.Has("lf");
-    decode.allTalkers = values.Get("talkers") == "any";
+    decode.allTalkers = *talkers == "any";
     inputs = values.Operands();
     return true;
 }
@@ -154,6 +154,7 @@ bool DecodeInput(int fd, const std::string& name, DecodeSession& session, const 
 } // namespace
 
 int main(int argc, char** argv) {
+    ProgramName::Set("fixora-decode");
     DecodeSession::Options decode;
     std::vector<std::string> inputs;
     if (int status = 0; !ReadCommandLine(argc, argv, decode, inputs, status))
