@@ -11,14 +11,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,7 +304,7 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
         return false;
     }
 
-    // The first bad value is the one named.
+    // Checked in turn; the first value refused is the one named.
     std::optional<std::string> baud;
     std::optional<std::uint64_t> count, retries;
     std::optional<double> timeout, minTtff, settle;
