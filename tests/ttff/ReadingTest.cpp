@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 struct LogLineCase {
@@ -116,10 +118,17 @@ struct Refused {
     std::string error;
 };
 
+// The status and the tool's own first line on standard error (a warning about this machine's
+// settings file may come before it).
 Refused RunTool(const std::vector<std::string>& args) {
     testing::internal::CaptureStderr();
     const int status = TtffProgram::Main(args);
-    return {status, testing::internal::GetCapturedStderr()};
+    std::istringstream lines(testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("fixora-ttff: ", 0) == 0)
+            return {status, line};
+    }
+    return {status, ""};
 }
 
 const std::vector<std::string> kRun = {"run", "--port", "/nonexistent/ttyUSB9", "--mode", "cold"};
@@ -155,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(TtffCommandLine, ImpossibleValue, ::testing::ValuesIn(k
 struct RefusedCase {
     const char* legend;
     std::vector<std::string> args; // after run --mode cold
-    const char* error;             // the first line of standard error
+    const char* error;             // the tool's line on standard error
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) {
@@ -169,8 +178,7 @@ TEST_P(RefusedRun, NamesTheValueInTheOneForm) {
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     const Refused refused = RunTool(args);
     EXPECT_EQ(refused.status, TtffProgram::kExitUsage);
-    EXPECT_EQ(refused.error.substr(0, refused.error.find('\n')),
-              std::string("fixora-ttff: ") + GetParam().error);
+    EXPECT_EQ(refused.error, std::string("fixora-ttff: ") + GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
