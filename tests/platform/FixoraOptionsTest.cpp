@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -98,6 +101,19 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions relative;
     ASSERT_TRUE(Parse({"--port", "gps/../link"}, relative, error));
     EXPECT_EQ(relative.port, (std::filesystem::current_path() / "link").string());
+}
+
+TEST(FixoraOptionsTest, TheManualPageNamesEveryOptionOfTheHelp) {
+    std::ifstream file(FIXORA_SOURCE_DIR "/packaging/man/fixora.1.md");
+    const std::string source{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(source.empty());
+    // The page writes \-\-port so that pandoc keeps both dashes.
+    const std::string page = std::regex_replace(source, std::regex(R"(\\-)"), "-");
+    const std::string help = FixoraOptions::Usage();
+    const std::regex option("--[a-z0-9-]+");
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+         it != std::sregex_iterator(); ++it)
+        EXPECT_NE(page.find(it->str()), std::string::npos) << it->str();
 }
 
 TEST(FixoraOptionsTest, HelpWinsWhereverItStands) {
