@@ -1,5 +1,7 @@
 #include "FixoraConfig.h"
 
+#include "ProgramName.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -117,7 +119,8 @@ std::optional<DWORD> ParseNumber(const std::string& text) {
 }
 
 void Warn(const std::string& where, const std::string& what, const char* outcome = "ignored") {
-    std::fprintf(stderr, "fixora: %s: %s; %s\n", where.c_str(), what.c_str(), outcome);
+    std::fprintf(stderr, "%s: %s: %s; %s\n", ProgramName::Get(), where.c_str(), what.c_str(),
+                 outcome);
 }
 
 struct Settings {
@@ -137,7 +140,7 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
     if (section == "ports") {
         std::string port = FixoraConfig::PortKey(key);
         if (port.empty())
-            return "\"" + key + "\" is not a port name such as COM4";
+            return "\"" + key + "\" is not a port name (" + FixoraConfig::PortNames() + ")";
         std::string device = ExpandHome(value);
         if (device.empty())
             settings.ports.erase(port);
@@ -397,7 +400,14 @@ std::string FixoraConfig::PortKey(const std::string& name) {
     for (char c : digits)
         if (!std::isdigit(static_cast<unsigned char>(c)))
             return "";
-    return "COM" + std::to_string(std::stoul(digits)) + ":";
+    const unsigned long number = std::stoul(digits);
+    if (number > static_cast<unsigned long>(kLastPort))
+        return "";
+    return "COM" + std::to_string(number) + ":";
+}
+
+std::string FixoraConfig::PortNames() {
+    return "COM0: to COM" + std::to_string(kLastPort) + ":";
 }
 
 std::string FixoraConfig::PortDevice(const std::string& portName) const {

@@ -39,8 +39,14 @@ public:
     // Reads the file and the environment again, dropping values set at run time.
     void Reload();
 
-    // "COM4", "com4:" and "COM04:" all name the port "COM4:"; empty for other names.
+    // The ports there are: the Settings page lists COM0: to COM14:, so no other name can be
+    // chosen, mapped or opened.
+    static constexpr int kLastPort = 14;
+    // "COM4", "com4:" and "COM04:" all name the port "COM4:"; empty for other names, COM15:
+    // and above among them.
     static std::string PortKey(const std::string& name);
+    // "COM0: to COM14:", for a message that says which names there are.
+    static std::string PortNames();
     // The choice a text names, in its canonical spelling ("gp" gives "GP", "UBX" gives
     // "ubx"); empty when it names none.
     static std::string TalkersValue(const std::string& text);

@@ -1,4 +1,4 @@
-// fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]
+// fixora-decode [--each | --values [--format json|csv]] [--talkers GP|any] [--lf] [FILE ...]
 //
 // Decodes raw receiver output, recorded as the reader thread would receive it, with the very
 // byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
@@ -6,6 +6,7 @@
 // none, or "-", is standard input. Memory stays the same whatever the input's size. A
 // terminal device (a receiver's adapter) is read as the window reads its port, locked, until
 // it hangs up or Ctrl-C ends the decoding.
+#include "platform/ProgramName.h"
 #include "platform/SerialPort.h"
 #include "tools/DecodeSession.h"
 #include "tools/JsonWriter.h"
@@ -36,6 +37,8 @@ std::atomic<int> g_stop{0};
 extern "C" void OnStopSignal(int signal) {
     g_stop.store(signal);
 }
+constexpr std::string_view kTalkers[] = {"GP", "any"};
+constexpr std::string_view kFormats[] = {"json", "csv"};
 
 const OptionTable& CommandLine() {
     static const OptionTable table({
@@ -92,22 +95,19 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         status = BadCommandLine(error);
         return false;
     }
-    // Each --talkers given is checked, not only the last, which is the one that counts.
-    for (const std::string& talkers : values.All("talkers")) {
-        if (talkers != "GP" && talkers != "any") {
-            status = BadCommandLine("--talkers takes GP or any");
-            return false;
-        }
+    const auto talkers = values.Choice("talkers", "GP", kTalkers, error);
+    if (!talkers) {
+        status = BadCommandLine(error);
+        return false;
     }
     if (values.Has("help") || values.Has("version")) {
         status = PrintOut(values.Has("help") ? Usage() : "fixora-decode " FIXORA_VERSION "\n");
         return false;
     }
-    for (const std::string& format : values.All("format")) {
-        if (format != "json" && format != "csv") {
-            status = BadCommandLine("--format takes json or csv");
-            return false;
-        }
+    const auto format = values.Choice("format", "json", kFormats, error);
+    if (!format) {
+        status = BadCommandLine(error);
+        return false;
     }
     if (values.Has("format") && !values.Has("values")) {
         status = BadCommandLine("--format goes with --values");
@@ -118,11 +118,11 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         return false;
     }
     if (values.Has("values"))
-        decode.output = values.Get("format") == "csv" ? DecodeSession::Options::Output::Csv
-                                                      : DecodeSession::Options::Output::Values;
+        decode.output = *format == "csv" ? DecodeSession::Options::Output::Csv
+                                         : DecodeSession::Options::Output::Values;
     decode.each = values.Has("each");
     decode.lineFeeds = values.Has("lf");
-    decode.allTalkers = values.Get("talkers") == "any";
+    decode.allTalkers = *talkers == "any";
     inputs = values.Operands();
     return true;
 }
@@ -212,6 +212,7 @@ bool DecodePort(const std::string& name, DecodeSession& session, const JsonWrite
 } // namespace
 
 int main(int argc, char** argv) {
+    ProgramName::Set("fixora-decode");
     DecodeSession::Options decode;
     std::vector<std::string> inputs;
     if (int status = 0; !ReadCommandLine(argc, argv, decode, inputs, status))

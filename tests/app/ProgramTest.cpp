@@ -161,8 +161,8 @@ TEST_F(ProgramTest, ListsThePortsAndRefusesBadValuesWithoutADisplay) {
     EXPECT_EQ(status, 0);
 
     EXPECT_EQ(Output("--baud 1200", tree, status),
-              "fixora: bad value '1200' for --baud: expected 4800, 9600, 19200, 38400, 57600 or "
-              "115200\nTry 'fixora --help'.\n");
+              "fixora: --baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\"\n"
+              "Try 'fixora --help'.\n");
     EXPECT_EQ(status, 2);
     EXPECT_EQ(Output("--version", tree, status), "fixora " FIXORA_VERSION "\n");
     EXPECT_EQ(status, 0);

@@ -147,6 +147,21 @@ TEST_F(ConfigSettingsTest, MalformedLinesAreSkippedWithAWarningNamingFileAndLine
         EXPECT_EQ(Config().RegistryValue(key), std::nullopt) << key;
 }
 
+// Only the ports the Settings page lists have a name; every program resolves names here.
+TEST(ConfigPortNames, AreComZeroToComFourteenInAnySpelling) {
+    struct Case {
+        const char* name;
+        const char* key;
+    };
+    for (const Case& c :
+         {Case{"COM4:", "COM4:"}, Case{"com4", "COM4:"}, Case{"COM04:", "COM4:"},
+          Case{"COM0", "COM0:"}, Case{"COM14:", "COM14:"}, Case{"COM15:", ""}, Case{"COM99", ""},
+          Case{"COM1234567:", ""}, Case{"COM:", ""}, Case{"COM-1:", ""}, Case{"COM4x:", ""},
+          Case{"", ""}, Case{"/dev/ttyS0", ""}})
+        EXPECT_EQ(FixoraConfig::PortKey(c.name), c.key) << c.name;
+    EXPECT_EQ(FixoraConfig::PortNames(), "COM0: to COM14:");
+}
+
 TEST_F(ConfigSettingsTest, TheEnvironmentOverridesTheFile) {
     m_env.Set("FIXORA_PORT_COM4", "/dev/pts/9");
     m_env.Set("FIXORA_PORT_COM2", "/dev/ttyS1");

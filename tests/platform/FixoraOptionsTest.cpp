@@ -7,9 +7,13 @@
 #include "FakeDeviceTree.h"
 #include "FixoraConfig.h"
 #include "support/CaseName.h"
+#include "support/ImpossibleNumbers.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -34,20 +38,20 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
 const RefusedCase kRefused[] = {
     {"SpeedNotInTheList",
      {"--baud", "1200"},
-     "bad value '1200' for --baud: expected 4800, 9600, 19200, 38400, 57600 or 115200"},
+     "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\""},
     {"SpeedNotANumber",
      {"--baud=fast"},
-     "bad value 'fast' for --baud: expected 4800, 9600, 19200, 38400, 57600 or 115200"},
-    {"ScaleThree", {"--scale", "3"}, "bad value '3' for --scale: expected 1 or 2"},
-    {"TalkerGL", {"--talkers", "GL"}, "bad value 'GL' for --talkers: expected GP or any"},
+     "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"fast\""},
+    {"ScaleThree", {"--scale", "3"}, "--scale wants 1 or 2, not \"3\""},
+    {"TalkerGL", {"--talkers", "GL"}, "--talkers wants GP or any, not \"GL\""},
     {"UnknownReceiver",
      {"--receiver", "nmea"},
-     "bad value 'nmea' for --receiver: expected psrf, pmtk, ubx, pair or auto"},
-    {"EmptyPort", {"--port="}, "bad value '' for --port: expected a device such as /dev/ttyUSB0"},
-    {"ValueMissing", {"--port"}, "option --port needs a value"},
-    {"FlagWithValue", {"--list-ports=yes"}, "option --list-ports takes no value"},
+     "--receiver wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
+    {"EmptyPort", {"--port="}, "--port wants a device such as /dev/ttyUSB0, not \"\""},
+    {"ValueMissing", {"--port"}, "--port needs a value (DEVICE)"},
+    {"FlagWithValue", {"--list-ports=yes"}, "--list-ports takes no value"},
     {"UnknownOption", {"--device", "/dev/ttyUSB0"}, "unknown option --device"},
-    {"StrayArgument", {"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
+    {"StrayArgument", {"/dev/ttyUSB0"}, "unexpected argument /dev/ttyUSB0"},
 };
 
 class RefusedTest : public ::testing::TestWithParam<RefusedCase> {};
@@ -63,6 +67,22 @@ TEST_P(RefusedTest, SaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(FixoraOptionsTest, RefusedTest, ::testing::ValuesIn(kRefused),
                          LegendName<RefusedCase>);
+
+namespace {
+class ImpossibleValueTest : public ::testing::TestWithParam<ImpossibleNumber> {};
+} // namespace
+
+TEST_P(ImpossibleValueTest, IsRefusedByEveryNumericOption) {
+    for (const char* option : {"--baud", "--scale"}) {
+        FixoraOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse({option, std::string(GetParam().text)}, options, error)) << option;
+        EXPECT_EQ(error.rfind(option + std::string(" wants "), 0), 0u) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FixoraOptionsTest, ImpossibleValueTest,
+                         ::testing::ValuesIn(kImpossibleNumbers), LegendName<ImpossibleNumber>);
 
 TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions options;
@@ -81,6 +101,19 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions relative;
     ASSERT_TRUE(Parse({"--port", "gps/../link"}, relative, error));
     EXPECT_EQ(relative.port, (std::filesystem::current_path() / "link").string());
+}
+
+TEST(FixoraOptionsTest, TheManualPageNamesEveryOptionOfTheHelp) {
+    std::ifstream file(FIXORA_SOURCE_DIR "/packaging/man/fixora.1.md");
+    const std::string source{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(source.empty());
+    // The page writes \-\-port so that pandoc keeps both dashes.
+    const std::string page = std::regex_replace(source, std::regex(R"(\\-)"), "-");
+    const std::string help = FixoraOptions::Usage();
+    const std::regex option("--[a-z0-9-]+");
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+         it != std::sregex_iterator(); ++it)
+        EXPECT_NE(page.find(it->str()), std::string::npos) << it->str();
 }
 
 TEST(FixoraOptionsTest, HelpWinsWhereverItStands) {

@@ -284,9 +284,9 @@ TEST_F(DecodeToolTest, WithoutTalkersTheOutputIsTheGpDecodersByteForByte) {
         SCOPED_TRACE(c.capture);
         const std::string expected = ReadAll(kData + c.expected);
         ASSERT_FALSE(expected.empty());
-        // The last --talkers counts; a value may follow '='.
+        // The last --talkers counts, in any letter case; a value may follow '='.
         for (const char* option :
-             {"", "--talkers GP ", "--talkers=GP ", "--talkers any --talkers GP "}) {
+             {"", "--talkers GP ", "--talkers=gp ", "--talkers any --talkers GP "}) {
             Outcome run = Decode(std::string(option) + "--each '" + kData + c.capture + "'");
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(run.out, expected) << option;
@@ -331,7 +331,8 @@ TEST_F(DecodeToolTest, TalkersAnyListsEverySatelliteInViewWithItsConstellation) 
 
     Outcome bad = Decode("--talkers GN");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("--talkers takes GP or any"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.rfind("fixora-decode: --talkers wants GP or any, not \"GN\"\n", 0), 0u)
+        << bad.err;
 }
 
 TEST_F(DecodeToolTest, LfTakesALineFeedAloneAsALineEnd) {
