@@ -153,7 +153,7 @@ TEST_F(ProgramTest, ListsThePortsAndRefusesBadValuesWithoutADisplay) {
     fs::create_directories(tree + "/dev");
     fs::create_directories(tree + "/sys/class/tty");
     int status = -1;
-    EXPECT_EQ(Output("--list-ports", tree, status), "");
+    EXPECT_EQ(Output("--list-ports", tree, status), "fixora: no serial devices found\n");
     EXPECT_EQ(status, 0) << "an empty list is no error";
 
     std::ofstream(tree + "/dev/rfcomm0").put('\n');
