@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures with the test programs of a build and fails when a committed
 # picture in docs/ is no longer what the program draws, or when the remake writes a picture
-# docs/ does not hold. The live Settings page is left out: its console holds whatever lines
-# the receiver had sent when the picture was taken.
+# docs/ does not hold. The pictures of a live receiver (*-live-*, the repeated test) are left
+# out: what their console and clock show depends on how far the receiver had got when the
+# picture was taken.
 # Usage: scripts/check-pictures.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,7 @@ export FIXORA_SCREENSHOT_DIR=$remade QT_QPA_PLATFORM=offscreen
 failed=0 checked=0
 for picture in "$remade"/*.png; do
     name=$(basename "$picture")
-    [ "$name" = settings-live-scale1.png ] && continue
+    case $name in *-live-* | settings-repeated-test-*) continue ;; esac
     if [ ! -f "docs/$name" ]; then
         echo "the remake wrote $name, which docs/ does not hold" >&2
         failed=1
