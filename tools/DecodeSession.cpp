@@ -26,12 +26,12 @@ void WriteSatellite(JsonWriter& o, const CString& prn, const CString& elevation,
 } // namespace
 
 DecodeSession::DecodeSession(JsonWriter& out, const Options& options)
-    : m_out(out), m_options(options) {
+    : m_out(out), m_options(options), m_gate(options.talkers, options.verifyChecksums) {
     m_targets.information = &m_info;
     m_targets.satellites = &m_table;
     m_targets.fixListener = &m_listener;
-    m_targets.allTalkers = options.allTalkers;
-    m_table.m_bAllTalkers = options.allTalkers;
+    m_targets.gate = &m_gate;
+    m_table.m_bAllTalkers = options.talkers == Talkers::Any;
 }
 
 void DecodeSession::Feed(const char* bytes, size_t n) {
@@ -74,6 +74,8 @@ void DecodeSession::OnLine(const char*, int, int dropped) {
 void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
     SentenceDecoder::Decode(sentence, m_targets);
+    if (m_gate.HasNotice() && m_options.notices)
+        std::fprintf(m_options.notices, "fixora-decode: %s\n", m_gate.TakeNotice().c_str());
     if (m_options.each)
         WriteState(sentence, length);
 }
@@ -109,7 +111,9 @@ void DecodeSession::WriteState(const char* sentence, int length) {
     o.Key("satellites_used");
     o.Int(m_table.m_nUsed);
     o.Raw(',');
-    if (m_options.allTalkers)
+    // The layout the talkers chosen so far fill: under auto it may change once the stream
+    // shows its talkers.
+    if (m_table.m_bAllTalkers)
         WriteAllTalkerSatellites();
     else
         WriteSatellites();

@@ -1,9 +1,10 @@
-// fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]
+// fixora-decode [--each] [--talkers auto|GP|any] [--checksums verify|ignore] [--lf] [FILE ...]
 //
 // Decodes raw receiver output, recorded as the reader thread would receive it, with the very
 // byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
 // with --each after every sentence. The files are read in turn as one continuous stream;
 // none, or "-", is standard input. Memory stays the same whatever the input's size.
+#include "nmea/TalkerChoice.h"
 #include "tools/DecodeSession.h"
 #include "tools/JsonWriter.h"
 #include "tools/OptionTable.h"
@@ -28,10 +29,15 @@ constexpr size_t kReadSize = 64 * 1024;
 const OptionTable& CommandLine() {
     static const OptionTable table({
         {"each", "", "one JSON object per line after every sentence, with its \"sentence\""},
-        {"talkers", "GP|any",
+        {"talkers", "auto|GP|any",
          "any: GGA, RMC, GSA and GSV of every talker (GN, GL, GA, GB, ...),\n"
-         "each satellite with its \"constellation\"; GP (the default) decodes\n"
-         "the GP talker only"},
+         "each satellite with its \"constellation\"; GP: the GP talker only;\n"
+         "auto (the default): GP while the input has $GPGGA or $GPRMC, any\n"
+         "once GGA and RMC come only from other talkers"},
+        {"checksums", "verify|ignore",
+         "verify (the default): a sentence whose checksum is wrong is not\n"
+         "decoded, and a position that cannot be true is none; ignore:\n"
+         "every sentence decoded as it stands"},
         {"lf", "", "a line feed alone ends a line too"},
         {"help", "", "this text", 'h'},
         {"version", "", "the version"},
@@ -41,7 +47,8 @@ const OptionTable& CommandLine() {
 
 // The help's lines above the options.
 const char kAbout[] =
-    "usage: fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]\n"
+    "usage: fixora-decode [--each] [--talkers auto|GP|any] [--checksums verify|ignore] [--lf]\n"
+    "                     [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
     "and prints the decoded state as JSON.\n";
@@ -74,10 +81,17 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         status = BadCommandLine(error);
         return false;
     }
-    // Each --talkers given is checked, not only the last, which is the one that counts.
+    // Each --talkers and --checksums given is checked, not only the last, which is the one
+    // that counts.
     for (const std::string& talkers : values.All("talkers")) {
-        if (talkers != "GP" && talkers != "any") {
-            status = BadCommandLine("--talkers takes GP or any");
+        if (!TalkerChoice::Parse(talkers)) {
+            status = BadCommandLine("--talkers takes auto, GP or any");
+            return false;
+        }
+    }
+    for (const std::string& checksums : values.All("checksums")) {
+        if (checksums != "verify" && checksums != "ignore") {
+            status = BadCommandLine("--checksums takes verify or ignore");
             return false;
         }
     }
@@ -87,7 +101,10 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
     }
     decode.each = values.Has("each");
     decode.lineFeeds = values.Has("lf");
-    decode.allTalkers = values.Get("talkers") == "any";
+    if (values.Has("talkers"))
+        decode.talkers = *TalkerChoice::Parse(values.Get("talkers"));
+    decode.verifyChecksums = !values.Has("checksums") || values.Get("checksums") == "verify";
+    decode.notices = stderr;
     inputs = values.Operands();
     return true;
 }
@@ -197,6 +214,14 @@ int main(int argc, char** argv) {
         return kExitWriteFailed;
     }
 
+    if (session.WrongChecksums() > 0)
+        std::fprintf(stderr,
+                     "fixora-decode: %lld sentence(s) with a wrong checksum were not decoded "
+                     "(--checksums ignore decodes them as they stand)\n",
+                     session.WrongChecksums());
+    if (decode.talkers == Talkers::Auto && !session.TalkersChosen() && session.Sentences() > 0)
+        std::fprintf(stderr, "fixora-decode: talkers auto: no GGA or RMC in the input chose the "
+                             "talkers, so only the GP talker's sentences were decoded\n");
     if (session.CutLines() > 0)
         std::fprintf(stderr,
                      "fixora-decode: %lld line(s) ran past %d bytes without a carriage return; "

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,11 +58,18 @@ const ReceiverFamily& Psrf() {
 }
 
 const std::string kFix =
-    "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*67\r\n";
 
+// With its checksum, as a receiver sends it: a wrong one would not be decoded.
 std::string Gga(const char* quality) {
-    return std::string("$GPGGA,120000.00,4807.0380,N,01131.0000,E,") + quality +
-           ",08,0.9,545.4,M,46.9,M,,*47\r\n";
+    const std::string body = std::string("GPGGA,120000.00,4807.0380,N,01131.0000,E,") + quality +
+                             ",08,0.9,545.4,M,46.9,M,,";
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
 }
 
 class StartTest : public ::testing::Test {

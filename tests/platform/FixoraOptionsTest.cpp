@@ -39,7 +39,10 @@ const RefusedCase kRefused[] = {
      {"--baud=fast"},
      "bad value 'fast' for --baud: expected 4800, 9600, 19200, 38400, 57600 or 115200"},
     {"ScaleThree", {"--scale", "3"}, "bad value '3' for --scale: expected 1 or 2"},
-    {"TalkerGL", {"--talkers", "GL"}, "bad value 'GL' for --talkers: expected GP or any"},
+    {"TalkerGL", {"--talkers", "GL"}, "bad value 'GL' for --talkers: expected auto, GP or any"},
+    {"ChecksumsOff",
+     {"--checksums=off"},
+     "bad value 'off' for --checksums: expected verify or ignore"},
     {"UnknownReceiver",
      {"--receiver", "nmea"},
      "bad value 'nmea' for --receiver: expected psrf, pmtk, ubx, pair or auto"},
@@ -68,7 +71,7 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--port", "/dev/ttyUSB0", "--baud=4800", "--scale", "2", "--talkers=ANY",
-                       "--receiver", "UBX"},
+                       "--receiver", "UBX", "--checksums", "Ignore"},
                       options, error))
         << error;
     EXPECT_EQ(options.action, FixoraOptions::Action::Run);
@@ -77,6 +80,7 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     EXPECT_EQ(options.scale, 2);
     EXPECT_EQ(options.talkers, "any");
     EXPECT_EQ(options.receiver, "ubx");
+    EXPECT_EQ(options.checksums, "ignore");
 
     FixoraOptions relative;
     ASSERT_TRUE(Parse({"--port", "gps/../link"}, relative, error));
@@ -105,7 +109,7 @@ TEST(FixoraOptionsTest, ApplyOverridesTheSettingsForThisRun) {
     FixoraOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--port", "/dev/ttyACM0", "--baud", "9600", "--scale", "2", "--talkers",
-                       "any", "--receiver", "pmtk"},
+                       "any", "--receiver", "pmtk", "--checksums", "ignore"},
                       options, error));
     options.Apply();
     EXPECT_EQ(config.PortDevice("COM4:"), "/dev/ttyACM0");
@@ -113,6 +117,7 @@ TEST(FixoraOptionsTest, ApplyOverridesTheSettingsForThisRun) {
     EXPECT_EQ(config.RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
     EXPECT_EQ(config.NmeaTalkers(), "any");
     EXPECT_EQ(config.ReceiverProtocol(), "pmtk");
+    EXPECT_EQ(config.NmeaChecksums(), "ignore");
     BaudPreselection::Set(-1);
     EXPECT_EQ(BaudPreselection::ListIndex(4), 4);
 }

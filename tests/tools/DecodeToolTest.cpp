@@ -97,10 +97,14 @@ const std::vector<std::string> kStateKeys = {"latitude",
                                              "satellite_fix_mode",
                                              "satellites"};
 
+// What the default talkers say on a GP receiver's capture, once.
+const std::string kChoseGp = "fixora-decode: talkers auto: GP, since the receiver sends $GPGGA: "
+                             "only the GP talker's sentences are decoded\n";
+
 TEST_F(DecodeToolTest, PrintsTheFinalStateAsOneObject) {
     Outcome run = Decode("'" + kData + "capture.nmea'");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, kChoseGp);
     std::vector<JsonValue> objects = Objects(run.out);
     ASSERT_EQ(objects.size(), 1u);
     const JsonValue& s = objects[0];
@@ -272,26 +276,57 @@ TEST_F(DecodeToolTest, TellsWhenTheInputEndsInsideALine) {
     EXPECT_EQ(objects[0]["utc_time"].string, "");
 }
 
-// Without --talkers, or with --talkers GP, the output is what the GP-only decoder always
-// printed, byte for byte: the expected files were written by it.
-TEST_F(DecodeToolTest, WithoutTalkersTheOutputIsTheGpDecodersByteForByte) {
+// With --talkers GP, and on a GP receiver's capture without --talkers too, the output is what
+// the GP-only decoder always printed, byte for byte: the expected files were written by it.
+TEST_F(DecodeToolTest, UnderGpTheOutputIsTheGpDecodersByteForByte) {
     const struct {
         const char* capture;
         const char* expected;
-    } cases[] = {{"capture.nmea", "capture.each.json"},
-                 {"multi-gnss.nmea", "multi-gnss.gp.each.json"}};
+        std::vector<const char*> options;
+    } cases[] = {
+        // The last --talkers counts; a value may follow '=', in any letter case.
+        {"capture.nmea",
+         "capture.each.json",
+         {"", "--talkers auto ", "--talkers GP ", "--talkers=gp ", "--talkers any --talkers GP "}},
+        {"multi-gnss.nmea", "multi-gnss.gp.each.json", {"--talkers GP ", "--talkers=Gp "}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.capture);
         const std::string expected = ReadAll(kData + c.expected);
         ASSERT_FALSE(expected.empty());
-        // The last --talkers counts; a value may follow '='.
-        for (const char* option :
-             {"", "--talkers GP ", "--talkers=GP ", "--talkers any --talkers GP "}) {
+        for (const char* option : c.options) {
             Outcome run = Decode(std::string(option) + "--each '" + kData + c.capture + "'");
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(run.out, expected) << option;
         }
     }
+}
+
+// A GN receiver under the default: GP's rule until its GGA and RMC have shown its talkers
+// (the first epoch's GGA goes by GP's rule), then every talker's, said once. Under an explicit
+// GP its fix is left undecoded, and that is said once, naming the way out.
+TEST_F(DecodeToolTest, TheDefaultTalkersFollowAGnReceiver) {
+    const std::string capture = "'" + kData + "multi-gnss.nmea' ";
+    Outcome any = Decode("--talkers any " + capture + capture);
+    Outcome chosen = Decode(capture + capture);
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.out, any.out) << "from the second epoch on, as under any";
+    EXPECT_EQ(chosen.err, "fixora-decode: talkers auto: any, since GGA and RMC come from other "
+                          "talkers than GP ($GNRMC): every talker's sentences are decoded\n");
+    EXPECT_EQ(any.err, "");
+
+    Outcome gp = Decode("--talkers GP " + capture + capture);
+    EXPECT_EQ(gp.err, "fixora-decode: talkers GP: $GNGGA reports a fix but is not decoded, nor "
+                      "anything else not from the GP talker; --talkers any (or auto) decodes "
+                      "every talker\n");
+    std::vector<JsonValue> objects = Objects(gp.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["latitude"].string, "");
+
+    // Nothing that chooses: GP's rule, and said so at the end.
+    const std::string satellitesOnly = "$GLGSV,1,1,01,66,07,183,19*51\r";
+    Outcome none = Decode("", &satellitesOnly);
+    EXPECT_NE(none.err.find("no GGA or RMC"), std::string::npos) << none.err;
 }
 
 TEST_F(DecodeToolTest, TalkersAnyListsEverySatelliteInViewWithItsConstellation) {
@@ -329,9 +364,15 @@ TEST_F(DecodeToolTest, TalkersAnyListsEverySatelliteInViewWithItsConstellation) 
     EXPECT_EQ(sats[17]["prn"].string, "05");
     EXPECT_EQ(sats[17]["constellation"].string, "Galileo");
 
-    Outcome bad = Decode("--talkers GN");
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("--talkers takes GP or any"), std::string::npos) << bad.err;
+    for (const char* option : {"--talkers GN", "--talkers=", "--checksums no"}) {
+        Outcome bad = Decode(option);
+        EXPECT_EQ(bad.status, 2) << option;
+        EXPECT_NE(bad.err.find(std::string(option).find("talkers") != std::string::npos
+                                   ? "--talkers takes auto, GP or any"
+                                   : "--checksums takes verify or ignore"),
+                  std::string::npos)
+            << bad.err;
+    }
 }
 
 TEST_F(DecodeToolTest, LfTakesALineFeedAloneAsALineEnd) {
@@ -349,7 +390,7 @@ TEST_F(DecodeToolTest, LfTakesALineFeedAloneAsALineEnd) {
         Outcome run = Decode("--lf --each", input);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, expected.out);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, kChoseGp);
     }
     // Split anywhere, across files too, it is the same stream.
     const std::string a = TempFile("a", lf.substr(0, lf.find('\n') + 1));
