@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -300,6 +301,29 @@ TEST_F(DecodeToolTest, UnderGpTheOutputIsTheGpDecodersByteForByte) {
             EXPECT_EQ(run.out, expected) << option;
         }
     }
+}
+
+// Every recorded capture of a GP receiver decodes under the default talkers exactly as under
+// GP, with checksums verified or not.
+TEST_F(DecodeToolTest, EveryGpCaptureDecodesUnderTheDefaultAsUnderGp) {
+    int captures = 0;
+    for (const char* folder : {"/tests/tools/data", "/fuzz/corpus/pipeline"}) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(FIXORA_SOURCE_DIR + std::string(folder))) {
+            const std::string path = entry.path().string();
+            if (entry.path().extension() != ".nmea" || path.find("multi-gnss") != std::string::npos)
+                continue;
+            SCOPED_TRACE(path);
+            ++captures;
+            for (const char* checksums : {"", "--checksums ignore "}) {
+                Outcome gp = Decode(std::string(checksums) + "--talkers GP --each '" + path + "'");
+                Outcome chosen = Decode(std::string(checksums) + "--each '" + path + "'");
+                EXPECT_EQ(chosen.status, 0);
+                EXPECT_EQ(chosen.out, gp.out) << checksums;
+            }
+        }
+    }
+    EXPECT_GE(captures, 8);
 }
 
 // A GN receiver under the default: GP's rule until its GGA and RMC have shown its talkers
