@@ -244,9 +244,10 @@ void FollowLayout(const NmeaTargets& t) {
     SatelliteTable* sat = t.satellites;
     if (!sat || sat->m_bAllTalkers == t.allTalkers)
         return;
-    static const SatelliteTable kEmpty;
+    // Never destroyed: a reader still running while the process exits may switch late.
+    static const SatelliteTable* const kEmpty = new SatelliteTable;
     TableLock lock(t.satelliteLock);
-    *sat = kEmpty;
+    *sat = *kEmpty;
     sat->m_bAllTalkers = t.allTalkers;
 }
 
