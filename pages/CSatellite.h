@@ -15,7 +15,8 @@
 class CSatellite : public CPropertyPage, public SatelliteTable {
     DECLARE_DYNAMIC(CSatellite)
 public:
-    // The table's layout follows the talkers setting, read once here: no sentence pays for it.
+    // The table's layout starts from the talkers setting; under "auto" the parser changes it
+    // when the receiver's talkers are known (and then fills it afresh).
     CSatellite();
     ~CSatellite() override;
     const AFX_MSGMAP* GetMessageMap() const override;

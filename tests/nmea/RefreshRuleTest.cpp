@@ -26,9 +26,9 @@
 namespace {
 
 const char kGga[] = "$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47";
-const char kRmc[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,10.0,084.4,230394,003.1,W*6A";
+const char kRmc[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,10.0,084.4,230394,003.1,W*5F";
 const char kGsa[] = "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39";
-const char kGsv[] = "$GPGSV,1,1,02,04,15,270,38,05,40,100,44*70";
+const char kGsv[] = "$GPGSV,1,1,02,04,15,270,38,05,40,100,44*75";
 
 const std::vector<std::string> kTemplateTexts = {"N000°00'00.00\"",
                                                  "E000°00'00.00\"",
