@@ -9,7 +9,10 @@
 //   BM_Cpu115200        fixora-receiver --flood 115200, a line at 115200 baud never idle,
 //                       logging on: CPU seconds per second of stream (aim: under 2 %);
 //   BM_LineLatency      epochs paced at 115200 baud, each ending in a numbered line: the time
-//                       from writing that line's last byte to the console holding it.
+//                       from writing that line's last byte to the console holding it;
+//   BM_WindowGn115200/p fixora-receiver --flood 115200 --talkers gn, every talker decoded,
+//                       page p in front (0 Settings, 1 Information, 2 Satellite), logging off:
+//                       the process's CPU against that of cat reading the same flood.
 //
 // Each runs --seconds=N seconds (default 1, short enough for the smoke run of every
 // benchmark; the figures in bench/README.md used --seconds=10). Needs fixora-receiver, built with
@@ -399,6 +402,92 @@ void BM_LineLatency(benchmark::State& state) {
     state.counters["max_ms"] = ms.back();
 }
 BENCHMARK(BM_LineLatency)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// ---- The window against a plain reader -----------------------------------------------------
+
+// CPU seconds of /bin/cat reading the terminal at link for ms milliseconds, its output thrown
+// away: the least any reader of the stream pays, the kernel's part included.
+double CatCpu(const std::string& link, int ms) {
+    const char* argv[] = {"/bin/cat", link.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The window's share of a core with page p in front, over the same time as cat's.
+void BM_WindowGn115200(benchmark::State& state) {
+    const int page = static_cast<int>(state.range(0));
+    const std::string dir =
+        fs::temp_directory_path() / ("fixora-bench-gn-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const pid_t pid =
+        StartReceiver(dir + "/gps", {"--seed", "7", "--flood", "115200", "--talkers", "gn"});
+    if (pid <= 0) {
+        state.SkipWithError("fixora-receiver did not start");
+        return;
+    }
+    const std::string talkers = FixoraConfig::Instance().NmeaTalkers();
+    FixoraConfig::Instance().SetNmeaTalkers("any");
+    FixoraConfig::Instance().SetPortDevice("COM4:", dir + "/gps");
+    const int ms = g_seconds * 1000;
+    double cat = 0, cpu = 0, ui = 0, seconds = 0;
+    for (auto _ : state) {
+        cat = CatCpu(dir + "/gps", ms);
+        Clock::time_point start;
+        double cpu0 = 0, ui0 = 0;
+        RunSheet(
+            [&](CMainSheet& sheet) {
+                Click(sheet.m_pSetting, IDC_BUTTON_OPEN);
+                sheet.SetActivePage(page);
+                // The port's opening and the page's first paint settle first.
+                QTimer::singleShot(200, [&] {
+                    start = Clock::now();
+                    cpu0 = CpuSeconds(RUSAGE_SELF);
+                    ui0 = CpuSeconds(RUSAGE_THREAD);
+                });
+            },
+            200 + ms,
+            [&](CMainSheet& sheet) {
+                seconds = Seconds(Clock::now() - start);
+                cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+                ui = CpuSeconds(RUSAGE_THREAD) - ui0;
+                sheet.SetActivePage(0);
+                Click(sheet.m_pSetting, IDC_BUTTON_OPEN);
+            });
+    }
+    StopReceiver(pid);
+    fs::remove_all(dir);
+    FixoraConfig::Instance().SetNmeaTalkers(talkers);
+    if (cat <= 0 || seconds <= 0) {
+        state.SkipWithError("cat did not read the flood");
+        return;
+    }
+    const double catPerSecond = cat / (ms / 1000.0);
+    state.SetIterationTime(seconds);
+    state.counters["cpu_%"] = 100 * cpu / seconds;
+    state.counters["ui_cpu_%"] = 100 * ui / seconds;
+    state.counters["cat_cpu_%"] = 100 * catPerSecond;
+    state.counters["ratio"] = cpu / seconds / catPerSecond;
+    state.counters["messages"] = g_messages.load();
+}
+BENCHMARK(BM_WindowGn115200)
+    ->ArgName("page")
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -236,7 +236,8 @@ TEST(RefreshRuleTest, BurstOfGsvIsPaintedOnceAFrameEndingWithTheLastState) {
         });
         EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
         reader.join();
-        EXPECT_TRUE(WaitUntil([&] { return !counter.times.empty() && counter.times.back() > last; }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return !counter.times.empty() && counter.times.back() > last; }));
         UiThread::ProcessPending();
         ASSERT_FALSE(counter.inView.empty());
         EXPECT_EQ(counter.inView.back(), 7);
