@@ -32,6 +32,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QEvent>
 #include <QTimer>
 
 #include "bench/SecondsOption.h"
@@ -426,6 +427,17 @@ double CatCpu(const std::string& link, int ms) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Counts the paints a widget gets.
+class PaintCount : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    long long paints = 0;
+};
+
 // The window's share of a core with page p in front, over the same time as cat's.
 void BM_WindowGn115200(benchmark::State& state) {
     const int page = static_cast<int>(state.range(0));
@@ -443,6 +455,8 @@ void BM_WindowGn115200(benchmark::State& state) {
     FixoraConfig::Instance().SetPortDevice("COM4:", dir + "/gps");
     const int ms = g_seconds * 1000;
     double cat = 0, cpu = 0, ui = 0, seconds = 0;
+    PaintCount count;
+    long long paints0 = 0;
     for (auto _ : state) {
         cat = CatCpu(dir + "/gps", ms);
         Clock::time_point start;
@@ -451,8 +465,11 @@ void BM_WindowGn115200(benchmark::State& state) {
             [&](CMainSheet& sheet) {
                 Click(sheet.m_pSetting, IDC_BUTTON_OPEN);
                 sheet.SetActivePage(page);
+                if (CWnd* shown = sheet.GetActivePage(); shown && shown->GetSafeHwnd())
+                    shown->GetSafeHwnd()->Widget()->installEventFilter(&count);
                 // The port's opening and the page's first paint settle first.
                 QTimer::singleShot(200, [&] {
+                    paints0 = count.paints;
                     start = Clock::now();
                     cpu0 = CpuSeconds(RUSAGE_SELF);
                     ui0 = CpuSeconds(RUSAGE_THREAD);
@@ -463,6 +480,9 @@ void BM_WindowGn115200(benchmark::State& state) {
                 seconds = Seconds(Clock::now() - start);
                 cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
                 ui = CpuSeconds(RUSAGE_THREAD) - ui0;
+                paints0 = count.paints - paints0;
+                if (CWnd* shown = sheet.GetActivePage(); shown && shown->GetSafeHwnd())
+                    shown->GetSafeHwnd()->Widget()->removeEventFilter(&count);
                 sheet.SetActivePage(0);
                 Click(sheet.m_pSetting, IDC_BUTTON_OPEN);
             });
@@ -480,6 +500,7 @@ void BM_WindowGn115200(benchmark::State& state) {
     state.counters["ui_cpu_%"] = 100 * ui / seconds;
     state.counters["cat_cpu_%"] = 100 * catPerSecond;
     state.counters["ratio"] = cpu / seconds / catPerSecond;
+    state.counters["page_paints/s"] = static_cast<double>(paints0) / seconds;
     state.counters["messages"] = g_messages.load();
 }
 BENCHMARK(BM_WindowGn115200)

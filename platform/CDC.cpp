@@ -99,11 +99,13 @@ QStringList LayOut(const QString& text, UINT format, int width, const Advance& a
 // The device context's one font, with what laying out text in it needs.
 struct CDC::Font {
     explicit Font(const QFont& f, QPaintDevice* device)
-        : font(f), key(f.key()), metrics(f, device) {}
-    explicit Font(const QFont& f) : font(f), key(f.key()), metrics(f) {}
+        : font(f), key(f.key()), metrics(f, device), runs(&TextRunCache::TableFor(key)) {}
+    explicit Font(const QFont& f)
+        : font(f), key(f.key()), metrics(f), runs(&TextRunCache::TableFor(key)) {}
     QFont font;
     QString key;
     QFontMetrics metrics;
+    TextRunCache::Table* runs; // this font's laid-out lines, found once for the device context
 };
 
 CDC::CDC()
@@ -191,7 +193,7 @@ int CDC::GetTextWidth(LPCTSTR text, int count) {
     if (count == -1)
         count = static_cast<int>(std::wcslen(text));
     const Font& font = CurrentFont();
-    return TextRunCache::Get(font.key, font.font, font.metrics,
+    return TextRunCache::Get(*font.runs, font.font, font.metrics,
                              QString::fromWCharArray(text, count))
         .width;
 }
@@ -325,7 +327,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     const Font& font = CurrentFont();
     const QFontMetrics& fm = font.metrics;
     auto run = [&](const QString& line) {
-        return TextRunCache::Get(font.key, font.font, fm, line);
+        return TextRunCache::Get(*font.runs, font.font, fm, line);
     };
     auto advance = [&](const QString& line) { return run(line).width; };
 
