@@ -12,7 +12,8 @@
 //                       from writing that line's last byte to the console holding it;
 //   BM_WindowGn115200/p fixora-receiver --flood 115200 --talkers gn, every talker decoded,
 //                       page p in front (0 Settings, 1 Information, 2 Satellite), logging off:
-//                       the process's CPU against that of cat reading the same flood.
+//                       the process's CPU against that of cat reading the same flood;
+//   BM_WindowGn1Hz/2    the same at the receiver's 1 Hz, the Satellite page in front.
 //
 // Each runs --seconds=N seconds (default 1, short enough for the smoke run of every
 // benchmark; the figures in bench/README.md used --seconds=10). Needs fixora-receiver, built with
@@ -31,8 +32,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "bench/SecondsOption.h"
@@ -438,14 +439,17 @@ public:
     long long paints = 0;
 };
 
-// The window's share of a core with page p in front, over the same time as cat's.
-void BM_WindowGn115200(benchmark::State& state) {
+// The window's share of a core with page p in front, over the same time as cat's; the
+// receiver floods the line at 115200 baud, or with flood 0 speaks once a second.
+void WindowAgainstCat(benchmark::State& state, bool flood) {
     const int page = static_cast<int>(state.range(0));
     const std::string dir =
         fs::temp_directory_path() / ("fixora-bench-gn-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const pid_t pid =
-        StartReceiver(dir + "/gps", {"--seed", "7", "--flood", "115200", "--talkers", "gn"});
+    std::vector<std::string> args = {"--seed", "7", "--talkers", "gn"};
+    if (flood)
+        args.insert(args.end(), {"--flood", "115200"});
+    const pid_t pid = StartReceiver(dir + "/gps", args);
     if (pid <= 0) {
         state.SkipWithError("fixora-receiver did not start");
         return;
@@ -503,9 +507,24 @@ void BM_WindowGn115200(benchmark::State& state) {
     state.counters["page_paints/s"] = static_cast<double>(paints0) / seconds;
     state.counters["messages"] = g_messages.load();
 }
+void BM_WindowGn115200(benchmark::State& state) {
+    WindowAgainstCat(state, true);
+}
 BENCHMARK(BM_WindowGn115200)
     ->ArgName("page")
     ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The same at 1 Hz with the Satellite page in front, the costliest page per epoch; cat's
+// share is then close to nothing, so cpu_% is the figure to read.
+void BM_WindowGn1Hz(benchmark::State& state) {
+    WindowAgainstCat(state, false);
+}
+BENCHMARK(BM_WindowGn1Hz)
+    ->ArgName("page")
+    ->Arg(2)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
