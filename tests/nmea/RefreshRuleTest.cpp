@@ -131,6 +131,35 @@ TEST(RefreshRuleTest, FirstRefreshBlanksTextsNotYetDecoded) {
     });
 }
 
+// A refresh that would write only the texts the controls already show asks nothing of the UI
+// thread: the reader goes on while the UI thread is busy elsewhere. One that changes a text
+// writes it, and the others keep theirs.
+TEST(RefreshRuleTest, ARefreshWithNothingChangedDoesNotWaitForTheUiThread) {
+    RunMainSheet([](CMainSheet& sheet) {
+        SelectTab(sheet, 1);
+        ParseOnReaderThread({kGga, kRmc, kGsa});
+        const std::vector<std::string> shown = Controls(*sheet.m_pInformation);
+        // This thread, the UI thread, handles nothing until the reader is done or given up.
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            theApp.ParseSentence(kGga);
+            theApp.ParseSentence(kGsa);
+            done = true;
+        });
+        for (int i = 0; i < 500 && !done.load(); ++i)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(done.load()) << "the reader waited for the UI thread";
+        EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+        reader.join();
+        EXPECT_EQ(Controls(*sheet.m_pInformation), shown);
+
+        ParseOnReaderThread({"$GPRMC,123520,A,4807.038,N,01131.000,E,10.0,084.4,230394,003.1,W"});
+        std::vector<std::string> expected = shown;
+        expected[3] = "12:35:20";
+        EXPECT_EQ(Controls(*sheet.m_pInformation), expected);
+    });
+}
+
 TEST(RefreshRuleTest, NotInFrontWritesNoControlButUpdatesTheState) {
     RunMainSheet([](CMainSheet& sheet) {
         SelectTab(sheet, 1);
