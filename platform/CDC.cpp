@@ -381,10 +381,12 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     }
     const QColor background = ToQColor(m_bkColor);
     m_painter->setPen(ToQColor(m_textColor));
-    // A run is drawn in the painter's font: a sized one is set for its text only.
+    // A run is drawn in the painter's font: a sized one is set for its text only, and the
+    // painter's own font put back after it (cheaper than saving the whole painter state).
     const bool sized = &font != m_font.get();
+    QFont painterFont;
     if (sized) {
-        m_painter->save();
+        painterFont = m_painter->font();
         m_painter->setFont(font.font);
     }
     for (const Placed& p : placed) {
@@ -395,7 +397,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
         m_painter->drawStaticText(QPoint(p.x, p.y), p.run.text);
     }
     if (sized)
-        m_painter->restore();
+        m_painter->setFont(painterFont);
     if (clip)
         m_painter->restore();
     return result;
