@@ -462,7 +462,8 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
     PaintCount count;
     long long paints0 = 0;
     for (auto _ : state) {
-        cat = CatCpu(dir + "/gps", ms);
+        // At 1 Hz cat's share is too small to measure in a short run: cpu_% stands alone.
+        cat = flood ? CatCpu(dir + "/gps", ms) : 0;
         Clock::time_point start;
         double cpu0 = 0, ui0 = 0;
         RunSheet(
@@ -494,16 +495,18 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
     StopReceiver(pid);
     fs::remove_all(dir);
     FixoraConfig::Instance().SetNmeaTalkers(talkers);
-    if (cat <= 0 || seconds <= 0) {
+    if ((flood && cat <= 0) || seconds <= 0) {
         state.SkipWithError("cat did not read the flood");
         return;
     }
-    const double catPerSecond = cat / (ms / 1000.0);
     state.SetIterationTime(seconds);
     state.counters["cpu_%"] = 100 * cpu / seconds;
     state.counters["ui_cpu_%"] = 100 * ui / seconds;
-    state.counters["cat_cpu_%"] = 100 * catPerSecond;
-    state.counters["ratio"] = cpu / seconds / catPerSecond;
+    if (flood) {
+        const double catPerSecond = cat / (ms / 1000.0);
+        state.counters["cat_cpu_%"] = 100 * catPerSecond;
+        state.counters["ratio"] = cpu / seconds / catPerSecond;
+    }
     state.counters["page_paints/s"] = static_cast<double>(paints0) / seconds;
     state.counters["messages"] = g_messages.load();
 }
@@ -518,7 +521,7 @@ BENCHMARK(BM_WindowGn115200)
     ->Unit(benchmark::kSecond);
 
 // The same at 1 Hz with the Satellite page in front, the costliest page per epoch; cat's
-// share is then close to nothing, so cpu_% is the figure to read.
+// share is then close to nothing, so cpu_% is the figure, with no cat run beside it.
 void BM_WindowGn1Hz(benchmark::State& state) {
     WindowAgainstCat(state, false);
 }
