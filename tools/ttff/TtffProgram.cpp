@@ -94,8 +94,8 @@ const char kOverview[] =
     "fix (run), summarises the Settings page's start-test logs (summarize), or tells whether\n"
     "one campaign is slower than another (compare).\n"
     "fixora-ttff run --help, summarize --help and compare --help give the options.\n"
-    "  --help, -h   this text\n"
-    "  --version    the version\n";
+    "  --help, -h      this text\n"
+    "  --version, -V   the version\n";
 
 int Usage(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n(%s --help for help)\n", kProgram, message.c_str(), kProgram);
@@ -376,7 +376,7 @@ int TtffProgram::Main(const std::vector<std::string>& args) {
     if (command == "--help" || command == "-h" || command == "help") {
         return PrintText(kOverview);
     }
-    if (command == "--version") {
+    if (command == "--version" || command == "-V") {
         return PrintText(std::string(kProgram) + " " + CampaignReport::Version() + "\n");
     }
     return Usage("unknown command " + command + " (run, summarize or compare)");
