@@ -12,7 +12,7 @@ TEST(TerminalText, ControlCharactersAreShownEscapedAndTheRestIsLeftAsItIs) {
         {"over\rwritten\n\ttab", "over\\rwritten\\n\\ttab"},
         {std::string("nul\0bel\x07"
                      "del\x7f",
-                     14),
+                     12),
          "nul\\x00bel\\x07del\\x7f"},
         {"back\\slash", "back\\\\slash"},                         // so that an escape shown is one
         {"jos\xc3\xa9 \xe2\x80\x94", "jos\xc3\xa9 \xe2\x80\x94"}, // UTF-8 as it is
