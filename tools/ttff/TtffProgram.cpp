@@ -288,11 +288,12 @@ std::string TtffProgram::RunHelp() {
            "Restarts the receiver on PORT COUNT times in MODE and measures each time to first\n"
            "fix: from the moment the restart command has left the port to the arrival of the\n"
            "first GGA with fix quality 1, 2 or 6 at least --min-ttff later. Prints a summary\n"
-           "at the end. Ctrl-C ends the campaign and writes the starts done so far.\n\n" +
+           "at the end. Ctrl-C (or SIGTERM, SIGHUP) ends the campaign and writes the starts\n"
+           "done so far. Reports replace existing files only once a start has ended.\n\n" +
            RunOptions().HelpText() +
            "\nExit status: 0 done within the limits, 3 a limit broken (or another program had\n"
            "the port open), 1 a runtime failure (port, files), 2 a bad command line, 130 after\n"
-           "Ctrl-C.\n";
+           "Ctrl-C (128 + the signal).\n";
 }
 
 std::string TtffProgram::SummarizeHelp() {
@@ -300,7 +301,7 @@ std::string TtffProgram::SummarizeHelp() {
            "Reads start-test logs of the Settings page (QYM_GPS_NAV_INIT_{HS,WS,CS,CM}_*.txt,\n"
            "lines \"NNN hh:mm:ss\") and prints the summary of each file and of all of them.\n"
            "The mode is taken from the file's name. A line that cannot be read is named and\n"
-           "skipped.\n\n" +
+           "skipped. A log is a regular file of at most 64 MiB.\n\n" +
            SummarizeOptions().HelpText() +
            "\nExit status: 0 done within the limits, 3 a limit broken, 1 a file that cannot\n"
            "be read or written, 2 a bad command line.\n";
