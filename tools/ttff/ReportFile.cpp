@@ -234,6 +234,7 @@ bool ReportFile::Close() {
 std::string ReportFile::NameClash(const std::vector<std::pair<std::string, std::string>>& outputs,
                                   const std::vector<std::string>& inputs) {
     std::vector<Identity> ids;
+    ids.reserve(outputs.size());
     for (const auto& output : outputs)
         ids.push_back(IdentityOf(output.second));
     for (size_t i = 0; i < outputs.size(); ++i) {

@@ -474,7 +474,7 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
             break;
         std::string content;
         if (!StartLogFile::Read(path, content, error)) {
-            Complain("cannot read " + path + ": " + error);
+            Complain(std::string("cannot read ").append(path).append(": ").append(error));
             readable = false;
             continue;
         }
