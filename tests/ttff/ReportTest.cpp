@@ -3,6 +3,7 @@
 // summary text and the progress line.
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/ProgressLine.h"
+#include "tools/ttff/TtffPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,16 @@ TEST(CampaignReport, JsonTextsAreUtf8WithEachInvalidByteReplaced) {
         const std::string json = Json(header, {});
         EXPECT_NE(json.find("\"port\":\"" + c.written + "\","), std::string::npos) << json;
     }
+}
+
+// The plot's title carries the receiver's version text, which may hold any byte: the SVG
+// stays well-formed XML in UTF-8.
+TEST(TtffPlot, ATitleOfAnyBytesStaysWellFormedUtf8) {
+    TtffPlot::Input plot{TtffPlot::Title(std::string("QYM\xff<&\x1b\xc3\xa9"), std::nullopt, 0),
+                         {},
+                         CampaignSummary::Of({}),
+                         std::nullopt};
+    const std::string svg = TtffPlot::Svg(plot);
+    EXPECT_NE(svg.find("QYM\xef\xbf\xbd&lt;&amp;?\xc3\xa9"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find('\xff'), std::string::npos);
 }

@@ -359,11 +359,12 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         return kExitFailure;
     }
 
+    // Caught before the reports open, so that no signal leaves their temporary files behind.
+    CatchStopSignals();
     ReportFile csv(kProgram, g_signals), json(kProgram, g_signals), svg(kProgram, g_signals);
     if (!OpenReport(csv, values, "csv") || !OpenReport(json, values, "json") ||
         !OpenReport(svg, values, "svg"))
         return kExitFailure;
-    CatchStopSignals();
 
     TtffLink link(port, request.baud, request.retries);
     if (!link.Open(error)) {
@@ -461,10 +462,10 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
         ReportFile::NameClash(NamedOutputs(values, {"json", "svg"}), values.Operands());
     if (!clash.empty())
         return Usage(clash);
+    CatchStopSignals();
     ReportFile json(kProgram, g_signals), svg(kProgram, g_signals);
     if (!OpenReport(json, values, "json") || !OpenReport(svg, values, "svg"))
         return kExitFailure;
-    CatchStopSignals();
 
     bool readable = true;
     std::vector<LogReport> files;
