@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"SummarizeIntoItsInput",
                         {"summarize", "--json", "/nonexistent/L.txt", "/nonexistent/L.txt"},
                         2,
-                        "is also a file to read"},
+                        "is an input; it would be overwritten"},
         CommandLineCase{"SummarizeADevice", {"summarize", "/dev/zero"}, 1, "not a regular file"},
         CommandLineCase{"SummarizeMissingFile",
                         {"summarize", "/nonexistent/QYM_GPS_NAV_INIT_CS_1.txt"},

@@ -139,9 +139,11 @@ TEST(ReportFileNames, AFileNamedTwiceOrAnInputNamedAsAnOutputIsAClash) {
         {{{"csv", dir + "/r"}, {"json", dir + "/r"}}, {}, "--csv and --json name the same file"},
         {{{"csv", dir + "/r"}, {"svg", dir + "/./x/../r"}}, {}, "--csv and --svg name the same"},
         {{{"csv", dir + "/r"}, {"json", dir + "/here/r"}}, {}, "the same file"},
-        {{{"json", dir + "/log.txt"}}, {dir + "/log.txt"}, "--json " + dir + "/log.txt is also"},
-        {{{"json", dir + "/hard.txt"}}, {dir + "/log.txt"}, "is also a file to read"},
-        {{{"svg", dir + "/here/log.txt"}}, {dir + "/log.txt"}, "is also a file to read"},
+        {{{"json", dir + "/log.txt"}},
+         {dir + "/log.txt"},
+         "--json " + dir + "/log.txt is an input"},
+        {{{"json", dir + "/hard.txt"}}, {dir + "/log.txt"}, "is an input"},
+        {{{"svg", dir + "/here/log.txt"}}, {dir + "/log.txt"}, "is an input"},
         {{{"csv", dir + "/r.csv"}, {"json", dir + "/r.json"}}, {dir + "/log.txt"}, ""},
     };
     for (const Case& c : cases) {

@@ -246,7 +246,7 @@ std::string ReportFile::NameClash(const std::vector<std::pair<std::string, std::
         for (const std::string& input : inputs) {
             if (ids[i] == IdentityOf(input))
                 return "--" + outputs[i].first + " " + outputs[i].second +
-                       " is also a file to read; it would be overwritten";
+                       " is an input; it would be overwritten";
         }
     }
     return "";
