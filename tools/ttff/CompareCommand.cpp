@@ -1,6 +1,7 @@
 #include "tools/ttff/CompareCommand.h"
 
 #include "tools/OptionTable.h"
+#include "tools/TerminalText.h"
 #include "tools/ttff/CampaignComparison.h"
 #include "tools/ttff/ReportFile.h"
 #include "tools/ttff/TtffPlot.h"
@@ -133,8 +134,10 @@ int CompareCommand::Main(const std::vector<std::string>& args) {
     }
     if (base.mode != now.mode) {
         std::fprintf(stderr, "%s: %s and %s are campaigns of different modes (%s, %s)\n", kProgram,
-                     files[0].c_str(), files[1].c_str(), base.mode ? base.mode->c_str() : "mixed",
-                     now.mode ? now.mode->c_str() : "mixed");
+                     files[0].c_str(), files[1].c_str(),
+                     // The modes are the reports' texts: shown, never obeyed, on a terminal.
+                     base.mode ? TerminalText::Escaped(*base.mode).c_str() : "mixed",
+                     now.mode ? TerminalText::Escaped(*now.mode).c_str() : "mixed");
         return TtffProgram::kExitFailure;
     }
     const CampaignComparison::Result result = CampaignComparison::Compare(base, now);
