@@ -396,8 +396,15 @@ void CSetting::OnBnClickedNavInit() {
         MessageBeep(kSimpleBeep);
         return;
     }
-    if (SendRestart(mode) != 1)
+    // The send may wait for a receiver that stopped reading, and the window goes on meanwhile:
+    // the start's controls are locked until the restart is out, so that no second start (the
+    // button again, the Menu key's) and no other mode comes in between.
+    m_btnNavInit.EnableWindow(FALSE);
+    m_cbNavInitMode.EnableWindow(FALSE);
+    if (SendRestart(mode) != 1) {
+        EnableStartControls();
         return;
+    }
     StartClock();
     m_bTestRunning = 1;
     SetTimer(kClockTimer, 1000, nullptr);
