@@ -474,7 +474,7 @@ void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
     if (m_bTestRunning != 1 || startNumber != start.number ||
         StartRule::Judge(start, fixTick) != StartRule::Verdict::Counts)
         return;
-    // Taken before anything below can wait (a send that blocks, its box): further fixes of
+    // Taken before anything below can wait (a send held by the line, its box): further fixes of
     // this start, handled inside that wait, find it taken and change nothing.
     TakeFix(start);
     const DWORD elapsed = ElapsedTime::Between(start.tick, fixTick);
