@@ -115,12 +115,11 @@ bool PtyChannel::refreshListener() {
     readWatch();
     pollfd p{m_fd, 0, 0};
     m_listener = ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
-    // The kernel joins two like events in a row, so the count can drift; the hang-up
-    // tells whether anyone holds the slave now.
+    // The kernel joins two like events in a row, so the count may drift; a hang-up says
+    // for certain that nobody holds the slave. (Set from a poll that says someone does,
+    // the count would take that one twice once its open, still queued, is read.)
     if (!m_listener) {
         m_holders = 0;
-    } else if (m_holders == 0) {
-        m_holders = 1;
     }
     return m_listener;
 }
