@@ -201,9 +201,15 @@ std::string PtyChannel::readUnread() {
     std::string unread;
     const int slave = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0) {
-        std::fprintf(stderr,
-                     "fixora-receiver: cannot take back what the listener left unread on %s: %s\n",
-                     m_slavePath.c_str(), std::strerror(errno));
+        // A listener holds the terminal for itself (Fixora marks it exclusive, which
+        // only root passes by): what it has not read cannot be looked at and counts as
+        // read, as it would once Fixora's close purged it. Nothing to say about that.
+        if (errno != EBUSY) {
+            std::fprintf(stderr,
+                         "fixora-receiver: cannot take back what the listener left unread on "
+                         "%s: %s\n",
+                         m_slavePath.c_str(), std::strerror(errno));
+        }
         return unread;
     }
     char buffer[4096];
