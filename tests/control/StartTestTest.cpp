@@ -31,10 +31,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
