@@ -1,6 +1,7 @@
 #include "tools/ttff/TtffProgram.h"
 
 #include "gps/ReceiverFamily.h"
+#include "nmea/TalkerChoice.h"
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 #include "tools/ttff/CampaignReport.h"
@@ -9,7 +10,9 @@
 #include "tools/ttff/TtffLink.h"
 #include "tools/ttff/TtffPlot.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -42,7 +45,13 @@ const OptionTable& RunOptions() {
         {"protocol", "NAME",
          "psrf, pmtk, ubx, pair or auto (default: the settings' protocol,\n"
          "psrf unless set)"},
-        {"talkers", "WHICH", "GP: only $GPGGA is read (default); any: every talker's GGA"},
+        {"talkers", "WHICH",
+         "GP: only $GPGGA is read; any: every talker's GGA; auto: GP while the\n"
+         "receiver sends GP fix sentences, else any (default: the settings' talkers,\n"
+         "auto unless set)"},
+        {"checksums", "HOW",
+         "verify: a sentence with a wrong checksum is not read (default);\n"
+         "ignore: it is read as sent"},
         {"mode", "MODE", "hot, warm, cold or clear; required"},
         {"count", "N", "number of starts (default 10)"},
         {"timeout", "S", "a start without a fix within S seconds is a timeout (default 300)"},
@@ -50,11 +59,17 @@ const OptionTable& RunOptions() {
          "a fix sooner than S seconds after the command does not count\n"
          "(default 1, as on the Settings page)"},
         {"settle", "S", "seconds between a start's end and the next command (default 0)"},
+        {"assume-restart", "",
+         "count a fix without evidence that the receiver restarted (for a\n"
+         "receiver that keeps its fix through a hot start and acknowledges nothing)"},
+        {"wait-port", "S", "wait up to S seconds for a port that is not there yet (default 5)"},
         {"csv", "FILE", "one row per start, written as each start ends"},
         {"json", "FILE", "the starts and the summary as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
         {"max-p95", "S", "exit status 3 when the 95th percentile TTFF is above S seconds"},
         {"max-timeouts", "N", "exit status 3 when more than N starts time out"},
+        {"max-unconfirmed", "N",
+         "exit status 3 when more than N starts show no restart (default 0)"},
         {"retries", "N",
          "a port that hangs up is opened again once a second, up to N times\n"
          "(default 30); the start under way counts as failed"},
@@ -138,6 +153,7 @@ std::optional<long long> Whole(const OptionTable::Values& values, const char* na
 struct Limits {
     std::optional<double> maxP95S;
     std::optional<long long> maxTimeouts;
+    long long maxUnconfirmed = 0;
 };
 
 bool ReadLimits(const OptionTable::Values& values, Limits& limits, std::string& error) {
@@ -171,6 +187,13 @@ bool WithinLimits(const Limits& limits, const CampaignSummary& summary) {
     if (limits.maxTimeouts && summary.timeouts > *limits.maxTimeouts) {
         Complain("limit broken: " + std::to_string(summary.timeouts) +
                  " timeouts, more than --max-timeouts " + std::to_string(*limits.maxTimeouts));
+        within = false;
+    }
+    if (summary.unconfirmed > limits.maxUnconfirmed) {
+        Complain("limit broken: " + std::to_string(summary.unconfirmed) +
+                 " unconfirmed starts (no sign that the receiver restarted), more than "
+                 "--max-unconfirmed " +
+                 std::to_string(limits.maxUnconfirmed));
         within = false;
     }
     return within;
@@ -292,6 +315,7 @@ struct RunRequest {
     std::string protocolName; // as the settings spell it; "auto" included
     int baud = 57600;
     int retries = TtffLink::kReopenTries;
+    double waitPortS = 5;
     Limits limits;
 };
 
@@ -313,13 +337,21 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
                 "\"";
         return false;
     }
-    const std::string talkers =
-        FixoraConfig::TalkersValue(values.Get("talkers", config.NmeaTalkers()));
-    if (talkers.empty()) {
-        error = "--talkers wants GP or any, not \"" + values.Get("talkers") + "\"";
+    const auto talkers = TalkerChoice::Parse(values.Get("talkers", config.NmeaTalkers()));
+    if (!talkers) {
+        error = "--talkers wants GP, any or auto, not \"" + values.Get("talkers") + "\"";
         return false;
     }
-    settings.anyTalker = talkers == "any";
+    settings.talkers = *talkers;
+    std::string checksums = values.Get("checksums", "verify");
+    std::transform(checksums.begin(), checksums.end(), checksums.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (checksums != "verify" && checksums != "ignore") {
+        error = "--checksums wants verify or ignore, not \"" + checksums + "\"";
+        return false;
+    }
+    settings.verifyChecksums = checksums == "verify";
+    settings.assumeRestart = values.Has("assume-restart");
 
     if (values.Has("baud")) {
         const auto given = Whole(values, "baud", 0, 1'000'000, error);
@@ -342,9 +374,13 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
     const auto minTtff = number("min-ttff", 1, 0, 1e7);
     const auto settle = number("settle", 0, 0, 1e7);
     const auto retries = whole("retries", TtffLink::kReopenTries, 0);
-    if (!count || !timeout || !minTtff || !settle || !retries ||
+    const auto waitPort = number("wait-port", 5, 0, 1e7);
+    const auto maxUnconfirmed = whole("max-unconfirmed", 0, 0);
+    if (!count || !timeout || !minTtff || !settle || !retries || !waitPort || !maxUnconfirmed ||
         !ReadLimits(values, request.limits, error))
         return false;
+    request.waitPortS = *waitPort;
+    request.limits.maxUnconfirmed = *maxUnconfirmed;
     settings.count = static_cast<int>(*count);
     settings.timeoutS = *timeout;
     settings.minTtffS = *minTtff;
@@ -363,11 +399,14 @@ std::string TtffProgram::RunHelp() {
     return "usage: fixora-ttff run --port PORT --mode MODE [OPTION...]\n"
            "Restarts the receiver on PORT COUNT times in MODE and measures each time to first\n"
            "fix: from the moment the restart command has left the port to the arrival of the\n"
-           "first GGA with fix quality 1, 2 or 6 at least --min-ttff later. Prints a summary\n"
-           "at the end. Ctrl-C ends the campaign and writes the starts done so far.\n\n" +
+           "first GGA with fix quality 1, 2 or 6 at least --min-ttff later, once the receiver\n"
+           "has shown it restarted (its family's acknowledgement, its fix lost, or two epochs\n"
+           "without a GGA); a start without that is unconfirmed. Prints a summary at the\n"
+           "end. Ctrl-C ends the campaign and writes the starts done so far.\n\n" +
            RunOptions().HelpText() +
-           "\nExit status: 0 done within the limits, 3 a limit broken, 1 a runtime failure\n"
-           "(port, files), 2 a bad command line, 130 after Ctrl-C.\n";
+           "\nExit status: 0 done within the limits, 3 a limit broken (unconfirmed starts\n"
+           "included), 1 a runtime failure (port, files), 2 a bad command line, 130 after\n"
+           "Ctrl-C.\n";
 }
 
 std::string TtffProgram::SummarizeHelp() {
@@ -433,16 +472,21 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     CatchStopSignals();
 
     TtffLink link(port, request.baud, request.retries);
-    if (!link.Open(error)) {
+    if (!link.AwaitDevice(request.waitPortS, g_stop) || !link.Open(error)) {
+        if (g_stop.load() != 0)
+            return 128 + g_stop.load();
         Complain(error);
         return kExitFailure;
     }
     StartCampaign campaign(link, settings, g_stop);
+    std::string protocolSource = "given";
     if (request.protocolName == "auto") {
         const auto found = campaign.DetectProtocol(kDetectSeconds);
         if (found) {
             campaign.SetProtocol(*found);
+            protocolSource = "detected";
         } else {
+            protocolSource = "guessed";
             Complain("no receiver family recognised within " +
                      CampaignReport::NumberText(kDetectSeconds, 0) + " s; using psrf");
         }
@@ -458,8 +502,10 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         std::fputs("\r\033[K", stderr); // the line of a start that did not finish
 
     const std::vector<StartRecord>& starts = campaign.Starts();
-    const CampaignSummary summary = CampaignSummary::Of(starts);
+    CampaignSummary summary = CampaignSummary::Of(starts);
     CampaignHeader header;
+    campaign.Describe(header, summary);
+    header.protocolSource = protocolSource;
     header.port = port;
     header.baud = request.baud;
     header.protocol = starts.empty() ? request.protocolName : *starts.front().protocol;
@@ -468,7 +514,10 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     header.ended = end == StartCampaign::End::Done          ? "done"
                    : end == StartCampaign::End::Interrupted ? "interrupted"
                                                             : "port lost";
-    std::fputs(CampaignReport::SummaryText(*header.mode, summary).c_str(), stdout);
+    std::fputs((CampaignReport::SummaryText(*header.mode, summary) +
+                CampaignReport::NotesText(header, summary))
+                   .c_str(),
+               stdout);
     std::fflush(stdout);
     written = csv.Close() && written;
     written = WriteReports(json, svg, header, starts, summary,
