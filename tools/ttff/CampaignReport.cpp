@@ -270,7 +270,7 @@ std::string CampaignReport::NotesText(const CampaignHeader& header, const Campai
     if (s.restartsChecked && s.unconfirmed > 0)
         text += "  " + Counted(s.unconfirmed, "start", "starts") +
                 " unconfirmed: the receiver showed no restart (no acknowledgement, fix not "
-                "lost), so no TTFF is counted for them\n";
+                "lost), so no TTFF is counted\n";
     if (s.otherTalkerFixesIgnored.value_or(0) > 0)
         text += "  " + Counted(*s.otherTalkerFixesIgnored, "fixed GGA", "fixed GGAs") +
                 " of other talkers ignored under --talkers GP (--talkers any reads them)\n";
