@@ -29,7 +29,8 @@ done
 scripts/deps.sh
 build=${FIXORA_BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIXORA_TESTS=OFF >/dev/null
-cmake --build "$build" --target fixora fixora-receiver fixora-decode
+# Every program, so that the README's fixora-decode and fixora-ttff commands work on this build.
+cmake --build "$build" -j "${FIXORA_JOBS:-$(nproc)}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: DISPLAY and WAYLAND_DISPLAY are not set. Fixora is a desktop program;" >&2

@@ -26,7 +26,10 @@ void WriteSatellite(JsonWriter& o, const CString& prn, const CString& elevation,
 } // namespace
 
 DecodeSession::DecodeSession(JsonWriter& out, const Options& options)
-    : m_out(out), m_options(options) {
+    : m_out(out), m_options(options),
+      m_valuesWriter(out, options.output == Options::Output::Csv ? ValuesWriter::Format::Csv
+                                                                 : ValuesWriter::Format::Json),
+      m_values(options.allTalkers, [this](const EpochValues& e) { m_valuesWriter.Write(e); }) {
     m_targets.information = &m_info;
     m_targets.satellites = &m_table;
     m_targets.fixListener = &m_listener;
@@ -61,7 +64,9 @@ void DecodeSession::Feed(const char* bytes, size_t n) {
 }
 
 void DecodeSession::Finish() {
-    if (!m_options.each)
+    if (m_options.output != Options::Output::Texts)
+        m_values.Finish();
+    else if (!m_options.each)
         WriteState(nullptr, 0);
 }
 
@@ -73,6 +78,10 @@ void DecodeSession::OnLine(const char*, int, int dropped) {
 
 void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
+    if (m_options.output != Options::Output::Texts) {
+        m_values.Read(sentence);
+        return;
+    }
     SentenceDecoder::Decode(sentence, m_targets);
     if (m_options.each)
         WriteState(sentence, length);

@@ -9,7 +9,9 @@
 #include "nmea/NmeaTargets.h"
 #include "pages/InformationTexts.h"
 #include "pages/SatelliteTable.h"
+#include "tools/EpochReader.h"
 #include "tools/JsonWriter.h"
+#include "tools/ValuesWriter.h"
 
 #include <cstddef>
 #include <vector>
@@ -20,6 +22,9 @@ public:
         bool each = false;       // the state after every sentence
         bool allTalkers = false; // every talker, each satellite with its constellation
         bool lineFeeds = false;  // a line feed alone ends a line too
+        // The pages' texts (the default), or values for other programs: JSON objects as
+        // gpsd's clients read them, or CSV rows, one epoch at a time.
+        enum class Output { Texts, Values, Csv } output = Output::Texts;
     };
 
     DecodeSession(JsonWriter& out, const Options& options);
@@ -58,6 +63,8 @@ private:
     NoFixListener m_listener;
     NmeaTargets m_targets;
     LineAssembler m_assembler;
+    ValuesWriter m_valuesWriter;
+    EpochReader m_values;
     bool m_bAfterCr = false; // the last byte fed was a carriage return
     std::vector<SatelliteTable::Shown> m_inView;
     long long m_nSentences = 0;

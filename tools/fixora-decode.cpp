@@ -3,11 +3,15 @@
 // Decodes raw receiver output, recorded as the reader thread would receive it, with the very
 // byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
 // with --each after every sentence. The files are read in turn as one continuous stream;
-// none, or "-", is standard input. Memory stays the same whatever the input's size.
+// none, or "-", is standard input. Memory stays the same whatever the input's size. A
+// terminal device (a receiver's adapter) is read as the window reads its port, locked, until
+// it hangs up or Ctrl-C ends the decoding.
+#include "platform/SerialPort.h"
 #include "tools/DecodeSession.h"
 #include "tools/JsonWriter.h"
 #include "tools/OptionTable.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +28,14 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 constexpr size_t kReadSize = 64 * 1024;
+// How often a read of a terminal looks for a stop signal.
+constexpr int kStopLookMs = 200;
+
+std::atomic<int> g_stop{0};
+
+extern "C" void OnStopSignal(int signal) {
+    g_stop.store(signal);
+}
 
 const OptionTable& CommandLine() {
     static const OptionTable table({
@@ -33,6 +45,11 @@ const OptionTable& CommandLine() {
          "each satellite with its \"constellation\"; GP (the default) decodes\n"
          "the GP talker only"},
         {"lf", "", "a line feed alone ends a line too"},
+        {"values", "",
+         "numbers instead of the pages' texts: per epoch a TPV object (time,\n"
+         "position, speed, track, mode) and a SKY object (DOPs, satellites), in\n"
+         "the shape gpsd's clients read"},
+        {"format", "json|csv", "with --values: JSON objects (the default) or CSV rows"},
         {"help", "", "this text", 'h'},
         {"version", "", "the version"},
     });
@@ -41,7 +58,8 @@ const OptionTable& CommandLine() {
 
 // The help's lines above the options.
 const char kAbout[] =
-    "usage: fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]\n"
+    "usage: fixora-decode [--each | --values [--format json|csv]] [--talkers GP|any] [--lf]\n"
+    "                     [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
     "and prints the decoded state as JSON.\n";
@@ -85,6 +103,23 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         status = PrintOut(values.Has("help") ? Usage() : "fixora-decode " FIXORA_VERSION "\n");
         return false;
     }
+    for (const std::string& format : values.All("format")) {
+        if (format != "json" && format != "csv") {
+            status = BadCommandLine("--format takes json or csv");
+            return false;
+        }
+    }
+    if (values.Has("format") && !values.Has("values")) {
+        status = BadCommandLine("--format goes with --values");
+        return false;
+    }
+    if (values.Has("values") && values.Has("each")) {
+        status = BadCommandLine("--values writes every epoch already; --each is for the texts");
+        return false;
+    }
+    if (values.Has("values"))
+        decode.output = values.Get("format") == "csv" ? DecodeSession::Options::Output::Csv
+                                                      : DecodeSession::Options::Output::Values;
     decode.each = values.Has("each");
     decode.lineFeeds = values.Has("lf");
     decode.allTalkers = values.Get("talkers") == "any";
@@ -151,6 +186,29 @@ bool DecodeInput(int fd, const std::string& name, DecodeSession& session, const 
     return true;
 }
 
+// Reads a terminal as Fixora's serial port: raw, so that its carriage returns arrive as sent,
+// and locked, so that no other program shares the line (a refusal names the holder). A signal
+// ends the reading, and the state decoded so far is still printed; a hang-up ends this input.
+bool DecodePort(const std::string& name, DecodeSession& session, const JsonWriter& out,
+                std::vector<char>& buffer) {
+    auto port = SerialPort::Open(name, name);
+    if (!port)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    while (out.Ok() && g_stop.load() == 0) {
+        DWORD n = 0;
+        if (!port->ReadWithin(buffer.data(), static_cast<DWORD>(buffer.size()), &n, kStopLookMs))
+            break;
+        session.Feed(buffer.data(), n);
+    }
+    port->Close();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -180,6 +238,17 @@ int main(int argc, char** argv) {
     DecodeSession session(out, decode);
     std::vector<char> buffer(kReadSize);
     for (const std::string& name : inputs) {
+        if (!IsStdin(name) && SerialPort::IsSerialDevice(name)) {
+            if (!DecodePort(name, session, out, buffer)) {
+                status = kExitBadInput;
+                break;
+            }
+            if (g_stop.load() != 0) {
+                status = 128 + g_stop.load();
+                break;
+            }
+            continue;
+        }
         int fd = IsStdin(name) ? STDIN_FILENO : OpenInput(name);
         bool ok = fd >= 0 && DecodeInput(fd, name, session, out, buffer);
         if (fd > STDIN_FILENO)

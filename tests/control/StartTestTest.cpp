@@ -378,7 +378,9 @@ TEST_F(StartTest, WithoutItsLogATestCountsFromZeroAlreadyWhileTheLogsBoxIsUp) {
         CSetting* page = sheet.m_pSetting;
         Open(page);
         UiThread::Invoke([&] { page->m_nFixCount = 4; }); // left by an earlier test
-        FixoraConfig::Instance().SetDocumentsFolder(m_docs + "/missing");
+        // A folder below a file can never be made: the log cannot open.
+        std::ofstream(m_docs + "/blocker") << "not a folder";
+        FixoraConfig::Instance().SetDocumentsFolder(m_docs + "/blocker/logs");
         std::string countAtBox, countAfterFix;
         WaitingMessageBoxes boxes([&](const std::string& text) {
             if (text != "Failed to open Nav. Init. File..")

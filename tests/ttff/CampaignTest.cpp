@@ -502,7 +502,7 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     TtffCampaign, CommandLine,
     ::testing::Values(
-        CommandLineCase{"NoCommand", {}, 2, "say run or summarize"},
+        CommandLineCase{"NoCommand", {}, 2, "say run, summarize or compare"},
         CommandLineCase{"UnknownCommand", {"measure"}, 2, "unknown command measure"},
         CommandLineCase{"NoPort", {"run", "--mode", "cold"}, 2, "--port is required"},
         CommandLineCase{"NoMode", {"run", "--port", "/dev/null"}, 2, "--mode is required"},

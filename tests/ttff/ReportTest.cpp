@@ -77,7 +77,7 @@ TEST(CampaignReport, JsonHoldsTheReceiverTheStartsAndTheSummaryWithNullsForTheUn
             R"(","receiver":{"port":"COM4:","baud":4800,)"
             R"("protocol":"psrf","protocol_source":"guessed","version_text":"QYM-FIX-SIM-1.0"},)"
             R"("mode":"cold","talkers":"auto","talkers_read":"any","checksums":"verify",)"
-            R"("assume_restart":false,"ended":"done",)"
+            R"("assume_restart":false,"ended":"done","warnings":[],)"
             R"("starts":[{"n":1,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:00:00.123Z",)"
             R"("result":"fix","restart":"acknowledged","ttff_ms":40250,"fix_quality":1,)"
             R"("satellites_used":8,"hdop":0.9,"latitude":37.387815,"longitude":-121.972586},)"
@@ -98,11 +98,12 @@ TEST(CampaignReport, JsonOfACampaignWithNoStartAndNoReceiverText) {
     CampaignHeader header;
     header.ended = "interrupted";
     const std::string json = Json(header, {});
-    EXPECT_NE(json.find(R"("receiver":{"port":null,"baud":null,"protocol":null,)"
-                        R"("protocol_source":null,"version_text":null},"mode":null,)"
-                        R"("talkers":null,"talkers_read":null,"checksums":null,)"
-                        R"("assume_restart":null,"ended":"interrupted","starts":[],)"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(R"("receiver":{"port":null,"baud":null,"protocol":null,)"
+                  R"("protocol_source":null,"version_text":null},"mode":null,)"
+                  R"("talkers":null,"talkers_read":null,"checksums":null,)"
+                  R"("assume_restart":null,"ended":"interrupted","warnings":[],"starts":[],)"),
+        std::string::npos)
         << json;
     // Start-test logs are read without a look at restarts: "unconfirmed" says nothing there.
     EXPECT_NE(json.find(R"("n":0,"fixes":0,"timeouts":0,"failures":0,"unconfirmed":null,)"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -36,7 +37,7 @@ bool NoFixQuality(std::string_view quality) {
 } // namespace
 
 StartCampaign::StartCampaign(TtffLink& link, Settings settings, const std::atomic<int>& stop)
-    : m_link(link), m_settings(settings), m_stop(stop), m_talkers(settings.talkers) {}
+    : m_link(link), m_settings(std::move(settings)), m_stop(stop), m_talkers(m_settings.talkers) {}
 
 StartRule::Verdict StartCampaign::JudgeArrival(const StartRule::Start& start, Clock::time_point t0,
                                                Clock::time_point arrival, uint32_t minimumMs) {
@@ -314,6 +315,8 @@ StartCampaign::End StartCampaign::Run(const std::function<void(const StartRecord
     for (int number = 1; number <= m_settings.count; ++number) {
         if (m_stop.load() != 0)
             return End::Interrupted;
+        if (m_settings.beforeStart)
+            m_settings.beforeStart(number);
         StartRecord record = RunStart(number);
         if (record.number == 0)
             return End::Interrupted;

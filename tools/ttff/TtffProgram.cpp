@@ -5,6 +5,8 @@
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 #include "tools/ttff/CampaignReport.h"
+#include "tools/ttff/CompareCommand.h"
+#include "tools/ttff/OtherReaders.h"
 #include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogReader.h"
 #include "tools/ttff/TtffLink.h"
@@ -24,6 +26,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -73,6 +76,9 @@ const OptionTable& RunOptions() {
         {"retries", "N",
          "a port that hangs up is opened again once a second, up to N times\n"
          "(default 30); the start under way counts as failed"},
+        {"allow-other-readers", "",
+         "another program with the port open is a warning only, not exit\n"
+         "status 3"},
         {"quiet", "", "no progress line on standard error"},
         {"help", "", "this text", 'h'},
     });
@@ -93,9 +99,11 @@ const OptionTable& SummarizeOptions() {
 const char kOverview[] =
     "usage: fixora-ttff run --port PORT --mode MODE [OPTION...]\n"
     "       fixora-ttff summarize [OPTION...] FILE...\n"
+    "       fixora-ttff compare [OPTION...] BASE.json NEW.json\n"
     "Start-test campaigns: restarts a GPS receiver COUNT times and measures each time to first\n"
-    "fix (run), or summarises the Settings page's start-test logs (summarize).\n"
-    "fixora-ttff run --help and fixora-ttff summarize --help give the options.\n"
+    "fix (run), summarises the Settings page's start-test logs (summarize), or tells whether\n"
+    "one campaign is slower than another (compare).\n"
+    "fixora-ttff run --help, summarize --help and compare --help give the options.\n"
     "  --help, -h   this text\n"
     "  --version    the version\n";
 
@@ -405,7 +413,8 @@ std::string TtffProgram::RunHelp() {
            "end. Ctrl-C ends the campaign and writes the starts done so far.\n\n" +
            RunOptions().HelpText() +
            "\nExit status: 0 done within the limits, 3 a limit broken (unconfirmed starts\n"
-           "included), 1 a runtime failure (port, files), 2 a bad command line, 130 after\n"
+           "included, or another program had the port open), 1 a runtime failure (port,\n"
+           "files), 2 a bad command line, 130 after\n"
            "Ctrl-C.\n";
 }
 
@@ -422,20 +431,22 @@ std::string TtffProgram::SummarizeHelp() {
 
 int TtffProgram::Main(const std::vector<std::string>& args) {
     if (args.empty())
-        return Usage("say run or summarize");
+        return Usage("say run, summarize or compare");
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "run")
         return Run(rest);
     if (command == "summarize")
         return Summarize(rest);
+    if (command == "compare")
+        return CompareCommand::Main(rest);
     if (command == "--help" || command == "-h" || command == "help") {
         return PrintText(kOverview);
     }
     if (command == "--version") {
         return PrintText(std::string(kProgram) + " " + CampaignReport::Version() + "\n");
     }
-    return Usage("unknown command " + command + " (run or summarize)");
+    return Usage("unknown command " + command + " (run, summarize or compare)");
 }
 
 int TtffProgram::Run(const std::vector<std::string>& args) {
@@ -478,7 +489,11 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         Complain(error);
         return kExitFailure;
     }
-    StartCampaign campaign(link, settings, g_stop);
+    // Readers that took no lock are looked for before each start, and named in the reports.
+    OtherReaders readers(link.Device());
+    StartCampaign::Settings watched = settings;
+    watched.beforeStart = [&readers](int start) { readers.Look(start); };
+    StartCampaign campaign(link, std::move(watched), g_stop);
     std::string protocolSource = "given";
     if (request.protocolName == "auto") {
         const auto found = campaign.DetectProtocol(kDetectSeconds);
@@ -514,10 +529,13 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     header.ended = end == StartCampaign::End::Done          ? "done"
                    : end == StartCampaign::End::Interrupted ? "interrupted"
                                                             : "port lost";
+    header.warnings = readers.Warnings();
     std::fputs((CampaignReport::SummaryText(*header.mode, summary) +
                 CampaignReport::NotesText(header, summary))
                    .c_str(),
                stdout);
+    for (const std::string& warning : header.warnings)
+        std::printf("warning: %s\n", warning.c_str());
     std::fflush(stdout);
     written = csv.Close() && written;
     written = WriteReports(json, svg, header, starts, summary,
@@ -536,7 +554,13 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     }
     if (!written)
         return kExitFailure;
-    return WithinLimits(limits, summary) ? kExitOk : kExitLimits;
+    const bool within = WithinLimits(limits, summary);
+    // TTFFs measured on a shared line may be too long: they do not pass as good ones.
+    const bool shared = readers.Found() && !values.Has("allow-other-readers");
+    if (shared)
+        Complain("limit broken: another program had the port open during the campaign "
+                 "(--allow-other-readers to accept it)");
+    return within && !shared ? kExitOk : kExitLimits;
 }
 
 int TtffProgram::Summarize(const std::vector<std::string>& args) {
