@@ -5,6 +5,7 @@
 #include "FileObject.h"
 #include "FixoraConfig.h"
 #include "HandleTable.h"
+#include "ProgramName.h"
 #include "SerialPort.h"
 
 #include <cerrno>
@@ -127,8 +128,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void*, DWORD creatio
         // so the first log does not fail for want of a folder.
         const std::string folder = FixoraConfig::Instance().DocumentsFolder();
         if (int error = MakeFolders(folder); error != 0) {
-            std::fprintf(stderr, "fixora: cannot create the documents folder %s: %s\n",
-                         folder.c_str(), std::strerror(error));
+            std::fprintf(stderr, "%s: cannot create the documents folder %s: %s\n",
+                         ProgramName::Get(), folder.c_str(), std::strerror(error));
             return Failed(KernelObject::OpenError(error));
         }
         return OpenFile(path, access, share, creation, true);

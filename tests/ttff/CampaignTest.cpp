@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      "fix",
                      "fix lost",
-                     "read all the same (--checksums ignore)",
+                     "checksums not verified (--checksums ignore)",
                      1500,
                      true}),
     [](const ::testing::TestParamInfo<EvidenceCase>& info) { return info.param.legend; });
@@ -337,8 +337,8 @@ TEST(TtffCampaign, AReceiverOfAnotherFamilyGivesUnconfirmedStartsAndStatus3) {
     fs::remove_all(dir);
 }
 
-// A multi-system receiver sends GN sentences only: auto reads them, and says so; an explicit GP
-// ignores its fixes and says how many.
+// A multi-system receiver sends GN sentences only: the default (auto) reads them, and says so;
+// an explicit GP ignores its fixes and says how many.
 TEST(TtffCampaign, AGnReceiverFixesUnderTheDefaultTalkersAndIsCountedUnderGp) {
     const std::string dir = ToolProcess::TempFolder();
     auto receiver = StartReceiver(
@@ -347,13 +347,12 @@ TEST(TtffCampaign, AGnReceiverFixesUnderTheDefaultTalkersAndIsCountedUnderGp) {
                                            "hot", "--count",    "2",          "--timeout",
                                            "3",   "--min-ttff", "0.05",       "--quiet"};
     {
-        std::vector<std::string> chosen = args;
-        chosen.insert(chosen.end(), {"--talkers", "Auto"});
-        ToolProcess tool(kTool, chosen);
+        ToolProcess tool(kTool, args);
         EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
         EXPECT_NE(tool.Stdout().find("2 fixes"), std::string::npos) << tool.Stdout();
-        EXPECT_NE(tool.Stderr().find("talkers auto: the receiver sends no $GP fix sentences"),
-                  std::string::npos)
+        EXPECT_NE(
+            tool.Stderr().find("talkers auto: any, since GGA and RMC come from other talkers"),
+            std::string::npos)
             << tool.Stderr();
     }
     std::vector<std::string> gp = args;
@@ -367,7 +366,7 @@ TEST(TtffCampaign, AGnReceiverFixesUnderTheDefaultTalkersAndIsCountedUnderGp) {
     EXPECT_GT(std::stoi(JsonValues(json, "other_talker_fixes_ignored")[0]), 0);
     EXPECT_NE(tool.Stdout().find("of other talkers ignored under --talkers GP"), std::string::npos)
         << tool.Stdout();
-    EXPECT_NE(tool.Stderr().find("--talkers any reads them"), std::string::npos) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("--talkers any (or auto)"), std::string::npos) << tool.Stderr();
     fs::remove_all(dir);
 }
 
@@ -519,6 +518,24 @@ INSTANTIATE_TEST_SUITE_P(
                         {"run", "--port", "COM4:", "--mode", "hot", "--timeout", "soon"},
                         2,
                         "--timeout wants"},
+        CommandLineCase{"TimeoutNotANumber",
+                        {"run", "--port", "COM4:", "--mode", "hot", "--timeout", "nan"},
+                        2,
+                        "fixora-ttff: --timeout wants"},
+        CommandLineCase{"MinimumBeyondTheTicks",
+                        {"run", "--port", "COM4:", "--mode", "hot", "--min-ttff", "4294967.296"},
+                        2,
+                        "fixora-ttff: --min-ttff wants"},
+        CommandLineCase{"P95NotANumber",
+                        {"summarize", "--max-p95", "nan", "QYM_GPS_NAV_INIT_CS_1.txt"},
+                        2,
+                        "fixora-ttff: --max-p95 wants"},
+        CommandLineCase{"PortBeyondTheList",
+                        {"run", "--port", "COM15:", "--mode", "cold"},
+                        2,
+                        "fixora-ttff: --port wants COM0: to COM14: or a device path"},
+        CommandLineCase{
+            "EmptyPort", {"run", "--port", "", "--mode", "cold"}, 2, "fixora-ttff: --port wants"},
         CommandLineCase{"BadProtocol",
                         {"run", "--port", "COM4:", "--mode", "hot", "--protocol", "nmea"},
                         2,
@@ -550,6 +567,29 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"SummarizeHelp", {"summarize", "-h"}, 0, "usage: fixora-ttff summarize"},
         CommandLineCase{"Help", {"--help"}, 0, "usage: fixora-ttff run"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.legend; });
+
+// The settings and the port are read by code the window shares; what it says is still the
+// tool's, and names each path once.
+TEST(TtffCampaign, MessagesOfTheSharedCodeStartWithTheToolsName) {
+    const std::string config = "/nonexistent/fixora.conf";
+    const std::string device = "/nonexistent/ttyUSB9";
+    setenv("FIXORA_CONFIG", config.c_str(), 1);
+    ToolProcess tool(kTool, {"run", "--port", device, "--mode", "cold"});
+    unsetenv("FIXORA_CONFIG");
+    EXPECT_EQ(tool.Wait(30), 1);
+    std::istringstream lines(tool.Stderr());
+    int configLines = 0, deviceLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("fixora-ttff: ", 0), 0u) << line;
+        for (const std::string& path : {config, device}) {
+            const size_t at = line.find(path);
+            EXPECT_EQ(line.find(path, at + 1), std::string::npos) << "named twice: " << line;
+            (path == config ? configLines : deviceLines) += at != std::string::npos;
+        }
+    }
+    EXPECT_EQ(configLines, 1) << tool.Stderr();
+    EXPECT_GE(deviceLines, 1) << tool.Stderr();
+}
 
 TEST(TtffCampaign, AReportNamingAFifoNobodyReadsFailsAtOnceInsteadOfHanging) {
     const std::string dir = ToolProcess::TempFolder();

@@ -214,10 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "1 sentence with a wrong checksum not read"},
         NoteCase{"DamagedReadAnyway",
                  [](CampaignHeader& h, CampaignSummary& s) {
-                     h.checksums = "ignore";
-                     s.badChecksums = 3;
+                     h.checksums.emplace("ignore");
+                     s.badChecksums.reset();
                  },
-                 "3 sentences with a wrong checksum read all the same"}),
+                 "checksums not verified (--checksums ignore)"}),
     [](const ::testing::TestParamInfo<NoteCase>& info) { return info.param.legend; });
 
 TEST(TtffPlot, AnUnconfirmedStartHasItsOwnMarkAndLegend) {

@@ -282,9 +282,10 @@ std::string CampaignReport::NotesText(const CampaignHeader& header, const Campai
         text += "  " + Counted(*s.otherTalkerFixesIgnored, "fixed GGA", "fixed GGAs") +
                 " of other talkers ignored under --talkers GP (--talkers any reads them)\n";
     if (s.badChecksums.value_or(0) > 0)
-        text +=
-            "  " + Counted(*s.badChecksums, "sentence", "sentences") + " with a wrong checksum " +
-            (header.checksums == "ignore" ? "read all the same (--checksums ignore)" : "not read") +
-            "\n";
+        text += "  " + Counted(*s.badChecksums, "sentence", "sentences") +
+                " with a wrong checksum not read (--checksums ignore reads them)\n";
+    if (header.checksums == "ignore")
+        text += "  checksums not verified (--checksums ignore): a damaged sentence counts as "
+                "sent\n";
     return text;
 }

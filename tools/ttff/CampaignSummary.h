@@ -19,7 +19,7 @@ struct CampaignSummary {
     std::optional<double> spreadMedianM, spreadP95M;
     // What the campaign read around the starts and did not take (empty for start-test logs):
     // fixed GGAs of other talkers than GP under --talkers GP, and sentences whose checksum
-    // was wrong.
+    // was wrong (none when checksums were not verified).
     std::optional<int> otherTalkerFixesIgnored;
     std::optional<int> badChecksums;
     // Whether the starts' restarts were checked for evidence (a campaign's, not the Settings

@@ -1,7 +1,7 @@
 #include "tools/ttff/StartCampaign.h"
 
 #include "gps/ReceiverDetector.h"
-#include "nmea/SentenceChecksum.h"
+#include "nmea/NmeaFieldSpans.h"
 #include "nmea/SentenceId.h"
 
 #include "tools/ttff/CampaignReport.h"
@@ -37,7 +37,8 @@ bool NoFixQuality(std::string_view quality) {
 } // namespace
 
 StartCampaign::StartCampaign(TtffLink& link, Settings settings, const std::atomic<int>& stop)
-    : m_link(link), m_settings(std::move(settings)), m_stop(stop), m_talkers(m_settings.talkers) {}
+    : m_link(link), m_settings(std::move(settings)), m_stop(stop),
+      m_gate(m_settings.talkers, m_settings.verifyChecksums) {}
 
 StartRule::Verdict StartCampaign::JudgeArrival(const StartRule::Start& start, Clock::time_point t0,
                                                Clock::time_point arrival, uint32_t minimumMs) {
@@ -60,31 +61,25 @@ void StartCampaign::Say(const std::string& text) const {
 
 void StartCampaign::OnSentence(const char* sentence, int length) {
     const std::string_view text(sentence, static_cast<size_t>(length));
-    const std::string_view id = text.substr(0, text.find_first_of(",*"));
-    if (!SentenceChecksum::Decodable(text)) {
-        ++m_badChecksums;
-        if (m_settings.verifyChecksums) {
-            // Not read: its values were damaged on the way. A GGA it looks like still shows the
-            // receiver talking, so it breaks a silence, but it says nothing about a fix.
-            if (FixSentence::IsGga(text, m_talkers.AnyTalker()))
-                NoteGga(std::nullopt);
-            return;
-        }
+    // The pages' own gate: a damaged sentence is not read, and the talker choice is theirs.
+    if (!m_gate.Admit(text)) {
+        // A GGA it looks like still shows the receiver talking, so it breaks a silence, but it
+        // says nothing about a fix.
+        if (FixSentence::IsGga(text, m_gate.AnyTalker()))
+            NoteGga(std::nullopt);
+        return;
     }
-    if (m_talkers.Observe(id) && m_talkers.AnyTalker() != m_toldAnyTalker) {
-        m_toldAnyTalker = m_talkers.AnyTalker();
-        Say(*m_toldAnyTalker ? "talkers auto: the receiver sends no $GP fix sentences; reading "
-                               "every talker's GGA"
-                             : "talkers auto: the receiver sends $GP fix sentences; reading "
-                               "$GPGGA only");
-    }
+    const NmeaFieldSpans fields(sentence);
+    m_gate.Observe(fields);
+    if (m_gate.HasNotice())
+        Say(m_gate.TakeNotice());
     if (auto version = FixSentence::VersionText(sentence))
         m_versionText = std::move(version);
     if (m_waiting && !m_evidence &&
         ReceiverFamily::For(m_settings.protocol).AcknowledgesRestart(text, m_settings.mode))
         m_evidence = RestartEvidence::Acknowledged;
-    if (!FixSentence::IsGga(text, m_talkers.AnyTalker())) {
-        CountIgnoredFix(id, sentence);
+    if (!FixSentence::IsGga(text, m_gate.AnyTalker())) {
+        CountIgnoredFix(fields);
         return;
     }
     const FixSentence::Gga gga = FixSentence::ReadGga(sentence);
@@ -94,15 +89,13 @@ void StartCampaign::OnSentence(const char* sentence, int length) {
         JudgeGga(gga, fixed);
 }
 
-void StartCampaign::CountIgnoredFix(std::string_view id, const char* sentence) {
+void StartCampaign::CountIgnoredFix(const NmeaFieldSpans& fields) {
     // Only the explicit choice of GP ignores a receiver's fixes; auto would have read them.
-    if (m_settings.talkers != Talkers::Gp || !TalkerChoice::OtherTalkersFixSentence(id) ||
-        SentenceId::Type(id, true) != "GGA" ||
-        !StartRule::IsFixQuality(FixSentence::ReadGga(sentence).quality))
-        return;
-    if (m_otherTalkerFixes++ == 0)
-        Say("ignoring fixed GGAs of other talkers than GP (" + std::string(id) +
-            "): --talkers any reads them");
+    // (The gate has said so once already; the summary gives the number.)
+    const std::string_view id = fields.Field(0);
+    if (m_settings.talkers == Talkers::Gp && TalkerChoice::OtherTalkersFixSentence(id) &&
+        SentenceId::Type(id, true) == "GGA" && StartRule::IsFixQuality(fields.Field(6)))
+        ++m_otherTalkerFixes;
 }
 
 void StartCampaign::NoteGga(std::optional<bool> fixed) {
@@ -289,7 +282,9 @@ bool StartCampaign::Recover() {
     if (!m_link.Reopen(m_stop, m_error))
         return false;
     // Perhaps another receiver: its epoch, fix and talkers are learnt anew.
-    m_talkers.Reset();
+    const long long wrong = m_gate.WrongChecksums();
+    m_gate.Reset(m_settings.talkers, m_settings.verifyChecksums);
+    m_wrongBefore += wrong;
     m_ggaSeen = false;
     m_lastGgaFixed = false;
     m_intervals.clear();
@@ -340,13 +335,15 @@ StartCampaign::End StartCampaign::Run(const std::function<void(const StartRecord
 
 void StartCampaign::Describe(CampaignHeader& header, CampaignSummary& summary) const {
     header.talkers = TalkerChoice::Name(m_settings.talkers);
-    header.talkersRead = m_talkers.AnyTalker() ? "any" : "GP";
+    header.talkersRead = m_gate.AnyTalker() ? "any" : "GP";
     header.checksums = m_settings.verifyChecksums ? "verify" : "ignore";
     header.assumeRestart = m_settings.assumeRestart;
     summary.restartsChecked = true;
     if (m_settings.talkers == Talkers::Gp)
         summary.otherTalkerFixesIgnored = m_otherTalkerFixes;
-    summary.badChecksums = m_badChecksums;
+    // Read as sent, checksums are not looked at, so there is no count to give.
+    if (m_settings.verifyChecksums)
+        summary.badChecksums = static_cast<int>(m_wrongBefore + m_gate.WrongChecksums());
 }
 
 void StartCampaign::ShowWaiting(int number, Clock::time_point now) {

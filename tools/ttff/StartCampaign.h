@@ -12,7 +12,7 @@
 #include "control/StartRule.h"
 #include "gps/LineAssembler.h"
 #include "gps/ReceiverFamily.h"
-#include "nmea/TalkerChoice.h"
+#include "nmea/SentenceGate.h"
 #include "tools/ttff/FixSentence.h"
 #include "tools/ttff/StartRecord.h"
 
@@ -111,7 +111,7 @@ private:
     // A GGA of the talkers read arrived (fixed: with a fix quality; a damaged one has none).
     void NoteGga(std::optional<bool> fixed);
     void JudgeGga(const FixSentence::Gga& gga, bool fixed);
-    void CountIgnoredFix(std::string_view id, const char* sentence);
+    void CountIgnoredFix(const NmeaFieldSpans& fields);
     // The receiver's epoch as measured from the GGAs' arrivals, when enough came.
     std::optional<Clock::duration> EpochPeriod() const;
     // No GGA from the command (or the last GGA) until `until`, when the line was found empty.
@@ -121,13 +121,12 @@ private:
     Settings m_settings;
     const std::atomic<int>& m_stop;
     LineAssembler m_assembler;
-    TalkerChoice m_talkers;
-    std::optional<bool> m_toldAnyTalker; // what auto's choice was said to be
+    SentenceGate m_gate;
     std::vector<StartRecord> m_starts;
     std::optional<std::string> m_versionText;
     std::string m_error;
     int m_otherTalkerFixes = 0;
-    int m_badChecksums = 0;
+    long long m_wrongBefore = 0; // wrong checksums counted before the link was last reopened
 
     // The GGAs so far: when the last came, whether it had a fix, and the gaps between those
     // that arrived while the tool waited for them (not while catching up on a backlog).

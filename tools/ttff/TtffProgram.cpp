@@ -14,16 +14,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -33,7 +30,11 @@ namespace {
 constexpr const char* kProgram = "fixora-ttff";
 // How long "auto" listens for a receiver family before it falls back to the handset's.
 constexpr double kDetectSeconds = 5.0;
-constexpr int kBauds[] = {4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::string_view kBauds[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
+// The longest start, settle or minimum interval: a day is far beyond any receiver's first fix
+// and well within the start rule's millisecond ticks.
+constexpr double kLongestSeconds = 86400;
+constexpr std::string_view kChecksums[] = {"verify", "ignore"};
 
 std::atomic<int> g_stop{0};
 
@@ -53,19 +54,25 @@ const OptionTable& RunOptions() {
          "receiver sends GP fix sentences, else any (default: the settings' talkers,\n"
          "auto unless set)"},
         {"checksums", "HOW",
-         "verify: a sentence with a wrong checksum is not read (default);\n"
-         "ignore: it is read as sent"},
+         "verify: a sentence with a wrong checksum is not read; ignore: it is\n"
+         "read as sent (default: the settings' checksums, verify unless set)"},
         {"mode", "MODE", "hot, warm, cold or clear; required"},
         {"count", "N", "number of starts (default 10)"},
-        {"timeout", "S", "a start without a fix within S seconds is a timeout (default 300)"},
+        {"timeout", "S",
+         "a start without a fix within S seconds is a timeout\n"
+         "(default 300, at most 86400)"},
         {"min-ttff", "S",
          "a fix sooner than S seconds after the command does not count\n"
-         "(default 1, as on the Settings page)"},
-        {"settle", "S", "seconds between a start's end and the next command (default 0)"},
+         "(default 1, as on the Settings page; at most 86400)"},
+        {"settle", "S",
+         "seconds between a start's end and the next command\n"
+         "(default 0, at most 86400)"},
         {"assume-restart", "",
          "count a fix without evidence that the receiver restarted (for a\n"
          "receiver that keeps its fix through a hot start and acknowledges nothing)"},
-        {"wait-port", "S", "wait up to S seconds for a port that is not there yet (default 5)"},
+        {"wait-port", "S",
+         "wait up to S seconds for a port that is not there yet\n"
+         "(default 5, at most 86400)"},
         {"csv", "FILE", "one row per start, written as each start ends"},
         {"json", "FILE", "the starts and the summary as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
@@ -127,37 +134,6 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
 }
 
-// A decimal number of seconds (or a count) within bounds, or a message naming the option.
-std::optional<double> Number(const OptionTable::Values& values, const char* name, double min,
-                             double max, std::string& error) {
-    const std::string text = values.Get(name);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min ||
-        value > max) {
-        std::ostringstream why;
-        why << "--" << name << " wants a number from " << min << " to " << max << ", not \"" << text
-            << "\"";
-        error = why.str();
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<long long> Whole(const OptionTable::Values& values, const char* name, long long min,
-                               long long max, std::string& error) {
-    const std::string text = values.Get(name);
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min ||
-        value > max) {
-        error = "--" + std::string(name) + " wants a whole number from " + std::to_string(min) +
-                " to " + std::to_string(max) + ", not \"" + text + "\"";
-        return std::nullopt;
-    }
-    return value;
-}
-
 struct Limits {
     std::optional<double> maxP95S;
     std::optional<long long> maxTimeouts;
@@ -166,14 +142,15 @@ struct Limits {
 
 bool ReadLimits(const OptionTable::Values& values, Limits& limits, std::string& error) {
     if (values.Has("max-p95")) {
-        limits.maxP95S = Number(values, "max-p95", 0, 1e7, error);
+        limits.maxP95S = values.Number("max-p95", 0, 0, 1e7, error);
         if (!limits.maxP95S)
             return false;
     }
     if (values.Has("max-timeouts")) {
-        limits.maxTimeouts = Whole(values, "max-timeouts", 0, 1'000'000'000, error);
-        if (!limits.maxTimeouts)
+        const auto most = values.Whole("max-timeouts", 0, 0, 1'000'000'000, error);
+        if (!most)
             return false;
+        limits.maxTimeouts = static_cast<long long>(*most);
     }
     return true;
 }
@@ -351,44 +328,38 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
         return false;
     }
     settings.talkers = *talkers;
-    std::string checksums = values.Get("checksums", "verify");
-    std::transform(checksums.begin(), checksums.end(), checksums.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (checksums != "verify" && checksums != "ignore") {
-        error = "--checksums wants verify or ignore, not \"" + checksums + "\"";
+    // The settings' rule (the window's and fixora-decode's too) unless the option says.
+    const auto checksums = values.Choice("checksums", config.NmeaChecksums(), kChecksums, error);
+    if (!checksums)
         return false;
-    }
-    settings.verifyChecksums = checksums == "verify";
+    settings.verifyChecksums = *checksums == "verify";
     settings.assumeRestart = values.Has("assume-restart");
 
-    if (values.Has("baud")) {
-        const auto given = Whole(values, "baud", 0, 1'000'000, error);
-        if (!given || std::find(std::begin(kBauds), std::end(kBauds), *given) == std::end(kBauds)) {
-            error = "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"" +
-                    values.Get("baud") + "\"";
-            return false;
-        }
-        request.baud = static_cast<int>(*given);
+    // A port is a device path or a name of the port map; any other text names no port on
+    // any machine, so it is a bad command line rather than a port that failed to open.
+    const std::string port = values.Get("port");
+    if (port.find('/') == std::string::npos && FixoraConfig::PortKey(port).empty()) {
+        error = OptionTable::Refusal("port", FixoraConfig::PortNames() + " or a device path", port);
+        return false;
     }
-    auto number = [&](const char* name, double fallback, double min, double max) {
-        return values.Has(name) ? Number(values, name, min, max, error) : fallback;
-    };
-    auto whole = [&](const char* name, long long fallback, long long min) {
-        return values.Has(name) ? Whole(values, name, min, 1'000'000, error)
-                                : std::optional<long long>(fallback);
-    };
-    const auto count = whole("count", 10, 1);
-    const auto timeout = number("timeout", 300, 0.001, 1e7);
-    const auto minTtff = number("min-ttff", 1, 0, 1e7);
-    const auto settle = number("settle", 0, 0, 1e7);
-    const auto retries = whole("retries", TtffLink::kReopenTries, 0);
-    const auto waitPort = number("wait-port", 5, 0, 1e7);
-    const auto maxUnconfirmed = whole("max-unconfirmed", 0, 0);
-    if (!count || !timeout || !minTtff || !settle || !retries || !waitPort || !maxUnconfirmed ||
+
+    // Checked in turn; the first value refused is the one named.
+    std::optional<std::string> baud;
+    std::optional<std::uint64_t> count, retries, maxUnconfirmed;
+    std::optional<double> timeout, minTtff, settle, waitPort;
+    if (!(baud = values.Choice("baud", "57600", kBauds, error)) ||
+        !(count = values.Whole("count", 10, 1, 1'000'000, error)) ||
+        !(timeout = values.Seconds("timeout", 300, 0.001, kLongestSeconds, error)) ||
+        !(minTtff = values.Seconds("min-ttff", 1, 0, kLongestSeconds, error)) ||
+        !(settle = values.Seconds("settle", 0, 0, kLongestSeconds, error)) ||
+        !(waitPort = values.Seconds("wait-port", 5, 0, kLongestSeconds, error)) ||
+        !(retries = values.Whole("retries", TtffLink::kReopenTries, 0, 1'000'000, error)) ||
+        !(maxUnconfirmed = values.Whole("max-unconfirmed", 0, 0, 1'000'000'000, error)) ||
         !ReadLimits(values, request.limits, error))
         return false;
+    request.baud = std::stoi(*baud);
     request.waitPortS = *waitPort;
-    request.limits.maxUnconfirmed = *maxUnconfirmed;
+    request.limits.maxUnconfirmed = static_cast<long long>(*maxUnconfirmed);
     settings.count = static_cast<int>(*count);
     settings.timeoutS = *timeout;
     settings.minTtffS = *minTtff;
