@@ -77,7 +77,7 @@ void Value(JsonWriter& out, const Cell& cell) {
         out.Raw(cell.text);
         break;
     case Cell::Kind::Text:
-        out.String(std::string_view(cell.text));
+        out.Utf8String(cell.text); // file names and the tool's own words: UTF-8
         break;
     }
 }
