@@ -5,6 +5,7 @@
 #include "tools/OptionTable.h"
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/CompareCommand.h"
+#include "tools/ttff/HtmlReport.h"
 #include "tools/ttff/OtherReaders.h"
 #include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogReader.h"
@@ -61,6 +62,7 @@ const OptionTable& RunOptions() {
         {"csv", "FILE", "one row per start, written as each start ends"},
         {"json", "FILE", "the starts and the summary as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
+        {"html", "FILE", "the whole campaign as one page to read, print or hand on"},
         {"max-p95", "S", "exit status 3 when the 95th percentile TTFF is above S seconds"},
         {"max-timeouts", "N", "exit status 3 when more than N starts time out"},
         {"retries", "N",
@@ -79,6 +81,7 @@ const OptionTable& SummarizeOptions() {
     static const OptionTable table({
         {"json", "FILE", "the starts and the summaries as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
+        {"html", "FILE", "the logs, their summaries and the plot as one page"},
         {"max-p95", "S", "exit status 3 when the 95th percentile TTFF is above S seconds"},
         {"max-timeouts", "N", "exit status 3 when more than N starts time out"},
         {"help", "", "this text", 'h'},
@@ -410,8 +413,9 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         return kExitFailure;
     }
 
-    Output csv, json, svg;
-    if (!csv.Open(values, "csv") || !json.Open(values, "json") || !svg.Open(values, "svg"))
+    Output csv, json, svg, html;
+    if (!csv.Open(values, "csv") || !json.Open(values, "json") || !svg.Open(values, "svg") ||
+        !html.Open(values, "html"))
         return kExitFailure;
     CatchStopSignals();
 
@@ -465,6 +469,14 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
                            TtffPlot::Title(header.versionText, header.mode, summary.n),
                            settings.timeoutS) &&
               written;
+    if (html.File()) {
+        const TtffPlot::Input plot{TtffPlot::Title(header.versionText, header.mode, summary.n),
+                                   starts, summary, settings.timeoutS};
+        written = html.Write(HtmlReport::Campaign(HtmlReport::Made::Now("run", values), header,
+                                                  starts, summary, nullptr, TtffPlot::Svg(plot))) &&
+                  written;
+    }
+    written = html.Close() && written;
 
     if (end == StartCampaign::End::Interrupted) {
         Complain("stopped after " + std::to_string(starts.size()) + " of " +
@@ -499,8 +511,8 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
         return Usage(error);
     if (values.Operands().empty())
         return Usage("summarize wants one or more start-test logs");
-    Output json, svg;
-    if (!json.Open(values, "json") || !svg.Open(values, "svg"))
+    Output json, svg, html;
+    if (!json.Open(values, "json") || !svg.Open(values, "svg") || !html.Open(values, "html"))
         return kExitFailure;
 
     bool readable = true;
@@ -552,11 +564,17 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
     for (size_t i = 0; i < numbered.size(); ++i)
         numbered[i].number = static_cast<int>(i + 1);
     Output none;
-    written =
-        WriteReports(none, svg, header, numbered, overall,
-                     TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n),
-                     std::nullopt) &&
-        written;
+    const std::string title =
+        TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n);
+    written = WriteReports(none, svg, header, numbered, overall, title, std::nullopt) && written;
+    if (html.File()) {
+        const TtffPlot::Input plot{title, numbered, overall, std::nullopt};
+        written =
+            html.Write(HtmlReport::Campaign(HtmlReport::Made::Now("summarize", values), header, all,
+                                            overall, &files, TtffPlot::Svg(plot))) &&
+            written;
+    }
+    written = html.Close() && written;
     if (!readable || !written)
         return kExitFailure;
     return WithinLimits(limits, overall) ? kExitOk : kExitLimits;
