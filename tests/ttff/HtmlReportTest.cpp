@@ -35,7 +35,7 @@ std::string FindProgram(const std::string& name) {
     std::string dirs = path ? path : "/usr/bin:/bin";
     for (size_t start = 0; start <= dirs.size();) {
         const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
         if (end > start && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         start = end + 1;
@@ -55,6 +55,7 @@ Finished RunBounded(const std::vector<std::string>& argv, double timeoutS) {
     const std::string out = dir + "/stdout", err = dir + "/stderr";
     std::vector<std::string> args = argv;
     std::vector<char*> cargs;
+    cargs.reserve(args.size() + 1);
     for (auto& a : args)
         cargs.push_back(a.data());
     cargs.push_back(nullptr);

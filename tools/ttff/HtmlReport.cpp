@@ -333,9 +333,8 @@ std::string HtmlReport::ValidUtf8(std::string_view text) {
     for (size_t i = 0; i < n;) {
         const unsigned char c = p[i];
         if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n')
-                out += kReplacement;
-            else if (c == 0x7F)
+            const bool control = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
+            if (control)
                 out += kReplacement;
             else
                 out += static_cast<char>(c);
