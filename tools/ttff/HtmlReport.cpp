@@ -29,7 +29,6 @@ thead th, tbody th { background: #f1f1f1; font-weight: 600; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
 td.num { white-space: nowrap; }
 table.facts th { width: 10em; }
-table.starts { width: 100%; }
 tr.timeout td { background: #fde9e9; }
 tr.failed td, tr.unconfirmed td { background: #ededed; }
 code { font-family: "DejaVu Sans Mono", monospace; font-size: 12.5px; overflow-wrap: anywhere; }
@@ -410,9 +409,10 @@ std::string HtmlReport::Campaign(const Made& made, const CampaignHeader& header,
                                  const CampaignSummary& summary,
                                  const std::vector<LogReport>* files, const std::string& svg) {
     const std::string mode = header.mode ? *header.mode + " start" : std::string("mixed modes");
-    const std::string title =
-        files ? "Start-test logs \u00b7 " + mode
-              : header.versionText.value_or("Receiver unknown") + " \u00b7 " + mode;
+    const std::string title = files ? "Start-test logs \u00b7 " + mode
+                              : header.versionText && !header.versionText->empty()
+                                  ? *header.versionText + " \u00b7 " + mode
+                                  : "Receiver unknown \u00b7 " + mode;
     std::string body = "<h1>" + Esc(title) + "</h1>\n" + MadeLine(made);
     body += Warnings(header.warnings, header.ended, starts.size());
 
@@ -446,7 +446,10 @@ std::string HtmlReport::Campaign(const Made& made, const CampaignHeader& header,
     if (files && files->size() > 1)
         for (const LogReport& file : *files)
             columns.push_back(FromSummary("<code>" + Esc(file.path) + "</code>", file.summary));
-    columns.push_back(FromSummary(columns.empty() ? "campaign" : "all logs", summary));
+    columns.push_back(FromSummary(!columns.empty() ? "all logs"
+                                  : files          ? "log"
+                                                   : "campaign",
+                                  summary));
     body += "<h2>Summary</h2>\n" + SummaryTable(columns, positions);
 
     body += "<h2>Plot</h2>\n" + Figure(svg, title);
