@@ -4,9 +4,11 @@
 // caller decides whether that page is in view.
 //
 // Each decoder reads its fields by number from one split of the sentence and writes the very
-// texts the pages show. Nothing is checked beyond what the decoders name: an empty or missing
-// field reads as empty text, a short one gives short substrings, a number that is not one
-// reads as 0; the checksum after '*' is never looked at. The decoders report nothing.
+// texts the pages show. Without a gate in the targets nothing is checked beyond what the
+// decoders name: an empty or missing field reads as empty text, a short one gives short
+// substrings, a number that is not one reads as 0, and the checksum after '*' is never looked
+// at. With a gate that verifies (nmea/SentenceGate.h), a sentence with a wrong checksum is not
+// decoded, and a GGA position that cannot be true is unknown. The decoders report nothing.
 #include "nmea/NmeaTargets.h"
 
 class SentenceDecoder {

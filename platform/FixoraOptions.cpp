@@ -35,12 +35,21 @@ const OptionTable& Table() {
         {"scale", "1|2",
          "draw at normal (1) or double (2) size; by default the size\n"
          "follows the screen's DPI (2 from about 144 DPI up)"},
-        {"talkers", "GP|any", "decode only $GP sentences (the default) or every talker's"},
-        {"receiver", "NAME",
+        {"talkers", "auto|GP|any",
+         "which talkers' sentences are decoded: auto (the default) takes\n"
+         "GP's while the receiver sends $GPGGA or $GPRMC and every talker's\n"
+         "once GGA and RMC come only from others (GN, GL, GA, GB, ...);\n"
+         "GP only $GP sentences; any every talker's"},
+        {"checksums", "verify|ignore",
+         "verify (the default): a sentence whose checksum is wrong is shown\n"
+         "and logged but not decoded, and a position that cannot be true is\n"
+         "shown as none; ignore: every sentence decoded as it stands"},
+        {"protocol", "NAME",
          "the receiver family the restart and development-data commands\n"
-         "are sent for: psrf (the default), pmtk, ubx, pair or auto"},
+         "are sent for: psrf (the default), pmtk, ubx, pair or auto",
+         0, "receiver"},
         {"list-ports", "", "list the serial devices present, one a line, and exit"},
-        {"version", "", "print the version and exit"},
+        {"version", "", "print the version and exit", 'V'},
         {"help", "", "print this text and exit", 'h'},
     });
     return table;
@@ -70,8 +79,9 @@ Environment (each overrides its setting in the file):
   FIXORA_PORT_COMn          the device of COMn: (COM0 to COM14); empty: unmapped
   FIXORA_DOCUMENTS          the folder of the output and start-test logs
   FIXORA_LOGICAL_PIXELS_X   96 or 192, as --scale 1 or 2
-  FIXORA_NMEA_TALKERS       GP or any, as --talkers
-  FIXORA_RECEIVER_PROTOCOL  as --receiver
+  FIXORA_NMEA_TALKERS       auto, GP or any, as --talkers
+  FIXORA_NMEA_CHECKSUMS     verify or ignore, as --checksums
+  FIXORA_RECEIVER_PROTOCOL  as --protocol
 
 Exit status: 0 when the window is closed (or after --list-ports, --version, --help),
 1 when the window cannot start (no display) or that output cannot be written,
@@ -128,14 +138,21 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
     for (const std::string& value : values.All("talkers")) {
         talkers = FixoraConfig::TalkersValue(value);
         if (talkers.empty()) {
-            error = OptionTable::Refusal("talkers", "GP or any", value);
+            error = OptionTable::Refusal("talkers", "auto, GP or any", value);
             return false;
         }
     }
-    for (const std::string& value : values.All("receiver")) {
+    for (const std::string& value : values.All("checksums")) {
+        checksums = FixoraConfig::ChecksumsValue(value);
+        if (checksums.empty()) {
+            error = OptionTable::Refusal("checksums", "verify or ignore", value);
+            return false;
+        }
+    }
+    for (const std::string& value : values.All("protocol")) {
         receiver = FixoraConfig::ProtocolValue(value);
         if (receiver.empty()) {
-            error = OptionTable::Refusal("receiver", "psrf, pmtk, ubx, pair or auto", value);
+            error = OptionTable::Refusal("protocol", "psrf, pmtk, ubx, pair or auto", value);
             return false;
         }
     }
@@ -152,6 +169,8 @@ void FixoraOptions::Apply() const {
         config.SetRegistryValue(kLogicalPixels, scale == 2 ? 192 : 96);
     if (!talkers.empty())
         config.SetNmeaTalkers(talkers);
+    if (!checksums.empty())
+        config.SetNmeaChecksums(checksums);
     if (!receiver.empty())
         config.SetReceiverProtocol(receiver);
 }

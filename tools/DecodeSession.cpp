@@ -26,15 +26,16 @@ void WriteSatellite(JsonWriter& o, const CString& prn, const CString& elevation,
 } // namespace
 
 DecodeSession::DecodeSession(JsonWriter& out, const Options& options)
-    : m_out(out), m_options(options),
+    : m_out(out), m_options(options), m_gate(options.talkers, options.verifyChecksums),
       m_valuesWriter(out, options.output == Options::Output::Csv ? ValuesWriter::Format::Csv
                                                                  : ValuesWriter::Format::Json),
-      m_values(options.allTalkers, [this](const EpochValues& e) { m_valuesWriter.Write(e); }) {
+      m_values(options.talkers == Talkers::Any,
+               [this](const EpochValues& e) { m_valuesWriter.Write(e); }) {
     m_targets.information = &m_info;
     m_targets.satellites = &m_table;
     m_targets.fixListener = &m_listener;
-    m_targets.allTalkers = options.allTalkers;
-    m_table.m_bAllTalkers = options.allTalkers;
+    m_targets.gate = &m_gate;
+    m_table.m_bAllTalkers = options.talkers == Talkers::Any;
 }
 
 void DecodeSession::Feed(const char* bytes, size_t n) {
@@ -79,10 +80,19 @@ void DecodeSession::OnLine(const char*, int, int dropped) {
 void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
     if (m_options.output != Options::Output::Texts) {
-        m_values.Read(sentence);
-        return;
+        // The same gate as the texts': checksums and the talker choice.
+        if (m_gate.Admit(std::string_view(sentence, static_cast<size_t>(length)))) {
+            m_gate.Observe(NmeaFieldSpans(sentence));
+            m_values.SetAnyTalker(m_gate.AnyTalker());
+            m_values.Read(sentence);
+        }
+    } else {
+        SentenceDecoder::Decode(sentence, m_targets);
     }
-    SentenceDecoder::Decode(sentence, m_targets);
+    if (m_gate.HasNotice() && m_options.notices)
+        std::fprintf(m_options.notices, "fixora-decode: %s\n", m_gate.TakeNotice().c_str());
+    if (m_options.output != Options::Output::Texts)
+        return;
     if (m_options.each)
         WriteState(sentence, length);
 }
@@ -118,7 +128,9 @@ void DecodeSession::WriteState(const char* sentence, int length) {
     o.Key("satellites_used");
     o.Int(m_table.m_nUsed);
     o.Raw(',');
-    if (m_options.allTalkers)
+    // The layout the talkers chosen so far fill: under auto it may change once the stream
+    // shows its talkers.
+    if (m_table.m_bAllTalkers)
         WriteAllTalkerSatellites();
     else
         WriteSatellites();

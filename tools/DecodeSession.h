@@ -7,6 +7,7 @@
 #include "gps/LineSink.h"
 #include "nmea/FixListener.h"
 #include "nmea/NmeaTargets.h"
+#include "nmea/SentenceGate.h"
 #include "pages/InformationTexts.h"
 #include "pages/SatelliteTable.h"
 #include "tools/EpochReader.h"
@@ -14,14 +15,21 @@
 #include "tools/ValuesWriter.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 class DecodeSession : public LineSink {
 public:
     struct Options {
-        bool each = false;       // the state after every sentence
-        bool allTalkers = false; // every talker, each satellite with its constellation
-        bool lineFeeds = false;  // a line feed alone ends a line too
+        bool each = false; // the state after every sentence
+        // Any: every talker, each satellite with its constellation; auto chooses GP or any
+        // from the sentences (nmea/TalkerChoice.h).
+        Talkers talkers = Talkers::Auto;
+        bool verifyChecksums = true; // false: every sentence decoded as it stands
+        bool lineFeeds = false;      // a line feed alone ends a line too
+        // Where what the talker choice comes to is said, as it happens, after "fixora-decode: ";
+        // nullptr says nothing.
+        std::FILE* notices = nullptr;
         // The pages' texts (the default), or values for other programs: JSON objects as
         // gpsd's clients read them, or CSV rows, one epoch at a time.
         enum class Output { Texts, Values, Csv } output = Output::Texts;
@@ -39,6 +47,10 @@ public:
     long long Sentences() const { return m_nSentences; }
     long long Lines() const { return m_nLines; }
     long long CutLines() const { return m_nCutLines; }
+    // Sentences left undecoded for a wrong checksum.
+    long long WrongChecksums() const { return m_gate.WrongChecksums(); }
+    // Whether the talker choice made under auto; false before, and for GP or any.
+    bool TalkersChosen() const { return m_gate.Chosen(); }
     // Bytes after the last carriage return, which no line completed.
     int UnfinishedBytes() const { return m_assembler.LineLength(); }
 
@@ -61,6 +73,7 @@ private:
     InformationTexts m_info;
     SatelliteTable m_table;
     NoFixListener m_listener;
+    SentenceGate m_gate;
     NmeaTargets m_targets;
     LineAssembler m_assembler;
     ValuesWriter m_valuesWriter;

@@ -3,7 +3,6 @@
 #include "control/StartRule.h"
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/PositionField.h"
-#include "nmea/SentenceChecksum.h"
 #include "nmea/SentenceId.h"
 
 #include <algorithm>
@@ -125,9 +124,6 @@ int EpochReader::GpsdPrn(Constellation c, int svid) {
 }
 
 void EpochReader::Read(const char* sentence) {
-    const std::string_view text(sentence, std::strlen(sentence));
-    if (!SentenceChecksum::Decodable(text))
-        return;
     const NmeaFieldSpans f(sentence);
     const std::string_view id = f.Field(0);
     if (const auto version = SentenceId::Version(id))

@@ -1,8 +1,9 @@
 #pragma once
 // Reads sentences into epochs of values (EpochValues): an epoch is what arrives from one GGA or
-// RMC time to the next, so the GSA and GSV sentences after a fix belong to its epoch. A
-// sentence whose checksum is wrong, or a field that cannot be true (a latitude of 100°, a
-// sign in a position), gives no value: the numbers are for programs that cannot tell.
+// RMC time to the next, so the GSA and GSV sentences after a fix belong to its epoch. A field
+// that cannot be true (a latitude of 100°, a sign in a position) gives no value: the numbers
+// are for programs that cannot tell. Which sentences are read at all (their checksums, the
+// talkers) is the caller's gate's to say (nmea/SentenceGate).
 //
 // Satellites are numbered as gpsd's clients expect them (EpochReader::GpsdPrn), beside their
 // constellation and number within it.

@@ -1,4 +1,5 @@
-// fixora-decode [--each | --values [--format json|csv]] [--talkers GP|any] [--lf] [FILE ...]
+// fixora-decode [--each | --values [--format json|csv]] [--talkers auto|GP|any]
+//               [--checksums verify|ignore] [--lf] [FILE ...]
 //
 // Decodes raw receiver output, recorded as the reader thread would receive it, with the very
 // byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
@@ -6,6 +7,7 @@
 // none, or "-", is standard input. Memory stays the same whatever the input's size. A
 // terminal device (a receiver's adapter) is read as the window reads its port, locked, until
 // it hangs up or Ctrl-C ends the decoding.
+#include "nmea/TalkerChoice.h"
 #include "platform/ProgramName.h"
 #include "platform/SerialPort.h"
 #include "tools/DecodeSession.h"
@@ -37,16 +39,22 @@ std::atomic<int> g_stop{0};
 extern "C" void OnStopSignal(int signal) {
     g_stop.store(signal);
 }
-constexpr std::string_view kTalkers[] = {"GP", "any"};
+constexpr std::string_view kTalkers[] = {"auto", "GP", "any"};
+constexpr std::string_view kChecksums[] = {"verify", "ignore"};
 constexpr std::string_view kFormats[] = {"json", "csv"};
 
 const OptionTable& CommandLine() {
     static const OptionTable table({
         {"each", "", "one JSON object per line after every sentence, with its \"sentence\""},
-        {"talkers", "GP|any",
+        {"talkers", "auto|GP|any",
          "any: GGA, RMC, GSA and GSV of every talker (GN, GL, GA, GB, ...),\n"
-         "each satellite with its \"constellation\"; GP (the default) decodes\n"
-         "the GP talker only"},
+         "each satellite with its \"constellation\"; GP: the GP talker only;\n"
+         "auto (the default): GP while the input has $GPGGA or $GPRMC, any\n"
+         "once GGA and RMC come only from other talkers"},
+        {"checksums", "verify|ignore",
+         "verify (the default): a sentence whose checksum is wrong is not\n"
+         "decoded, and a position that cannot be true is none; ignore:\n"
+         "every sentence decoded as it stands"},
         {"lf", "", "a line feed alone ends a line too"},
         {"values", "",
          "numbers instead of the pages' texts: per epoch a TPV object (time,\n"
@@ -54,14 +62,15 @@ const OptionTable& CommandLine() {
          "the shape gpsd's clients read"},
         {"format", "json|csv", "with --values: JSON objects (the default) or CSV rows"},
         {"help", "", "this text", 'h'},
-        {"version", "", "the version"},
+        {"version", "", "the version", 'V'},
     });
     return table;
 }
 
 // The help's lines above the options.
 const char kAbout[] =
-    "usage: fixora-decode [--each | --values [--format json|csv]] [--talkers GP|any] [--lf]\n"
+    "usage: fixora-decode [--each | --values [--format json|csv]] [--talkers auto|GP|any]\n"
+    "                     [--checksums verify|ignore] [--lf]\n"
     "                     [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
@@ -95,8 +104,10 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         status = BadCommandLine(error);
         return false;
     }
-    const auto talkers = values.Choice("talkers", "GP", kTalkers, error);
-    if (!talkers) {
+    const auto talkers = values.Choice("talkers", "auto", kTalkers, error);
+    const auto checksums =
+        talkers ? values.Choice("checksums", "verify", kChecksums, error) : std::nullopt;
+    if (!checksums) {
         status = BadCommandLine(error);
         return false;
     }
@@ -122,7 +133,9 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
                                          : DecodeSession::Options::Output::Values;
     decode.each = values.Has("each");
     decode.lineFeeds = values.Has("lf");
-    decode.allTalkers = *talkers == "any";
+    decode.talkers = *TalkerChoice::Parse(*talkers);
+    decode.verifyChecksums = *checksums == "verify";
+    decode.notices = stderr;
     inputs = values.Operands();
     return true;
 }
@@ -267,6 +280,14 @@ int main(int argc, char** argv) {
         return kExitWriteFailed;
     }
 
+    if (session.WrongChecksums() > 0)
+        std::fprintf(stderr,
+                     "fixora-decode: %lld sentence(s) with a wrong checksum were not decoded "
+                     "(--checksums ignore decodes them as they stand)\n",
+                     session.WrongChecksums());
+    if (decode.talkers == Talkers::Auto && !session.TalkersChosen() && session.Sentences() > 0)
+        std::fprintf(stderr, "fixora-decode: talkers auto: no GGA or RMC in the input chose the "
+                             "talkers, so only the GP talker's sentences were decoded\n");
     if (session.CutLines() > 0)
         std::fprintf(stderr,
                      "fixora-decode: %lld line(s) ran past %d bytes without a carriage return; "

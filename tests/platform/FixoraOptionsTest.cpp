@@ -43,10 +43,11 @@ const RefusedCase kRefused[] = {
      {"--baud=fast"},
      "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"fast\""},
     {"ScaleThree", {"--scale", "3"}, "--scale wants 1 or 2, not \"3\""},
-    {"TalkerGL", {"--talkers", "GL"}, "--talkers wants GP or any, not \"GL\""},
+    {"TalkerGL", {"--talkers", "GL"}, "--talkers wants auto, GP or any, not \"GL\""},
+    {"ChecksumsOff", {"--checksums=off"}, "--checksums wants verify or ignore, not \"off\""},
     {"UnknownReceiver",
      {"--receiver", "nmea"},
-     "--receiver wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
+     "--protocol wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
     {"EmptyPort", {"--port="}, "--port wants a device such as /dev/ttyUSB0, not \"\""},
     {"ValueMissing", {"--port"}, "--port needs a value (DEVICE)"},
     {"FlagWithValue", {"--list-ports=yes"}, "--list-ports takes no value"},
@@ -88,7 +89,7 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--port", "/dev/ttyUSB0", "--baud=4800", "--scale", "2", "--talkers=ANY",
-                       "--receiver", "UBX"},
+                       "--protocol", "UBX", "--checksums", "Ignore"},
                       options, error))
         << error;
     EXPECT_EQ(options.action, FixoraOptions::Action::Run);
@@ -97,6 +98,7 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     EXPECT_EQ(options.scale, 2);
     EXPECT_EQ(options.talkers, "any");
     EXPECT_EQ(options.receiver, "ubx");
+    EXPECT_EQ(options.checksums, "ignore");
 
     FixoraOptions relative;
     ASSERT_TRUE(Parse({"--port", "gps/../link"}, relative, error));
@@ -138,7 +140,7 @@ TEST(FixoraOptionsTest, ApplyOverridesTheSettingsForThisRun) {
     FixoraOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--port", "/dev/ttyACM0", "--baud", "9600", "--scale", "2", "--talkers",
-                       "any", "--receiver", "pmtk"},
+                       "any", "--receiver", "pmtk", "--checksums", "ignore"},
                       options, error));
     options.Apply();
     EXPECT_EQ(config.PortDevice("COM4:"), "/dev/ttyACM0");
@@ -146,6 +148,7 @@ TEST(FixoraOptionsTest, ApplyOverridesTheSettingsForThisRun) {
     EXPECT_EQ(config.RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
     EXPECT_EQ(config.NmeaTalkers(), "any");
     EXPECT_EQ(config.ReceiverProtocol(), "pmtk");
+    EXPECT_EQ(config.NmeaChecksums(), "ignore");
     BaudPreselection::Set(-1);
     EXPECT_EQ(BaudPreselection::ListIndex(4), 4);
 }
