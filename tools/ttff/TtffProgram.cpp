@@ -7,6 +7,7 @@
 #include "tools/TerminalText.h"
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/CompareCommand.h"
+#include "tools/ttff/HtmlReport.h"
 #include "tools/ttff/OtherReaders.h"
 #include "tools/ttff/ReportFile.h"
 #include "tools/ttff/StartCampaign.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -82,6 +84,7 @@ const OptionTable& RunOptions() {
         {"csv", "FILE", "one row per start, written as each start ends"},
         {"json", "FILE", "the starts and the summary as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
+        {"html", "FILE", "the whole campaign as one page to read, print or hand on"},
         {"max-p95", "S", "exit status 3 when the 95th percentile TTFF is above S seconds"},
         {"max-timeouts", "N", "exit status 3 when more than N starts time out"},
         {"max-unconfirmed", "N",
@@ -102,6 +105,7 @@ const OptionTable& SummarizeOptions() {
     static const OptionTable table({
         {"json", "FILE", "the starts and the summaries as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
+        {"html", "FILE", "the logs, their summaries and the plot as one page"},
         {"max-p95", "S", "exit status 3 when the 95th percentile TTFF is above S seconds"},
         {"max-timeouts", "N", "exit status 3 when more than N starts time out"},
         {"help", "", "this text", 'h'},
@@ -236,6 +240,14 @@ bool WriteReports(ReportFile& json, ReportFile& svg, const CampaignHeader& heade
         svg.Write(TtffPlot::Svg(plot));
     }
     return svg.Close() && ok;
+}
+
+// The page of --html, when it was asked for; false when it could not be written.
+bool WriteHtml(ReportFile& html, const std::function<std::string()>& page) {
+    html.AllowSignalsSoFar();
+    if (html.IsOpen())
+        html.Write(page());
+    return html.Close();
 }
 
 // What a run's command line asks for, once every value has been checked.
@@ -385,7 +397,7 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     const StartCampaign::Settings& settings = request.settings;
     const Limits& limits = request.limits;
     const std::string clash =
-        ReportFile::NameClash(NamedOutputs(values, {"csv", "json", "svg"}), {});
+        ReportFile::NameClash(NamedOutputs(values, {"csv", "json", "svg", "html"}), {});
     if (!clash.empty())
         return Usage(clash);
 
@@ -398,9 +410,10 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
 
     // Caught before the reports open, so that no signal leaves their temporary files behind.
     CatchStopSignals();
-    ReportFile csv(kProgram, g_signals), json(kProgram, g_signals), svg(kProgram, g_signals);
+    ReportFile csv(kProgram, g_signals), json(kProgram, g_signals), svg(kProgram, g_signals),
+        html(kProgram, g_signals);
     if (!OpenReport(csv, values, "csv") || !OpenReport(json, values, "json") ||
-        !OpenReport(svg, values, "svg"))
+        !OpenReport(svg, values, "svg") || !OpenReport(html, values, "html"))
         return kExitFailure;
 
     TtffLink link(port, request.baud, request.retries);
@@ -461,14 +474,22 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     std::fflush(stdout);
     if (starts.empty()) {
         // Nothing measured has nothing to put in the place of reports already there.
-        if (csv.IsOpen() || json.IsOpen() || svg.IsOpen())
+        if (csv.IsOpen() || json.IsOpen() || svg.IsOpen() || html.IsOpen())
             Complain("no start ended: no report written, existing files are left as they were");
     } else {
         written = csv.Close() && written;
-        written = WriteReports(json, svg, header, starts, summary,
-                               TtffPlot::Title(header.versionText, header.mode, summary.n),
-                               settings.timeoutS) &&
-                  written;
+        const std::string title = TtffPlot::Title(header.versionText, header.mode, summary.n);
+        written =
+            WriteReports(json, svg, header, starts, summary, title, settings.timeoutS) && written;
+        written =
+            WriteHtml(html,
+                      [&] {
+                          const TtffPlot::Input plot{title, starts, summary, settings.timeoutS};
+                          return HtmlReport::Campaign(HtmlReport::Made::Now("run", values), header,
+                                                      starts, summary, nullptr,
+                                                      TtffPlot::Svg(plot));
+                      }) &&
+            written;
     }
 
     // A signal while the reports were written ends the program as one during the campaign.
@@ -506,12 +527,13 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
     if (values.Operands().empty())
         return Usage("summarize wants one or more start-test logs");
     const std::string clash =
-        ReportFile::NameClash(NamedOutputs(values, {"json", "svg"}), values.Operands());
+        ReportFile::NameClash(NamedOutputs(values, {"json", "svg", "html"}), values.Operands());
     if (!clash.empty())
         return Usage(clash);
     CatchStopSignals();
-    ReportFile json(kProgram, g_signals), svg(kProgram, g_signals);
-    if (!OpenReport(json, values, "json") || !OpenReport(svg, values, "svg"))
+    ReportFile json(kProgram, g_signals), svg(kProgram, g_signals), html(kProgram, g_signals);
+    if (!OpenReport(json, values, "json") || !OpenReport(svg, values, "svg") ||
+        !OpenReport(html, values, "html"))
         return kExitFailure;
 
     bool readable = true;
@@ -567,11 +589,17 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
     std::vector<StartRecord> numbered = all;
     for (size_t i = 0; i < numbered.size(); ++i)
         numbered[i].number = static_cast<int>(i + 1);
-    written =
-        WriteReports(none, svg, header, numbered, overall,
-                     TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n),
-                     std::nullopt) &&
-        written;
+    const std::string title =
+        TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n);
+    written = WriteReports(none, svg, header, numbered, overall, title, std::nullopt) && written;
+    written = WriteHtml(html,
+                        [&] {
+                            const TtffPlot::Input plot{title, numbered, overall, std::nullopt};
+                            return HtmlReport::Campaign(HtmlReport::Made::Now("summarize", values),
+                                                        header, all, overall, &files,
+                                                        TtffPlot::Svg(plot));
+                        }) &&
+              written;
     if (g_stop.load() != 0)
         return 128 + g_stop.load();
     if (!readable || !written)
