@@ -46,7 +46,7 @@ while IFS='|' read -r name file text arg expect; do
     set -e
     if [ "$got" != "$status" ] || ! grep -qF -- "$want" <<<"$out"; then
         echo "FAIL $name: exit $got (wanted $status), wanted a line with: $want"
-        sed 's/^/    /' <<<"$out"
+        while IFS= read -r l; do printf "    %s\n" "$l"; done <<<"$out"
         failures=1
     fi
 done <<'CASES'
