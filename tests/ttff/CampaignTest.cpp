@@ -12,10 +12,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -209,7 +212,21 @@ TEST(TtffCampaign, AReceiverThatNeverFixesTimesOutAndBreaksTheTimeoutLimit) {
     fs::remove_all(dir);
 }
 
-TEST(TtffCampaign, CtrlCWritesTheStartsDoneAndExits130) {
+struct SignalCase {
+    const char* name;
+    int signal;
+    int status;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Ctrl-C, and a dropped ssh session's SIGHUP alike.
+TEST_P(StopSignal, WritesTheStartsDoneAndExitsWith128PlusTheSignal) {
+    const SignalCase& c = GetParam();
     const std::string dir = ToolProcess::TempFolder();
     auto receiver = SeededReceiver(dir, "31");
     ToolProcess tool(kTool,
@@ -217,8 +234,8 @@ TEST(TtffCampaign, CtrlCWritesTheStartsDoneAndExits130) {
                       dir + "/s.csv", "--json", dir + "/s.json", "--svg", dir + "/s.svg"});
     WaitForFirstRow(dir + "/s.csv");
     ASSERT_FALSE(Rows(dir + "/s.csv").empty()) << tool.Stderr();
-    tool.Signal(SIGINT);
-    EXPECT_EQ(tool.Wait(), 130) << tool.Stderr();
+    tool.Signal(c.signal);
+    EXPECT_EQ(tool.Wait(), c.status) << tool.Stderr();
     const std::string json = ToolProcess::Read(dir + "/s.json");
     const std::vector<std::string> rows = Rows(dir + "/s.csv");
     ExpectEveryStartOnce(json, rows, rows.size());
@@ -228,6 +245,13 @@ TEST(TtffCampaign, CtrlCWritesTheStartsDoneAndExits130) {
     EXPECT_NE(tool.Stdout().find("cold: "), std::string::npos);
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(TtffCampaign, StopSignal,
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT, 130},
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TtffCampaign, AReceiverKilledAndRestartedFailsTheStartUnderWayAndTheCampaignGoesOn) {
     const std::string dir = ToolProcess::TempFolder();
@@ -362,7 +386,17 @@ INSTANTIATE_TEST_SUITE_P(
             {"run", "--port", "/dev/null", "--mode", "cold", "--json", "/nonexistent/s.json"},
             1,
             "cannot write /nonexistent/s.json"},
+        CommandLineCase{"OneFileForTwoReports",
+                        {"run", "--port", "/dev/null", "--mode", "cold", "--csv", "/nonexistent/r",
+                         "--json", "/nonexistent/./r"},
+                        2,
+                        "--csv and --json name the same file"},
         CommandLineCase{"SummarizeNoFile", {"summarize"}, 2, "one or more"},
+        CommandLineCase{"SummarizeIntoItsInput",
+                        {"summarize", "--json", "/nonexistent/L.txt", "/nonexistent/L.txt"},
+                        2,
+                        "is an input; it would be overwritten"},
+        CommandLineCase{"SummarizeADevice", {"summarize", "/dev/zero"}, 1, "not a regular file"},
         CommandLineCase{"SummarizeMissingFile",
                         {"summarize", "/nonexistent/QYM_GPS_NAV_INIT_CS_1.txt"},
                         1,
@@ -404,9 +438,133 @@ TEST(TtffCampaign, AReportNamingAFifoNobodyReadsFailsAtOnceInsteadOfHanging) {
     EXPECT_EQ(tool.Wait(30), 1);
     EXPECT_NE(tool.Stderr().find("cannot write " + dir + "/fifo"), std::string::npos)
         << tool.Stderr();
-    // As a log to summarize, the same FIFO reads as empty.
+    // As a log to summarize, the same FIFO is refused without waiting for a writer.
     ToolProcess summary(kTool, {"summarize", dir + "/fifo"});
-    EXPECT_EQ(summary.Wait(30), 0) << summary.Stderr();
+    EXPECT_EQ(summary.Wait(30), 1) << summary.Stderr();
+    EXPECT_NE(summary.Stderr().find("not a regular file"), std::string::npos) << summary.Stderr();
+    fs::remove_all(dir);
+}
+
+// Old reports, and the temporary files beside them, after a run that measured nothing.
+TEST(TtffReports, ARunThatFailsBeforeItsFirstStartLeavesTheReportsThatWereThere) {
+    const std::string dir = ToolProcess::TempFolder();
+    for (const char* name : {"/s.csv", "/s.json", "/s.svg"})
+        std::ofstream(dir + name) << "old " << name << "\n";
+    ToolProcess tool(kTool, {"run", "--port", dir + "/typo", "--mode", "cold", "--csv",
+                             dir + "/s.csv", "--json", dir + "/s.json", "--svg", dir + "/s.svg"});
+    EXPECT_EQ(tool.Wait(30), 1) << tool.Stderr();
+    for (const char* name : {"/s.csv", "/s.json", "/s.svg"})
+        EXPECT_EQ(ToolProcess::Read(dir + name), std::string("old ") + name + "\n");
+
+    const std::string log = dir + "/QYM_GPS_NAV_INIT_CS_1.txt";
+    std::ofstream(log) << "001 00:00:40\r\n";
+    ToolProcess summary(
+        kTool, {"summarize", "--json", dir + "/./" + fs::path(log).filename().string(), log});
+    EXPECT_EQ(summary.Wait(30), 2) << summary.Stderr();
+    EXPECT_EQ(ToolProcess::Read(log), "001 00:00:40\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 4); // nothing left beside them
+    fs::remove_all(dir);
+}
+
+// A full disk as a size limit on the tool: the CSV keeps whole rows, the other reports that no
+// longer fit are not put in place, and the status says so.
+TEST(TtffReports, AFullDiskLeavesTheCsvInWholeRows) {
+    const std::string dir = ToolProcess::TempFolder();
+    auto receiver = SeededReceiver(dir, "71");
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 250; // the header and about two rows
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "5",
+                             "--min-ttff", "0.05", "--timeout", "20", "--csv", dir + "/s.csv",
+                             "--json", dir + "/s.json"});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(tool.Wait(), 1) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("cannot write " + dir + "/s.csv: File too large"),
+              std::string::npos)
+        << tool.Stderr();
+    const std::string csv = ToolProcess::Read(dir + "/s.csv");
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), '\n') << csv;
+    const std::vector<std::string> lines = Lines(csv);
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 10) << line;
+    EXPECT_GE(lines.size(), 2u);
+    EXPECT_LT(lines.size(), 6u);
+    EXPECT_FALSE(fs::exists(dir + "/s.json")); // it never fitted
+    fs::remove_all(dir);
+}
+
+// The campaign is over and its plot waits on a FIFO whose reader takes nothing: Ctrl-C ends
+// the program there and then, saying why.
+TEST(TtffReports, CtrlCEndsAWriteThatWaitsOnAReader) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string fifo = dir + "/plot.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int capacity = ::fcntl(reader, F_SETPIPE_SZ, 4096); // smaller than the plot
+    ASSERT_GT(capacity, 0);
+    auto receiver = SeededReceiver(dir, "81");
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "10",
+                             "--min-ttff", "0.05", "--timeout", "20", "--svg", fifo});
+    int queued = 0;
+    for (int i = 0; i < 3000 && queued < capacity && tool.Running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::ioctl(reader, FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, capacity) << tool.Stderr();
+    tool.Signal(SIGINT);
+    EXPECT_EQ(tool.Wait(30), 130) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("cannot write " + fifo + ": given up on a signal"),
+              std::string::npos)
+        << tool.Stderr();
+    ::close(reader);
+    fs::remove_all(dir);
+}
+
+// Logs are a few hundred short lines: a file that cannot be one is refused before it is
+// read into memory, and a bad line's control characters are shown, not obeyed.
+TEST(TtffSummarize, LogsBeyondTheBoundsAreRefusedAndBadLinesAreEchoedEscaped) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string large = dir + "/QYM_GPS_NAV_INIT_CS_large.txt";
+    std::ofstream(large) << "001 00:00:40\n";
+    fs::resize_file(large, 64LL * 1024 * 1024 + 1); // sparse: no disk taken
+    const std::string wide = dir + "/QYM_GPS_NAV_INIT_CS_wide.txt";
+    std::ofstream(wide) << "001 00:00:40\n" << std::string(5000, '1') << "\n";
+    const std::string noisy = dir + "/QYM_GPS_NAV_INIT_CS_noisy.txt";
+    std::ofstream(noisy) << "001 00:00:40\n\x1b[2J\x1b]0;owned\x07\rX\n";
+    struct Case {
+        std::string log;
+        int status;
+        std::string message;
+    } cases[] = {
+        {large, 1, large + ": larger than 64 MiB"},
+        {wide, 1, wide + ": line 2 is longer than 4096 bytes"},
+        {noisy, 0, "skipped: \"\\x1b[2J\\x1b]0;owned\\x07\\rX\""},
+    };
+    for (const Case& c : cases) {
+        ToolProcess tool(kTool, {"summarize", c.log});
+        EXPECT_EQ(tool.Wait(30), c.status) << tool.Stderr();
+        EXPECT_NE(tool.Stderr().find(c.message), std::string::npos) << tool.Stderr();
+        EXPECT_EQ(tool.Stderr().find('\x1b'), std::string::npos) << tool.Stderr();
+    }
+    fs::remove_all(dir);
+}
+
+// The JSON is UTF-8 whatever the file names hold: é stays é, a byte that is no UTF-8 is U+FFFD.
+TEST(TtffSummarize, FileNamesGoIntoTheJsonAsUtf8) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string named = dir + "/QYM_GPS_NAV_INIT_CS_jos\xc3\xa9.txt";
+    const std::string latin1 = dir + "/QYM_GPS_NAV_INIT_CS_jos\xe9.txt";
+    for (const std::string& log : {named, latin1})
+        std::ofstream(log) << "001 00:00:40\n";
+    ToolProcess tool(kTool, {"summarize", "--json", dir + "/s.json", named, latin1});
+    ASSERT_EQ(tool.Wait(30), 0) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    EXPECT_NE(json.find("_CS_jos\xc3\xa9.txt\""), std::string::npos) << json;
+    EXPECT_NE(json.find("_CS_jos\xef\xbf\xbd.txt\""), std::string::npos) << json;
     fs::remove_all(dir);
 }
 

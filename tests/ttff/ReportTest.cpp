@@ -3,6 +3,7 @@
 // summary text and the progress line.
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/ProgressLine.h"
+#include "tools/ttff/TtffPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -139,3 +140,37 @@ TEST(ProgressLine, WaitingAndFinishedLines) {
 }
 
 } // namespace
+
+// File names and texts are UTF-8: what is valid passes as it is, each byte that is not
+// becomes U+FFFD, so that the document is valid UTF-8 whatever the name held.
+TEST(CampaignReport, JsonTextsAreUtf8WithEachInvalidByteReplaced) {
+    struct Case {
+        std::string given, written;
+    } cases[] = {
+        {"logs/jos\xc3\xa9.txt", "logs/jos\xc3\xa9.txt"}, // é as UTF-8, not as Latin-1 Ã©
+        {"\xf0\x9f\x9b\xb0", "\xf0\x9f\x9b\xb0"},         // four bytes
+        {"jos\xe9", "jos\xef\xbf\xbd"},                   // Latin-1 é: no UTF-8
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},         // an overlong '/'
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // a surrogate
+        {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"},                 // cut short
+        {"a\"\\\x1b", "a\\\"\\\\\\u001b"},
+    };
+    for (const Case& c : cases) {
+        CampaignHeader header;
+        header.port = c.given;
+        const std::string json = Json(header, {});
+        EXPECT_NE(json.find("\"port\":\"" + c.written + "\","), std::string::npos) << json;
+    }
+}
+
+// The plot's title carries the receiver's version text, which may hold any byte: the SVG
+// stays well-formed XML in UTF-8.
+TEST(TtffPlot, ATitleOfAnyBytesStaysWellFormedUtf8) {
+    TtffPlot::Input plot{TtffPlot::Title(std::string("QYM\xff<&\x1b\xc3\xa9"), std::nullopt, 0),
+                         {},
+                         CampaignSummary::Of({}),
+                         std::nullopt};
+    const std::string svg = TtffPlot::Svg(plot);
+    EXPECT_NE(svg.find("QYM\xef\xbf\xbd&lt;&amp;?\xc3\xa9"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find('\xff'), std::string::npos);
+}

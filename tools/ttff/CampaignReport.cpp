@@ -1,5 +1,6 @@
 #include "tools/ttff/CampaignReport.h"
 
+#include "tools/DecimalText.h"
 #include "tools/JsonWriter.h"
 
 #include <charconv>
@@ -67,7 +68,7 @@ void Value(JsonWriter& out, const Cell& cell) {
         out.Raw(cell.text);
         break;
     case Cell::Kind::Text:
-        out.String(std::string_view(cell.text));
+        out.Utf8String(cell.text); // file names and the tool's own words: UTF-8
         break;
     }
 }
@@ -98,23 +99,7 @@ const char* CampaignReport::Version() {
 }
 
 std::string CampaignReport::NumberText(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    double rounded = std::round(value * scale) / scale;
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0"
-    char text[64];
-    auto [end, ec] =
-        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
-    if (ec != std::errc())
-        return "0";
-    std::string s(text, end);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    return s;
+    return DecimalText::Of(value, decimals);
 }
 
 std::string CampaignReport::UtcText(int64_t msSince1970) {

@@ -1,9 +1,11 @@
 #include "tools/ttff/TtffPlot.h"
 
+#include "tools/Utf8Sequence.h"
 #include "tools/ttff/CampaignReport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -25,9 +27,15 @@ std::string Label(double seconds) {
     return CampaignReport::NumberText(seconds, seconds < 10 ? 2 : 1) + " s";
 }
 
-std::string Escaped(const std::string& text) {
+// Text for XML: the five markup characters as entities, a control byte (not allowed in XML at
+// all) as '?', and a byte that is no UTF-8 (a receiver's version text may hold any) as U+FFFD,
+// so that the plot stays a document every reader takes.
+std::string Escaped(std::string_view text) {
     std::string out;
-    for (const char c : text) {
+    while (!text.empty()) {
+        const char c = text.front();
+        char32_t code = 0;
+        const size_t length = Utf8Sequence::Read(text, code);
         switch (c) {
         case '&':
             out += "&amp;";
@@ -42,9 +50,14 @@ std::string Escaped(const std::string& text) {
             out += "&quot;";
             break;
         default:
-            // Control bytes are not allowed in XML at all.
-            out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+            if (length == 0)
+                out += "\xef\xbf\xbd";
+            else if (static_cast<unsigned char>(c) < 0x20)
+                out += '?';
+            else
+                out.append(text.substr(0, length));
         }
+        text.remove_prefix(length == 0 ? 1 : length);
     }
     return out;
 }
