@@ -1,5 +1,6 @@
 #include "tools/DecodeSession.h"
 
+#include "nmea/SentenceChecksum.h"
 #include "nmea/SentenceDecoder.h"
 
 #include <algorithm>
@@ -29,8 +30,12 @@ DecodeSession::DecodeSession(JsonWriter& out, const Options& options)
     : m_out(out), m_options(options), m_gate(options.talkers, options.verifyChecksums),
       m_valuesWriter(out, options.output == Options::Output::Csv ? ValuesWriter::Format::Csv
                                                                  : ValuesWriter::Format::Json),
-      m_values(options.talkers == Talkers::Any,
-               [this](const EpochValues& e) { m_valuesWriter.Write(e); }) {
+      m_values(options.talkers == Talkers::Any, [this](const EpochValues& e) {
+          if (m_options.output != Options::Output::Texts)
+              m_valuesWriter.Write(e);
+          if (m_options.gpx)
+              m_options.gpx->Add(e);
+      }) {
     m_targets.information = &m_info;
     m_targets.satellites = &m_table;
     m_targets.fixListener = &m_listener;
@@ -65,9 +70,9 @@ void DecodeSession::Feed(const char* bytes, size_t n) {
 }
 
 void DecodeSession::Finish() {
-    if (m_options.output != Options::Output::Texts)
+    if (m_options.output != Options::Output::Texts || m_options.gpx)
         m_values.Finish();
-    else if (!m_options.each)
+    if (m_options.output == Options::Output::Texts && !m_options.each)
         WriteState(nullptr, 0);
 }
 
@@ -88,6 +93,13 @@ void DecodeSession::OnSentence(const char* sentence, int length) {
         }
     } else {
         SentenceDecoder::Decode(sentence, m_targets);
+        // The track takes what the texts took: the gate has judged the sentence by now.
+        if (m_options.gpx && (!m_options.verifyChecksums ||
+                              SentenceChecksum::Decodable(
+                                  std::string_view(sentence, static_cast<size_t>(length))))) {
+            m_values.SetAnyTalker(m_gate.AnyTalker());
+            m_values.Read(sentence);
+        }
     }
     if (m_gate.HasNotice() && m_options.notices)
         std::fprintf(m_options.notices, "fixora-decode: %s\n", m_gate.TakeNotice().c_str());

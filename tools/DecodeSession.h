@@ -11,6 +11,7 @@
 #include "pages/InformationTexts.h"
 #include "pages/SatelliteTable.h"
 #include "tools/EpochReader.h"
+#include "tools/GpxWriter.h"
 #include "tools/JsonWriter.h"
 #include "tools/ValuesWriter.h"
 
@@ -33,6 +34,8 @@ public:
         // The pages' texts (the default), or values for other programs: JSON objects as
         // gpsd's clients read them, or CSV rows, one epoch at a time.
         enum class Output { Texts, Values, Csv } output = Output::Texts;
+        // Where the fixes go as a GPX track besides the output; none when null.
+        GpxWriter* gpx = nullptr;
     };
 
     DecodeSession(JsonWriter& out, const Options& options);

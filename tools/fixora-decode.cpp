@@ -11,14 +11,17 @@
 #include "platform/ProgramName.h"
 #include "platform/SerialPort.h"
 #include "tools/DecodeSession.h"
+#include "tools/GpxWriter.h"
 #include "tools/JsonWriter.h"
 #include "tools/OptionTable.h"
+#include "tools/TrackFile.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,7 @@ const OptionTable& CommandLine() {
          "decoded, and a position that cannot be true is none; ignore:\n"
          "every sentence decoded as it stands"},
         {"lf", "", "a line feed alone ends a line too"},
+        {"gpx", "FILE", "also write the fixes as a GPX 1.1 track to FILE"},
         {"values", "",
          "numbers instead of the pages' texts: per epoch a TPV object (time,\n"
          "position, speed, track, mode) and a SKY object (DOPs, satellites), in\n"
@@ -70,7 +74,7 @@ const OptionTable& CommandLine() {
 // The help's lines above the options.
 const char kAbout[] =
     "usage: fixora-decode [--each | --values [--format json|csv]] [--talkers auto|GP|any]\n"
-    "                     [--checksums verify|ignore] [--lf]\n"
+    "                     [--checksums verify|ignore] [--lf] [--gpx FILE]\n"
     "                     [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
@@ -97,7 +101,7 @@ int PrintOut(const std::string& text) {
 // Reads the command line into decode and inputs; false, with the status to exit with, when
 // the program ends here (--help, --version, a bad command line).
 bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
-                     std::vector<std::string>& inputs, int& status) {
+                     std::vector<std::string>& inputs, std::string& gpxPath, int& status) {
     OptionTable::Values values;
     std::string error;
     if (!CommandLine().Parse(std::vector<std::string>(argv + 1, argv + argc), values, error)) {
@@ -133,6 +137,11 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
                                          : DecodeSession::Options::Output::Values;
     decode.each = values.Has("each");
     decode.lineFeeds = values.Has("lf");
+    gpxPath = values.Get("gpx");
+    if (values.Has("gpx") && gpxPath.empty()) {
+        status = BadCommandLine("--gpx wants a file name, not \"\"");
+        return false;
+    }
     decode.talkers = *TalkerChoice::Parse(*talkers);
     decode.verifyChecksums = *checksums == "verify";
     decode.notices = stderr;
@@ -228,10 +237,23 @@ int main(int argc, char** argv) {
     ProgramName::Set("fixora-decode");
     DecodeSession::Options decode;
     std::vector<std::string> inputs;
-    if (int status = 0; !ReadCommandLine(argc, argv, decode, inputs, status))
+    std::string gpxPath;
+    if (int status = 0; !ReadCommandLine(argc, argv, decode, inputs, gpxPath, status))
         return status;
     if (inputs.empty())
         inputs.push_back("-");
+    // The track's file is made before anything is read, so that a wrong folder fails at once.
+    TrackFile track;
+    std::unique_ptr<GpxWriter> gpx;
+    if (!gpxPath.empty()) {
+        std::string error;
+        if (!track.Open(gpxPath, inputs, error)) {
+            std::fprintf(stderr, "fixora-decode: %s\n", error.c_str());
+            return kExitBadInput;
+        }
+        gpx = std::make_unique<GpxWriter>(track.Stream(), "fixora-decode " FIXORA_VERSION);
+        decode.gpx = gpx.get();
+    }
 
     // Every file must be readable before anything is decoded, so that a typing error in the
     // last name does not come after a screenful of output. Nothing is opened yet: each input
@@ -247,6 +269,9 @@ int main(int argc, char** argv) {
     // A reader that goes away (| head) makes writes fail, said as such, instead of ending the
     // program by a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file that reaches a size limit fails its write, said as such, instead of ending the
+    // program with the track's temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     int status = 0;
     JsonWriter out(stdout);
     DecodeSession session(out, decode);
@@ -274,6 +299,18 @@ int main(int argc, char** argv) {
         }
     }
     session.Finish();
+    if (gpx) {
+        // A track that could not be written whole is never put in place (the temporary
+        // file goes with the TrackFile).
+        std::string error;
+        if (!gpx->Finish())
+            error = "cannot write " + gpxPath + ": " + std::strerror(gpx->Error()) + "; " +
+                    gpxPath + " is left as it was";
+        if (!error.empty() || !track.Commit(error)) {
+            std::fprintf(stderr, "fixora-decode: %s\n", error.c_str());
+            return kExitWriteFailed;
+        }
+    }
     if (!out.Flush()) {
         std::fprintf(stderr, "fixora-decode: cannot write the output: %s\n",
                      std::strerror(out.Error()));

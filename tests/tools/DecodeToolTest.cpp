@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -418,6 +420,57 @@ TEST_F(DecodeToolTest, ValuesComeOnlyFromSentencesThatPassTheGate) {
         Outcome bad = Decode(option);
         EXPECT_EQ(bad.status, 2) << option;
     }
+}
+
+// --gpx: the fixes as a GPX 1.1 track that the schema (kept beside the captures) accepts, a new
+// segment after a stretch without a fix, and never a file lost on the way.
+TEST_F(DecodeToolTest, GpxTracksAreValidAndNeverLoseTheFileThatWasThere) {
+    const std::string schema = kData + "gpx-1.1.xsd";
+    const std::string gpx = m_dir + "/track.gpx";
+    const std::string noFix = "$GPGGA,123520,,,,,0,00,,,M,,M,,*61\r\n";
+    std::string stream = ReadAll(kData + "capture.nmea") + noFix +
+                         "$GPGGA,123521,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4C\r\n";
+    Outcome run = Decode("--gpx '" + gpx + "'", &stream);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string track = ReadAll(gpx);
+    // Three lines of heading, two segments of one point each, two closing lines.
+    EXPECT_EQ(std::count(track.begin(), track.end(), '\n'), 11) << track;
+    size_t segments = 0;
+    for (size_t at = 0; (at = track.find("<trkseg>", at)) != std::string::npos; ++at)
+        ++segments;
+    EXPECT_EQ(segments, 2u) << track;
+    EXPECT_NE(track.find("<trkpt lat=\"48.1173\" lon=\"11.516666667\"><ele>545.4</ele>"),
+              std::string::npos)
+        << track;
+    if (std::system("command -v xmllint >/dev/null") != 0) {
+        ADD_FAILURE() << "xmllint is missing (Debian's libxml2-utils): the track is not checked";
+    } else {
+        const std::string check = "xmllint --noout --schema '" + schema + "' '" + gpx + "' 2>&1";
+        EXPECT_EQ(std::system((check + " >/dev/null").c_str()), 0) << check;
+    }
+
+    // The output named as an input, a folder that does not exist, and a disk that fills up:
+    // each a clear failure, and what was there stays.
+    std::ofstream(gpx) << "the track before";
+    EXPECT_EQ(Decode("--gpx '" + gpx + "' '" + gpx + "'").status, 2);
+    EXPECT_EQ(Decode("--gpx '" + m_dir + "/none/track.gpx' '" + kData + "capture.nmea'").status, 2);
+    // A day of fixes, one a second: a track far larger than the 64 KiB the disk has room for.
+    std::string large;
+    for (int s = 0; s < 86400; s += 1) {
+        char gga[96];
+        std::snprintf(gga, sizeof gga,
+                      "$GPGGA,%02d%02d%02d,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,M,,", s / 3600,
+                      s / 60 % 60, s % 60);
+        large += gga + std::string("\r\n");
+    }
+    const std::string input = TempFile("large.nmea", large);
+    const std::string full = "ulimit -f 64; '" + kDecode + "' --gpx '" + gpx + "' '" + input +
+                             "' >/dev/null 2>'" + m_dir + "/err'";
+    const int raw = std::system(("bash -c \"" + full + "\"").c_str());
+    EXPECT_NE(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+    EXPECT_EQ(ReadAll(gpx), "the track before");
+    EXPECT_NE(ReadAll(m_dir + "/err").find("left as it was"), std::string::npos)
+        << ReadAll(m_dir + "/err");
 }
 
 TEST_F(DecodeToolTest, LfTakesALineFeedAloneAsALineEnd) {
