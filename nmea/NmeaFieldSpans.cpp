@@ -28,8 +28,12 @@ std::string_view Cut(const char* first, const char* last) {
 
 } // namespace
 
-NmeaFieldSpans::NmeaFieldSpans(const char* sentence) : m_pSentence(sentence) {
-    const char* const end = sentence + std::strlen(sentence);
+NmeaFieldSpans::NmeaFieldSpans(const char* sentence)
+    : NmeaFieldSpans(sentence, std::strlen(sentence)) {}
+
+NmeaFieldSpans::NmeaFieldSpans(const char* sentence, size_t length)
+    : m_pSentence(sentence), m_nLength(length) {
+    const char* const end = sentence + length;
     const char* p = sentence;
     int count = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -89,4 +93,33 @@ std::string_view NmeaFieldSpans::FindField(const char* sentence, long long n) {
         ++field;
         start = p + 1;
     }
+}
+
+std::string_view NmeaFieldSpans::FindField(std::string_view sentence, long long n) {
+    if (n < 0)
+        return {};
+    long long field = 0;
+    const char* p = sentence.data();
+    const char* const end = p + sentence.size();
+    const char* start = p;
+    for (;; ++p) {
+        if (p != end && !EndsField(*p))
+            continue;
+        if (field == n)
+            return Cut(start, p);
+        if (p == end || *p != ',')
+            return {};
+        ++field;
+        start = p + 1;
+    }
+}
+
+std::string_view NmeaFieldSpans::Identifier(std::string_view sentence) {
+    const char* const first = sentence.data();
+    const char* const end = first + sentence.size();
+    const char* p = first;
+    // As the split cuts it: at the first comma or asterisk (the text holds no zero byte).
+    while (p != end && *p != ',' && *p != '*')
+        ++p;
+    return Cut(first, p);
 }

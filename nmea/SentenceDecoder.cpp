@@ -200,10 +200,10 @@ Refresh DecodeGsv(const NmeaTargets& t, const Fields& f) {
 
 // $FTXTQYM2.4.1,0001*5C (any identifier that holds the token)
 // The receiver's version: the identifier from the token's fifth character on.
-Refresh DecodeReceiverText(const NmeaTargets& t, const Fields& f) {
+Refresh DecodeReceiverText(const NmeaTargets& t, std::string_view id) {
     if (!t.information)
         return Refresh::None;
-    const std::optional<std::string_view> version = SentenceId::Version(f.Field(0));
+    const std::optional<std::string_view> version = SentenceId::Version(id);
     if (!version)
         return Refresh::None;
     Store(t.information->m_strVersion, *version);
@@ -227,13 +227,20 @@ constexpr Decoder kDecoders[] = {
 SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const NmeaTargets& targets) {
     if (!sentence)
         return Refresh::None;
-    const Fields fields(sentence);
-    const std::string_view type = SentenceId::Type(fields.Field(0), targets.allTalkers);
+    return Decode(std::string_view(sentence), targets);
+}
+
+SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
+                                                 const NmeaTargets& targets) {
+    // Most sentences a receiver sends are of no type decoded here: the identifier alone
+    // tells, before anything is split.
+    const std::string_view id = Fields::Identifier(sentence);
+    const std::string_view type = SentenceId::Type(id, targets.allTalkers);
     if (!type.empty()) {
         for (const Decoder& d : kDecoders) {
             if (type == d.type)
-                return d.decode(targets, fields);
+                return d.decode(targets, Fields(sentence.data(), sentence.size()));
         }
     }
-    return DecodeReceiverText(targets, fields);
+    return DecodeReceiverText(targets, id);
 }

@@ -73,7 +73,7 @@ void DecodeSession::OnLine(const char*, int, int dropped) {
 
 void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
-    SentenceDecoder::Decode(sentence, m_targets);
+    SentenceDecoder::Decode(std::string_view(sentence, static_cast<size_t>(length)), m_targets);
     if (m_options.each)
         WriteState(sentence, length);
 }

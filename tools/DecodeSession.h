@@ -39,6 +39,8 @@ public:
 
     void OnLine(const char* line, int length, int dropped) override;
     void OnSentence(const char* sentence, int length) override;
+    // Lines are only counted and sentences read by their length: no copy of either.
+    bool TakesTextInPlace() const override { return true; }
 
 private:
     // The start test's part of a fix is no part of a decoded capture.
