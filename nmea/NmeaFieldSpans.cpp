@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The bytes that end a field: comma, asterisk and the terminating zero.
@@ -36,6 +40,25 @@ NmeaFieldSpans::NmeaFieldSpans(const char* sentence, size_t length)
     const char* const end = sentence + length;
     const char* p = sentence;
     int count = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while sixteen more fields still fit the kept ones.
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i star = _mm_set1_epi8('*');
+    for (; end - p >= 16 && count <= kKeptFields - 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma)));
+        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, star)));
+        if (stars != 0)
+            commas &= (stars & (~stars + 1)) - 1;
+        for (; commas != 0; commas &= commas - 1)
+            m_pEnd[count++] = p + std::countr_zero(commas);
+        if (stars != 0) {
+            m_pEnd[count++] = p + std::countr_zero(stars);
+            m_nFields = count;
+            return;
+        }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time, up to the terminator that strlen found: this finds all the
         // commas of a word at once, and a word ends at most eight fields.

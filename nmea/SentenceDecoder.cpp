@@ -233,8 +233,13 @@ SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const Nme
 SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
                                                  const NmeaTargets& targets) {
     // Most sentences a receiver sends are of no type decoded here: the identifier alone
-    // tells, before anything is split.
-    const std::string_view id = Fields::Identifier(sentence);
+    // tells, before anything is split. Nearly every identifier has the six characters of a
+    // talker and a type, which need no walk.
+    const size_t n = SentenceId::kLength;
+    bool six = sentence.size() > n && (sentence[n] == ',' || sentence[n] == '*');
+    for (size_t i = 0; six && i < n; ++i)
+        six = sentence[i] != ',' && sentence[i] != '*';
+    const std::string_view id = six ? sentence.substr(0, n) : Fields::Identifier(sentence);
     const std::string_view type = SentenceId::Type(id, targets.allTalkers);
     if (!type.empty()) {
         for (const Decoder& d : kDecoders) {
