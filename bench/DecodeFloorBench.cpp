@@ -23,12 +23,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include <time.h>
 
 namespace {
 
@@ -41,7 +42,9 @@ constexpr double kBinaryShare = 0.32;
 
 // Decoder time over floor time at most, NMEA only and mixed: the reference pipeline's own
 // figure on these captures divided by 4 and by 3 (bench/README.md says how it was taken).
-// The check allows a quarter more, for a loaded machine's noise.
+// The check allows a quarter more for a busy machine's noise (timed on the thread's own
+// processor time, the ratio moved by under a tenth with every core busy); the decoder of
+// before, byte at a time and splitting every sentence, took 11.3 and 23.1.
 constexpr double kBudget[] = {8.3, 6.4};
 constexpr double kNoiseAllowance = 1.25;
 
@@ -156,11 +159,17 @@ const std::string& Capture(int kind) {
     return captures[kind];
 }
 
-using Clock = std::chrono::steady_clock;
+// The thread's own processor time: what a busy machine takes away between runs is not
+// counted against either side.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The floor: the buffer in fixora-decode's reads, each cut into lines with memchr.
 double FloorSeconds(const std::string& capture, long long& lines) {
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     long long found = 0;
     for (size_t at = 0; at < capture.size(); at += kRead) {
         const char* p = capture.data() + at;
@@ -172,13 +181,13 @@ double FloorSeconds(const std::string& capture, long long& lines) {
     }
     benchmark::DoNotOptimize(found);
     lines = found;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 // fixora-decode's own session, its JSON to /dev/null.
 double DecodeSeconds(const std::string& capture, bool allTalkers, long long& sentences) {
     std::FILE* null = std::fopen("/dev/null", "w");
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     {
         JsonWriter out(null);
         DecodeSession::Options options;
@@ -190,7 +199,7 @@ double DecodeSeconds(const std::string& capture, bool allTalkers, long long& sen
         out.Flush();
         sentences = session.Sentences();
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = ThreadSeconds() - start;
     std::fclose(null);
     return seconds;
 }
@@ -199,16 +208,19 @@ void BM_DecodeAgainstFloor(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
     const bool allTalkers = state.range(1) != 0;
     const std::string& capture = Capture(kind);
-    double bestFloor = 1e9, bestDecode = 1e9;
+    double bestFloor = 1e9, bestDecode = 1e9, ratio = 1e9;
     long long lines = 0, sentences = 0;
     for (auto _ : state) {
-        // Alternating, the best of three each: a busy machine slows both alike.
-        for (int round = 0; round < 3; ++round) {
-            bestFloor = std::min(bestFloor, FloorSeconds(capture, lines));
-            bestDecode = std::min(bestDecode, DecodeSeconds(capture, allTalkers, sentences));
+        // Alternating: the ratio of each pair, run side by side, and the best of seven pairs,
+        // so that a busy spell that slows one side alone does not count.
+        for (int round = 0; round < 7; ++round) {
+            const double floor = FloorSeconds(capture, lines);
+            const double decode = DecodeSeconds(capture, allTalkers, sentences);
+            bestFloor = std::min(bestFloor, floor);
+            bestDecode = std::min(bestDecode, decode);
+            ratio = std::min(ratio, decode / floor);
         }
     }
-    const double ratio = bestDecode / bestFloor;
     const double mb = static_cast<double>(capture.size()) / 1e6;
     state.counters["decode_MB/s"] = mb / bestDecode;
     state.counters["floor_MB/s"] = mb / bestFloor;

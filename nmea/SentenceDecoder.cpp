@@ -222,6 +222,17 @@ constexpr Decoder kDecoders[] = {
     {"GSV", DecodeGsv},
 };
 
+// Field 0. Most sentences a receiver sends are of no type decoded here: the identifier alone
+// tells, before anything is split. Nearly every identifier has the six characters of a talker
+// and a type, which need no walk.
+std::string_view IdentifierOf(std::string_view sentence) {
+    const size_t n = SentenceId::kLength;
+    bool six = sentence.size() > n && (sentence[n] == ',' || sentence[n] == '*');
+    for (size_t i = 0; six && i < n; ++i)
+        six = sentence[i] != ',' && sentence[i] != '*';
+    return six ? sentence.substr(0, n) : Fields::Identifier(sentence);
+}
+
 } // namespace
 
 SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const NmeaTargets& targets) {
@@ -232,14 +243,7 @@ SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const Nme
 
 SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
                                                  const NmeaTargets& targets) {
-    // Most sentences a receiver sends are of no type decoded here: the identifier alone
-    // tells, before anything is split. Nearly every identifier has the six characters of a
-    // talker and a type, which need no walk.
-    const size_t n = SentenceId::kLength;
-    bool six = sentence.size() > n && (sentence[n] == ',' || sentence[n] == '*');
-    for (size_t i = 0; six && i < n; ++i)
-        six = sentence[i] != ',' && sentence[i] != '*';
-    const std::string_view id = six ? sentence.substr(0, n) : Fields::Identifier(sentence);
+    const std::string_view id = IdentifierOf(sentence);
     const std::string_view type = SentenceId::Type(id, targets.allTalkers);
     if (!type.empty()) {
         for (const Decoder& d : kDecoders) {
@@ -248,4 +252,12 @@ SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
         }
     }
     return DecodeReceiverText(targets, id);
+}
+
+SentenceDecoder::TextsOnly SentenceDecoder::WritesTextsOnly(std::string_view sentence,
+                                                            const NmeaTargets& targets) {
+    if (targets.allTalkers)
+        return TextsOnly::No;
+    const std::string_view type = SentenceId::Type(IdentifierOf(sentence), false);
+    return type == "GGA" ? TextsOnly::Position : type == "RMC" ? TextsOnly::Time : TextsOnly::No;
 }

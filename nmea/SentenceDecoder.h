@@ -20,4 +20,12 @@ public:
     // A sentence by its length, as it lies in a larger buffer. Only a sentence whose
     // identifier names a decoder is split into its fields.
     static Refresh Decode(std::string_view sentence, const NmeaTargets& targets);
+
+    // The sentences whose decoding writes display texts and nothing else, each of them in
+    // full whatever came before: GGA's position and altitude (GGA also tells the fix
+    // listener), RMC's time, date, speed and course. Where nothing reads those texts between
+    // two sentences of a kind, only the last of the kind needs decoding. With every talker
+    // both also mark the epoch of the satellite table, so none is texts only.
+    enum class TextsOnly { No, Position, Time };
+    static TextsOnly WritesTextsOnly(std::string_view sentence, const NmeaTargets& targets);
 };

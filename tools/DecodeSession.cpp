@@ -61,8 +61,13 @@ void DecodeSession::Feed(const char* bytes, size_t n) {
 }
 
 void DecodeSession::Finish() {
-    if (!m_options.each)
-        WriteState(nullptr, 0);
+    if (m_options.each)
+        return;
+    for (const std::string* last : {&m_lastPosition, &m_lastTime}) {
+        if (!last->empty())
+            SentenceDecoder::Decode(std::string_view(*last), m_targets);
+    }
+    WriteState(nullptr, 0);
 }
 
 void DecodeSession::OnLine(const char*, int, int dropped) {
@@ -73,7 +78,20 @@ void DecodeSession::OnLine(const char*, int, int dropped) {
 
 void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
-    SentenceDecoder::Decode(std::string_view(sentence, static_cast<size_t>(length)), m_targets);
+    const std::string_view text(sentence, static_cast<size_t>(length));
+    if (!m_options.each) {
+        switch (SentenceDecoder::WritesTextsOnly(text, m_targets)) {
+        case SentenceDecoder::TextsOnly::Position:
+            m_lastPosition.assign(text);
+            return;
+        case SentenceDecoder::TextsOnly::Time:
+            m_lastTime.assign(text);
+            return;
+        case SentenceDecoder::TextsOnly::No:
+            break;
+        }
+    }
+    SentenceDecoder::Decode(text, m_targets);
     if (m_options.each)
         WriteState(sentence, length);
 }

@@ -12,6 +12,7 @@
 #include "tools/JsonWriter.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class DecodeSession : public LineSink {
@@ -62,6 +63,10 @@ private:
     LineAssembler m_assembler;
     bool m_bAfterCr = false; // the last byte fed was a carriage return
     std::vector<SatelliteTable::Shown> m_inView;
+    // Without --each only the final state is written: the last GGA and RMC, whose texts each
+    // one writes in full, are decoded at the end instead of every one as it comes.
+    std::string m_lastPosition;
+    std::string m_lastTime;
     long long m_nSentences = 0;
     long long m_nLines = 0;
     long long m_nCutLines = 0;
