@@ -12,6 +12,9 @@
 #include "pages/SatelliteTable.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -226,7 +229,26 @@ constexpr Decoder kDecoders[] = {
 // tells, before anything is split. Nearly every identifier has the six characters of a talker
 // and a type, which need no walk.
 std::string_view IdentifierOf(std::string_view sentence) {
-    const size_t n = SentenceId::kLength;
+    constexpr size_t n = SentenceId::kLength;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (sentence.size() >= sizeof(std::uint64_t)) {
+            // Eight bytes at once: none of the first six ends the field, the seventh does.
+            std::uint64_t w;
+            std::memcpy(&w, sentence.data(), sizeof w);
+            constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+            constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+            // The top bit of each byte equal to c, exactly (no carry crosses a byte).
+            auto equal = [&](char c) {
+                const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+                return ~(((x & kLow7) + kLow7) | x | kLow7);
+            };
+            constexpr std::uint64_t kFirstSeven = 0x0080808080808080ULL;
+            constexpr std::uint64_t kSeventh = 0x0080000000000000ULL;
+            if (((equal(',') | equal('*')) & kFirstSeven) == kSeventh)
+                return sentence.substr(0, n);
+            return Fields::Identifier(sentence);
+        }
+    }
     bool six = sentence.size() > n && (sentence[n] == ',' || sentence[n] == '*');
     for (size_t i = 0; six && i < n; ++i)
         six = sentence[i] != ',' && sentence[i] != '*';
