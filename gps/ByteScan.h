@@ -22,8 +22,7 @@
 
 class ByteScan {
 public:
-    // Whether the wide search is built in; without it the wide calls take the portable way.
-    static constexpr bool kWide = FIXORA_WIDE_SCAN != 0;
+    // (Without SSE2 the wide calls take the portable way.)
 
     // The first '$', carriage return or line feed in [p, end), or end.
     static const unsigned char* LineStop(const unsigned char* p, const unsigned char* end) {
