@@ -1,5 +1,6 @@
 #pragma once
 // The application object: start-up, the serial-port connection and the sentence parser.
+#include "nmea/SentenceGate.h"
 #include "platform/CWinApp.h"
 
 #include <atomic>
@@ -28,6 +29,9 @@ public:
     static CString GetNmeaField(const char* sentence, int n);
     static double CStringToDbl(CString text);
     static int CStringToInt(CString text);
+    // A new stream for the parser, with the talkers and checksums settings as they are now:
+    // at each Open, and for a new sheet. Not while a reader runs.
+    void RestartSentenceGate();
 
     CMainSheet* m_pMainSheet = nullptr;
     CString m_strPortName;
@@ -37,6 +41,9 @@ public:
     std::atomic<HANDLE> m_hPort{nullptr};
     // The running reader, kept so that a close can wait for it to end.
     HANDLE m_hReadThread = nullptr;
+    // Which sentences the parser decodes, and by which talkers' rule; the reader thread's
+    // alone while a port is open.
+    SentenceGate m_sentenceGate;
 };
 
 extern CFixoraApp theApp;

@@ -22,6 +22,9 @@ CMainSheet::CMainSheet(UINT captionId, CWnd* parent, UINT selectPage)
     AddPage(m_pInformation);
     AddPage(m_pSatellite);
     AddPage(m_pAbout);
+    // The Satellite page's layout was just taken from the talkers setting; the parser starts
+    // from the same.
+    theApp.RestartSentenceGate();
 }
 
 CMainSheet::~CMainSheet() = default;

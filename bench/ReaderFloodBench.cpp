@@ -9,7 +9,11 @@
 //   BM_Cpu115200        fixora-receiver --flood 115200, a line at 115200 baud never idle,
 //                       logging on: CPU seconds per second of stream (aim: under 2 %);
 //   BM_LineLatency      epochs paced at 115200 baud, each ending in a numbered line: the time
-//                       from writing that line's last byte to the console holding it.
+//                       from writing that line's last byte to the console holding it;
+//   BM_WindowGn115200/p fixora-receiver --flood 115200 --talkers gn, every talker decoded,
+//                       page p in front (0 Settings, 1 Information, 2 Satellite), logging off:
+//                       the process's CPU against that of cat reading the same flood;
+//   BM_WindowGn1Hz/2    the same at the receiver's 1 Hz, the Satellite page in front.
 //
 // Each runs --seconds=N seconds (default 1, short enough for the smoke run of every
 // benchmark; the figures in bench/README.md used --seconds=10). Needs fixora-receiver, built with
@@ -28,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -399,6 +404,133 @@ void BM_LineLatency(benchmark::State& state) {
     state.counters["max_ms"] = ms.back();
 }
 BENCHMARK(BM_LineLatency)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// ---- The window against a plain reader -----------------------------------------------------
+
+// CPU seconds of /bin/cat reading the terminal at link for ms milliseconds, its output thrown
+// away: the least any reader of the stream pays, the kernel's part included.
+double CatCpu(const std::string& link, int ms) {
+    const char* argv[] = {"/bin/cat", link.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts the paints a widget gets.
+class PaintCount : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    long long paints = 0;
+};
+
+// The window's share of a core with page p in front, over the same time as cat's; the
+// receiver floods the line at 115200 baud, or with flood 0 speaks once a second.
+void WindowAgainstCat(benchmark::State& state, bool flood) {
+    const int page = static_cast<int>(state.range(0));
+    const std::string dir =
+        fs::temp_directory_path() / ("fixora-bench-gn-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::vector<std::string> args = {"--seed", "7", "--talkers", "gn"};
+    if (flood)
+        args.insert(args.end(), {"--flood", "115200"});
+    const pid_t pid = StartReceiver(dir + "/gps", args);
+    if (pid <= 0) {
+        state.SkipWithError("fixora-receiver did not start");
+        return;
+    }
+    const std::string talkers = FixoraConfig::Instance().NmeaTalkers();
+    FixoraConfig::Instance().SetNmeaTalkers("any");
+    FixoraConfig::Instance().SetPortDevice("COM4:", dir + "/gps");
+    const int ms = g_seconds * 1000;
+    double cat = 0, cpu = 0, ui = 0, seconds = 0;
+    PaintCount count;
+    long long paints0 = 0;
+    for (auto _ : state) {
+        // At 1 Hz cat's share is too small to measure in a short run: cpu_% stands alone.
+        cat = flood ? CatCpu(dir + "/gps", ms) : 0;
+        Clock::time_point start;
+        double cpu0 = 0, ui0 = 0;
+        RunSheet(
+            [&](CMainSheet& sheet) {
+                Click(sheet.m_pSetting, IDC_BUTTON_OPEN);
+                sheet.SetActivePage(page);
+                if (CWnd* shown = sheet.GetActivePage(); shown && shown->GetSafeHwnd())
+                    shown->GetSafeHwnd()->Widget()->installEventFilter(&count);
+                // The port's opening and the page's first paint settle first.
+                QTimer::singleShot(200, [&] {
+                    paints0 = count.paints;
+                    start = Clock::now();
+                    cpu0 = CpuSeconds(RUSAGE_SELF);
+                    ui0 = CpuSeconds(RUSAGE_THREAD);
+                });
+            },
+            200 + ms,
+            [&](CMainSheet& sheet) {
+                seconds = Seconds(Clock::now() - start);
+                cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+                ui = CpuSeconds(RUSAGE_THREAD) - ui0;
+                paints0 = count.paints - paints0;
+                if (CWnd* shown = sheet.GetActivePage(); shown && shown->GetSafeHwnd())
+                    shown->GetSafeHwnd()->Widget()->removeEventFilter(&count);
+                sheet.SetActivePage(0);
+                Click(sheet.m_pSetting, IDC_BUTTON_OPEN);
+            });
+    }
+    StopReceiver(pid);
+    fs::remove_all(dir);
+    FixoraConfig::Instance().SetNmeaTalkers(talkers);
+    if ((flood && cat <= 0) || seconds <= 0) {
+        state.SkipWithError("cat did not read the flood");
+        return;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["cpu_%"] = 100 * cpu / seconds;
+    state.counters["ui_cpu_%"] = 100 * ui / seconds;
+    if (flood) {
+        const double catPerSecond = cat / (ms / 1000.0);
+        state.counters["cat_cpu_%"] = 100 * catPerSecond;
+        state.counters["ratio"] = cpu / seconds / catPerSecond;
+    }
+    state.counters["page_paints/s"] = static_cast<double>(paints0) / seconds;
+    state.counters["messages"] = g_messages.load();
+}
+void BM_WindowGn115200(benchmark::State& state) {
+    WindowAgainstCat(state, true);
+}
+BENCHMARK(BM_WindowGn115200)
+    ->ArgName("page")
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The same at 1 Hz with the Satellite page in front, the costliest page per epoch; cat's
+// share is then close to nothing, so cpu_% is the figure, with no cat run beside it.
+void BM_WindowGn1Hz(benchmark::State& state) {
+    WindowAgainstCat(state, false);
+}
+BENCHMARK(BM_WindowGn1Hz)
+    ->ArgName("page")
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -76,7 +76,7 @@ void WaitOneStart(benchmark::State& state, bool terminal) {
         const auto start = std::chrono::steady_clock::now();
         const pid_t tool =
             Spawn({FIXORA_BINARY_DIR "/tools/fixora-ttff", "run", "--port", link, "--mode", "cold",
-                   "--count", "1", "--min-ttff", "100000", "--timeout", std::to_string(g_seconds)},
+                   "--count", "1", "--min-ttff", "86400", "--timeout", std::to_string(g_seconds)},
                   terminal ? slave : -1);
         int status = 0;
         rusage usage{};

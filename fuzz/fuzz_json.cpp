@@ -101,7 +101,7 @@ void CheckWriter(size_t pad, std::string_view text) {
         Fail("number does not read back as written", written);
 }
 
-void CheckDecode(std::string_view text, bool allTalkers) {
+void CheckDecode(std::string_view text, Talkers talkers, bool verifyChecksums) {
     auto assembler = std::make_unique<LineAssembler>();
     RecordingSink lines;
     assembler->Feed(text.data(), text.size(), lines);
@@ -110,7 +110,8 @@ void CheckDecode(std::string_view text, bool allTalkers) {
     {
         DecodeSession::Options each;
         each.each = true;
-        each.allTalkers = allTalkers;
+        each.talkers = talkers;
+        each.verifyChecksums = verifyChecksums;
         DecodeSession session(out.Begin(), each);
         session.Feed(text.data(), text.size());
         session.Finish();
@@ -139,7 +140,8 @@ void CheckDecode(std::string_view text, bool allTalkers) {
     static MemoryOutput last;
     {
         DecodeSession::Options final;
-        final.allTalkers = allTalkers;
+        final.talkers = talkers;
+        final.verifyChecksums = verifyChecksums;
         DecodeSession session(last.Begin(), final);
         session.Feed(text.data(), text.size());
         session.Finish();
@@ -152,7 +154,8 @@ void CheckDecode(std::string_view text, bool allTalkers) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Three bytes of set-up, then the text: the first chooses padding and the talkers, the
+    // Three bytes of set-up, then the text: the first chooses padding, the talkers and the
+    // checksums, the
     // next two how far short of the buffer's end the padding stops.
     if (size < 3)
         return 0;
@@ -160,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (data[0] & 1) ? JsonWriter::kBufferSize - ((data[1] << 8 | data[2]) % 8192) : 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
     CheckWriter(pad, text);
-    CheckDecode(text, (data[0] & 2) != 0);
+    // Every talkers choice, auto's switch of layout included, with checksums verified or not.
+    constexpr Talkers kTalkers[] = {Talkers::Gp, Talkers::Any, Talkers::Auto, Talkers::Auto};
+    CheckDecode(text, kTalkers[(data[0] >> 1) & 3], (data[0] & 8) == 0);
     return 0;
 }

@@ -53,6 +53,8 @@ BOOL CFixoraApp::OpenPort() {
     // speed is rarely the receiver's.
     SetCommBaudRate(h, static_cast<DWORD>(m_nBaudRate));
     SetCommMask(h, EV_RXCHAR | EV_BREAK | EV_ERR);
+    // Perhaps another receiver: its talkers are chosen again, and said again.
+    RestartSentenceGate();
     m_hReadThread = CreateThread(nullptr, 0, ReadThreadProc, this, 0, nullptr);
     return TRUE;
 }

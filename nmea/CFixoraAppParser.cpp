@@ -11,9 +11,11 @@
 #include "pages/CInformation.h"
 #include "pages/CSatellite.h"
 
+#include "platform/FixoraConfig.h"
 #include "platform/TextCodec.h"
 #include "platform/WindowApi.h"
 
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -41,11 +43,14 @@ void CFixoraApp::ParseSentence(const char* sentence) {
     if (CSatellite* sat = sheet->m_pSatellite) {
         targets.satellites = sat;
         targets.satelliteLock = &sat->m_tableLock;
-        targets.allTalkers = sat->m_bAllTalkers;
     }
     targets.fixListener = listener ? &*listener : nullptr;
+    targets.gate = &m_sentenceGate;
 
-    switch (SentenceDecoder::Decode(sentence, targets)) {
+    const SentenceDecoder::Refresh refresh = SentenceDecoder::Decode(sentence, targets);
+    if (m_sentenceGate.HasNotice())
+        std::fprintf(stderr, "fixora: %s\n", m_sentenceGate.TakeNotice().c_str());
+    switch (refresh) {
     case SentenceDecoder::Refresh::Information:
         if (foreground && sheet->m_pInformation && sheet->GetActiveIndex() == kInformationTab)
             sheet->m_pInformation->UpdateFields();
@@ -57,6 +62,12 @@ void CFixoraApp::ParseSentence(const char* sentence) {
     case SentenceDecoder::Refresh::None:
         break;
     }
+}
+
+void CFixoraApp::RestartSentenceGate() {
+    const FixoraConfig& config = FixoraConfig::Instance();
+    m_sentenceGate.Reset(TalkerChoice::Parse(config.NmeaTalkers()).value_or(Talkers::Auto),
+                         config.VerifiesChecksums());
 }
 
 // Field n (0 is the identifier with its '$'): the bytes after the n-th comma up to the next

@@ -7,6 +7,7 @@
 
 class FixListener;
 class SatelliteTable;
+class SentenceGate;
 struct InformationTexts;
 
 struct NmeaTargets {
@@ -20,4 +21,8 @@ struct NmeaTargets {
     // False: only the GP talker is decoded, into the handset's table. True: any two-letter
     // talker, into the satellite table's per-talker groups.
     bool allTalkers = false;
+    // The stream's gate, when it has one: it refuses a damaged sentence, has fields tested
+    // before they are believed, and chooses the talkers (allTalkers then follows it, and the
+    // table's layout with it). Without one everything is decoded as it stands.
+    SentenceGate* gate = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "nmea/FixListener.h"
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/NmeaNumber.h"
+#include "nmea/PositionField.h"
+#include "nmea/SentenceGate.h"
 #include "nmea/SentenceId.h"
 #include "nmea/TableLock.h"
 #include "nmea/TextBuilder.h"
@@ -79,8 +81,21 @@ void StoreTriple(CString& text, std::string_view value, const wchar_t* sep) {
         .AssignTo(text);
 }
 
+// Whether a fixed GGA's position can be true. Where fields are not tested, any is taken.
+bool PositionCanBeTrue(const NmeaTargets& t, const Fields& f) {
+    if (!t.gate || !t.gate->Verifies())
+        return true;
+    return PositionField::Valid(f.Field(2), PositionField::Axis::Latitude) &&
+           PositionField::Valid(f.Field(4), PositionField::Axis::Longitude);
+}
+
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
 // Position and altitude when the fix quality is 1, 2 or 6; the start test hears of the fix.
+// A fix whose latitude or longitude cannot be true (beyond 90 or 180 degrees, minutes of 60,
+// a sign or an exponent) is taken as no fix at all: the page has one way of saying it has no
+// position, the texts a GGA without a fix gives, and a position made of such a field would be
+// a wrong one shown as right. Nor does the start test hear of it: a receiver that sends such a
+// position has not shown that it knows where it is, and timing it would be timing noise.
 Refresh DecodeGga(const NmeaTargets& t, const Fields& f) {
     if (!t.fixListener || !t.information)
         return Refresh::None;
@@ -88,7 +103,7 @@ Refresh DecodeGga(const NmeaTargets& t, const Fields& f) {
     if (t.allTalkers)
         AllTalkersDecoder::NoteTime(f.Field(1), t);
     std::string_view quality = f.Field(6);
-    if (quality == "1" || quality == "2" || quality == "6") {
+    if ((quality == "1" || quality == "2" || quality == "6") && PositionCanBeTrue(t, f)) {
         StorePosition(info.m_strLatitude, f.Field(3), f.Field(2), 2);
         StorePosition(info.m_strLongitude, f.Field(5), f.Field(4), 3);
         TextBuilder().Add(f.Field(9)).Add(f.Field(10)).AssignTo(info.m_strAltitude);
@@ -255,16 +270,23 @@ std::string_view IdentifierOf(std::string_view sentence) {
     return six ? sentence.substr(0, n) : Fields::Identifier(sentence);
 }
 
-} // namespace
-
-SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const NmeaTargets& targets) {
-    if (!sentence)
-        return Refresh::None;
-    return Decode(std::string_view(sentence), targets);
+// The table follows the gate's choice: on a change of talkers it starts again, empty, in the
+// other layout, as the other decoder fills it from scratch. Only the decoding thread writes
+// the layout flag, so it is read here without the lock; a paint reads it from its copy.
+void FollowLayout(const NmeaTargets& t) {
+    SatelliteTable* sat = t.satellites;
+    if (!sat || sat->m_bAllTalkers == t.allTalkers)
+        return;
+    // Never destroyed: a reader still running while the process exits may switch late.
+    static const SatelliteTable* const kEmpty = new SatelliteTable;
+    TableLock lock(t.satelliteLock);
+    *sat = *kEmpty;
+    sat->m_bAllTalkers = t.allTalkers;
 }
 
-SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
-                                                 const NmeaTargets& targets) {
+// The decoders on a sentence that is decoded as it stands, without a gate: only one whose
+// identifier names a decoder is split.
+Refresh DecodeSentence(const NmeaTargets& targets, std::string_view sentence) {
     const std::string_view id = IdentifierOf(sentence);
     const std::string_view type = SentenceId::Type(id, targets.allTalkers);
     if (!type.empty()) {
@@ -276,10 +298,39 @@ SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
     return DecodeReceiverText(targets, id);
 }
 
-SentenceDecoder::TextsOnly SentenceDecoder::WritesTextsOnly(std::string_view sentence,
-                                                            const NmeaTargets& targets) {
-    if (targets.allTalkers)
-        return TextsOnly::No;
-    const std::string_view type = SentenceId::Type(IdentifierOf(sentence), false);
-    return type == "GGA" ? TextsOnly::Position : type == "RMC" ? TextsOnly::Time : TextsOnly::No;
+// An admitted sentence, split already for the gate.
+Refresh DecodeFields(const NmeaTargets& targets, const Fields& fields) {
+    const std::string_view id = fields.Field(0);
+    const std::string_view type = SentenceId::Type(id, targets.allTalkers);
+    if (!type.empty()) {
+        for (const Decoder& d : kDecoders) {
+            if (type == d.type)
+                return d.decode(targets, fields);
+        }
+    }
+    return DecodeReceiverText(targets, id);
+}
+
+} // namespace
+
+SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const NmeaTargets& targets) {
+    if (!sentence)
+        return Refresh::None;
+    return Decode(std::string_view(sentence), targets);
+}
+
+SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
+                                                 const NmeaTargets& targets) {
+    SentenceGate* gate = targets.gate;
+    if (!gate)
+        return DecodeSentence(targets, sentence);
+    if (!gate->Admit(sentence))
+        return Refresh::None;
+    // The talker choice hears of every admitted sentence, so the gate splits each one.
+    const Fields fields(sentence.data(), sentence.size());
+    gate->Observe(fields);
+    NmeaTargets chosen = targets;
+    chosen.allTalkers = gate->AnyTalker();
+    FollowLayout(chosen);
+    return DecodeFields(chosen, fields);
 }

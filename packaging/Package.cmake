@@ -19,7 +19,9 @@ receiver's restarts and development data, and measures the time to first fix,
 once or repeatedly with a log of every start.
 
 The package also holds fixora-receiver, a simulated receiver on a
-pseudo-terminal, and fixora-decode, which decodes a recorded capture as JSON.")
+pseudo-terminal; fixora-decode, which decodes a recorded capture as JSON; and
+fixora-ttff, which runs unattended start-test campaigns (restart, time to
+first fix, statistics, CSV, JSON and SVG reports).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # fixora_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

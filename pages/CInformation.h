@@ -13,6 +13,13 @@ public:
     const AFX_MSGMAP* GetMessageMap() const override;
     static const AFX_MSGMAP* GetThisMessageMap();
 
-    // Copies the twelve texts into their controls, 1007 to 1018 in order.
+    // Copies the twelve texts into their controls, 1007 to 1018 in order; a control that
+    // already shows its text is left alone, and when all do the UI thread is not asked at all.
     void UpdateFields();
+
+private:
+    static constexpr int kFields = 12;
+    // What the controls of m_shownWindow were last given; reader thread only, as the texts.
+    CString m_shown[kFields];
+    HWND m_shownWindow = nullptr;
 };

@@ -299,28 +299,27 @@ void CSatellite::DrawAllTalkers(CDC& dc) {
     // widest label fits: labels shrunk one by one would come out in uneven sizes.
     const int markerWidth = 2 * (m_nRadius / kMarkerFraction);
     const int barWidth = m_nScale * (kBarRight - kBarLeft);
-    int markerFont = 0;
-    for (const Shown& sat : m_inView) {
-        const int fits = FittingSize(dc, Label(sat.satellite->key), markerWidth);
-        markerFont = markerFont == 0 ? fits : std::min(markerFont, fits);
-    }
+    std::vector<CString> markerLabels;
+    markerLabels.reserve(m_inView.size());
+    for (const Shown& sat : m_inView)
+        markerLabels.push_back(Label(sat.satellite->key));
+    const int markerFont = CommonSize(dc, m_markerFit, std::move(markerLabels), markerWidth);
     std::vector<CString> barLabels;
-    int barFont = 0;
-    for (size_t i = 0; i < m_bars.size() && i < static_cast<size_t>(kSlots); ++i) {
+    for (size_t i = 0; i < m_bars.size() && i < static_cast<size_t>(kSlots); ++i)
         barLabels.push_back(Label(m_bars[i].satellite->key));
-        const int fits = FittingSize(dc, barLabels.back(), barWidth);
-        barFont = barFont == 0 ? fits : std::min(barFont, fits);
-    }
-    for (const Shown& sat : m_inView) {
+    const int barFont = CommonSize(dc, m_barFit, std::move(barLabels), barWidth);
+    const std::vector<CString>& shownBarLabels = m_barFit.labels;
+    for (size_t i = 0; i < m_inView.size(); ++i) {
+        const Shown& sat = m_inView[i];
         DrawMarker(dc, SkyPoint(sat.satellite->elevation, sat.satellite->azimuth), sat.used,
-                   Label(sat.satellite->key), markerFont);
+                   m_markerFit.labels[i], markerFont);
     }
     for (int i = 0; i < kSlots; ++i) {
-        if (static_cast<size_t>(i) < barLabels.size()) {
+        if (static_cast<size_t>(i) < shownBarLabels.size()) {
             const Shown& sat = m_bars[static_cast<size_t>(i)];
             DrawBar(dc, i,
-                    Bar{&barLabels[static_cast<size_t>(i)], &sat.satellite->snr, sat.used, true,
-                        barFont});
+                    Bar{&shownBarLabels[static_cast<size_t>(i)], &sat.satellite->snr, sat.used,
+                        true, barFont});
         } else {
             DrawBar(dc, i, Bar{nullptr, nullptr, false, true});
         }
@@ -335,5 +334,23 @@ int CSatellite::FittingSize(CDC& dc, const CString& text, int width) {
     while (pixels > kSmallestFont && dc.GetTextWidth(text, text.GetLength()) > width)
         dc.SetFontPixelSize(--pixels);
     dc.SetFontPixelSize(previous);
+    return pixels;
+}
+
+int CSatellite::CommonSize(CDC& dc, FittedLabels& fit, std::vector<CString>&& labels, int width) {
+    const int previous = dc.SetFontPixelSize(0);
+    const int basePixels = dc.GetFontPixelSize();
+    dc.SetFontPixelSize(previous);
+    if (width == fit.width && basePixels == fit.basePixels && labels == fit.labels)
+        return fit.pixels;
+    int pixels = 0;
+    for (const CString& label : labels) {
+        const int fits = FittingSize(dc, label, width);
+        pixels = pixels == 0 ? fits : std::min(pixels, fits);
+    }
+    fit.labels = std::move(labels);
+    fit.width = width;
+    fit.basePixels = basePixels;
+    fit.pixels = pixels;
     return pixels;
 }

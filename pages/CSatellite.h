@@ -15,7 +15,8 @@
 class CSatellite : public CPropertyPage, public SatelliteTable {
     DECLARE_DYNAMIC(CSatellite)
 public:
-    // The table's layout follows the talkers setting, read once here: no sentence pays for it.
+    // The table's layout starts from the talkers setting; under "auto" the parser changes it
+    // when the receiver's talkers are known (and then fills it afresh).
     CSatellite();
     ~CSatellite() override;
     const AFX_MSGMAP* GetMessageMap() const override;
@@ -60,13 +61,22 @@ private:
     void DrawBar(CDC& dc, int i, const Bar& bar);
     // The any-talker layout: every satellite in view on the plot, the twelve chosen as bars.
     void DrawAllTalkers(CDC& dc);
-    // Selects the largest font, up to the default, in which text fits width; returns the
-    // previous font size for CDC::SetFontPixelSize.
     // The largest font size, from the page's down, at which text fits width pixels.
     static int FittingSize(CDC& dc, const CString& text, int width);
+    // The one size at which every label fits width: worked out again only when the labels,
+    // the width or the page's font change, not on every paint.
+    struct FittedLabels {
+        std::vector<CString> labels;
+        int width = -1;
+        int basePixels = -1;
+        int pixels = 0;
+    };
+    static int CommonSize(CDC& dc, FittedLabels& fit, std::vector<CString>&& labels, int width);
 
     SatelliteTable m_paint;
     bool m_bPainting = false;
     std::vector<Shown> m_inView;
     std::vector<Shown> m_bars;
+    FittedLabels m_markerFit;
+    FittedLabels m_barFit;
 };

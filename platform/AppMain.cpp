@@ -55,10 +55,15 @@ int RunCommandLine(const FixoraOptions& options) {
     case FixoraOptions::Action::Version:
         std::puts(FixoraOptions::Version().c_str());
         break;
-    case FixoraOptions::Action::ListPorts:
-        for (const SerialDeviceList::Device& device : SerialDeviceList::FromEnvironment().Scan())
+    case FixoraOptions::Action::ListPorts: {
+        const auto devices = SerialDeviceList::FromEnvironment().Scan();
+        for (const SerialDeviceList::Device& device : devices)
             std::puts(device.Describe().c_str());
+        // An empty list is no error, but an empty output would leave the user guessing.
+        if (devices.empty())
+            std::fputs("fixora: no serial devices found\n", stderr);
         break;
+    }
     case FixoraOptions::Action::Run:
         return -1;
     }

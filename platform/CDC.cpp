@@ -99,11 +99,13 @@ QStringList LayOut(const QString& text, UINT format, int width, const Advance& a
 // The device context's one font, with what laying out text in it needs.
 struct CDC::Font {
     explicit Font(const QFont& f, QPaintDevice* device)
-        : font(f), key(f.key()), metrics(f, device) {}
-    explicit Font(const QFont& f) : font(f), key(f.key()), metrics(f) {}
+        : font(f), key(f.key()), metrics(f, device), runs(&TextRunCache::TableFor(key)) {}
+    explicit Font(const QFont& f)
+        : font(f), key(f.key()), metrics(f), runs(&TextRunCache::TableFor(key)) {}
     QFont font;
     QString key;
     QFontMetrics metrics;
+    TextRunCache::Table* runs; // this font's laid-out lines, found once for the device context
 };
 
 CDC::CDC()
@@ -191,7 +193,7 @@ int CDC::GetTextWidth(LPCTSTR text, int count) {
     if (count == -1)
         count = static_cast<int>(std::wcslen(text));
     const Font& font = CurrentFont();
-    return TextRunCache::Get(font.key, font.font, font.metrics,
+    return TextRunCache::Get(*font.runs, font.font, font.metrics,
                              QString::fromWCharArray(text, count))
         .width;
 }
@@ -325,7 +327,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     const Font& font = CurrentFont();
     const QFontMetrics& fm = font.metrics;
     auto run = [&](const QString& line) {
-        return TextRunCache::Get(font.key, font.font, fm, line);
+        return TextRunCache::Get(*font.runs, font.font, fm, line);
     };
     auto advance = [&](const QString& line) { return run(line).width; };
 
@@ -379,10 +381,12 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     }
     const QColor background = ToQColor(m_bkColor);
     m_painter->setPen(ToQColor(m_textColor));
-    // A run is drawn in the painter's font: a sized one is set for its text only.
+    // A run is drawn in the painter's font: a sized one is set for its text only, and the
+    // painter's own font put back after it (cheaper than saving the whole painter state).
     const bool sized = &font != m_font.get();
+    QFont painterFont;
     if (sized) {
-        m_painter->save();
+        painterFont = m_painter->font();
         m_painter->setFont(font.font);
     }
     for (const Placed& p : placed) {
@@ -393,7 +397,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
         m_painter->drawStaticText(QPoint(p.x, p.y), p.run.text);
     }
     if (sized)
-        m_painter->restore();
+        m_painter->setFont(painterFont);
     if (clip)
         m_painter->restore();
     return result;

@@ -3,6 +3,7 @@
 #include "CDC.h"
 #include "CDataExchange.h"
 #include "NativeWindow.h"
+#include "PendingPaints.h"
 #include "UiThread.h"
 
 #include <QPainter>
@@ -161,18 +162,14 @@ BOOL CWnd::InvalidateRect(const RECT* rect, BOOL) {
     HWND target = m_hWnd.load();
     if (!target)
         return FALSE;
-    QRect r;
-    if (rect)
-        r = QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    // The work names the window, not this object: the object may be deleted before it runs.
-    UiThread::Post([target, r] {
-        if (NativeWindow* h = target; NativeWindow::IsAlive(h) && h->Widget()) {
-            if (r.isNull())
-                h->Widget()->update();
-            else
-                h->Widget()->update(r);
-        }
-    });
+    // The area gathers until the window's next paint, which comes at most once a display
+    // frame; the window is named by its handle, since this object may go before the paint.
+    if (rect) {
+        const QRect r(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        PendingPaints::Invalidate(target, &r);
+    } else {
+        PendingPaints::Invalidate(target, nullptr);
+    }
     return TRUE;
 }
 

@@ -57,7 +57,8 @@ public:
     BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const;
     void UpdateWindow();
-    // Queues a repaint and returns at once, from any thread.
+    // Queues a repaint and returns at once, from any thread. Invalidations gather into one
+    // area that is painted at most once a display frame.
     BOOL InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void Invalidate(BOOL erase = TRUE) { InvalidateRect(nullptr, erase); }
     void GetClientRect(RECT* rect) const;

@@ -3,12 +3,11 @@
 #include "FixoraConfig.h"
 
 namespace {
-constexpr int kLastListedPort = 14; // the Settings page lists COM0: to COM14:
 constexpr const char* kDefaultPort = "COM4:";
 } // namespace
 
 bool DefaultPortMap::NothingMapped(const FixoraConfig& config) {
-    for (int n = 0; n <= kLastListedPort; ++n) {
+    for (int n = 0; n <= FixoraConfig::kLastPort; ++n) {
         if (!config.PortDevice("COM" + std::to_string(n) + ":").empty())
             return false;
     }

@@ -1,5 +1,7 @@
 #include "FailureReason.h"
 
+#include "ProgramName.h"
+
 #include <cstdio>
 
 namespace {
@@ -9,7 +11,7 @@ thread_local std::string t_reason;
 } // namespace
 
 void FailureReason::Report(const std::string& reason) {
-    std::fprintf(stderr, "fixora: %s\n", reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName::Get(), reason.c_str());
     t_reason = reason;
 }
 

@@ -6,7 +6,7 @@
 
 class FailureReason {
 public:
-    // Prints "fixora: <reason>" on standard error and keeps the reason for this thread.
+    // Prints "<program>: <reason>" on standard error and keeps the reason for this thread.
     static void Report(const std::string& reason);
     // The reason kept since the last Take on this thread, or empty; forgets it.
     static std::string Take();

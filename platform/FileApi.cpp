@@ -5,6 +5,7 @@
 #include "FileObject.h"
 #include "FixoraConfig.h"
 #include "HandleTable.h"
+#include "ProgramName.h"
 #include "SerialPort.h"
 
 #include <cerrno>
@@ -122,16 +123,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void*, DWORD creatio
             FailureReason::Report(utf8 + ": only plain file names are allowed there");
             return Failed(ERROR_ACCESS_DENIED);
         }
-        // The desktop's own folder may not exist on a fresh account; one the user named in the
-        // settings is never made behind their back.
-        auto& config = FixoraConfig::Instance();
-        if (config.DocumentsFolderIsDefault()) {
-            std::string folder = config.DocumentsFolder();
-            if (int error = MakeFolders(folder); error != 0) {
-                std::fprintf(stderr, "fixora: cannot create the documents folder %s: %s\n",
-                             folder.c_str(), std::strerror(error));
-                return Failed(KernelObject::OpenError(error));
-            }
+        // The desktop's own folder may not exist on a fresh account, and a folder named in the
+        // settings (a lab's "~/gps-logs") may not exist yet either: both are made on first use,
+        // so the first log does not fail for want of a folder.
+        const std::string folder = FixoraConfig::Instance().DocumentsFolder();
+        if (int error = MakeFolders(folder); error != 0) {
+            std::fprintf(stderr, "%s: cannot create the documents folder %s: %s\n",
+                         ProgramName::Get(), folder.c_str(), std::strerror(error));
+            return Failed(KernelObject::OpenError(error));
         }
         return OpenFile(path, access, share, creation, true);
     }

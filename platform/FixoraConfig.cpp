@@ -1,5 +1,8 @@
 #include "FixoraConfig.h"
 
+#include "ProgramName.h"
+#include "nmea/TalkerChoice.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -117,14 +120,16 @@ std::optional<DWORD> ParseNumber(const std::string& text) {
 }
 
 void Warn(const std::string& where, const std::string& what, const char* outcome = "ignored") {
-    std::fprintf(stderr, "fixora: %s: %s; %s\n", where.c_str(), what.c_str(), outcome);
+    std::fprintf(stderr, "%s: %s: %s; %s\n", ProgramName::Get(), where.c_str(), what.c_str(),
+                 outcome);
 }
 
 struct Settings {
     std::map<std::string, std::string> ports;
     std::string documents; // empty: the default folder
     std::map<std::string, DWORD> registry;
-    std::string talkers = "GP";
+    std::string talkers = "auto";
+    std::string checksums = "verify";
     std::string protocol = "psrf";
     // Where a relative documents folder starts: the settings file's folder for the file, the
     // current folder for the environment.
@@ -137,7 +142,7 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
     if (section == "ports") {
         std::string port = FixoraConfig::PortKey(key);
         if (port.empty())
-            return "\"" + key + "\" is not a port name such as COM4";
+            return "\"" + key + "\" is not a port name (" + FixoraConfig::PortNames() + ")";
         std::string device = ExpandHome(value);
         if (device.empty())
             settings.ports.erase(port);
@@ -163,11 +168,19 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
             return "\"" + value + "\" is not a number";
         settings.registry[path] = *number;
     } else if (section == "nmea") {
-        if (Lower(key) != "talkers")
-            return "unknown key \"" + key + "\" (known: talkers)";
+        const std::string name = Lower(key);
+        if (name == "checksums") {
+            std::string checksums = FixoraConfig::ChecksumsValue(value);
+            if (checksums.empty())
+                return "\"" + value + "\" is not a checksum rule (verify or ignore)";
+            settings.checksums = checksums;
+            return "";
+        }
+        if (name != "talkers")
+            return "unknown key \"" + key + "\" (known: talkers, checksums)";
         std::string talkers = FixoraConfig::TalkersValue(value);
         if (talkers.empty())
-            return "\"" + value + "\" is not a talker choice (GP or any)";
+            return "\"" + value + "\" is not a talker choice (GP, any or auto)";
         settings.talkers = talkers;
     } else if (section == "receiver") {
         if (Lower(key) != "protocol")
@@ -342,6 +355,11 @@ void ReadEnvironment(Settings& settings) {
         if (!problem.empty())
             Warn("FIXORA_NMEA_TALKERS", problem);
     }
+    if (const char* checksums = std::getenv("FIXORA_NMEA_CHECKSUMS")) {
+        std::string problem = Apply(settings, "nmea", "checksums", Trim(checksums));
+        if (!problem.empty())
+            Warn("FIXORA_NMEA_CHECKSUMS", problem);
+    }
     if (const char* protocol = std::getenv("FIXORA_RECEIVER_PROTOCOL")) {
         std::string problem = Apply(settings, "receiver", "protocol", Trim(protocol));
         if (!problem.empty())
@@ -378,6 +396,7 @@ void FixoraConfig::Load() {
     m_documentsIsDefault = isDefault;
     m_registry = std::move(settings.registry);
     m_talkers = settings.talkers;
+    m_checksums = settings.checksums;
     m_protocol = settings.protocol;
 }
 
@@ -397,7 +416,14 @@ std::string FixoraConfig::PortKey(const std::string& name) {
     for (char c : digits)
         if (!std::isdigit(static_cast<unsigned char>(c)))
             return "";
-    return "COM" + std::to_string(std::stoul(digits)) + ":";
+    const unsigned long number = std::stoul(digits);
+    if (number > static_cast<unsigned long>(kLastPort))
+        return "";
+    return "COM" + std::to_string(number) + ":";
+}
+
+std::string FixoraConfig::PortNames() {
+    return "COM0: to COM" + std::to_string(kLastPort) + ":";
 }
 
 std::string FixoraConfig::PortDevice(const std::string& portName) const {
@@ -460,12 +486,13 @@ void FixoraConfig::SetRegistryValue(const std::string& path, std::optional<DWORD
 }
 
 std::string FixoraConfig::TalkersValue(const std::string& text) {
+    const std::optional<Talkers> talkers = TalkerChoice::Parse(Trim(text));
+    return talkers ? TalkerChoice::Name(*talkers) : "";
+}
+
+std::string FixoraConfig::ChecksumsValue(const std::string& text) {
     std::string value = Lower(Trim(text));
-    if (value == "gp")
-        return "GP";
-    if (value == "any")
-        return "any";
-    return "";
+    return value == "verify" || value == "ignore" ? value : "";
 }
 
 std::string FixoraConfig::ProtocolValue(const std::string& text) {
@@ -482,6 +509,11 @@ std::string FixoraConfig::NmeaTalkers() const {
     return m_talkers;
 }
 
+std::string FixoraConfig::NmeaChecksums() const {
+    std::lock_guard lock(m_mutex);
+    return m_checksums;
+}
+
 std::string FixoraConfig::ReceiverProtocol() const {
     std::lock_guard lock(m_mutex);
     return m_protocol;
@@ -493,6 +525,15 @@ bool FixoraConfig::SetNmeaTalkers(const std::string& talkers) {
         return false;
     std::lock_guard lock(m_mutex);
     m_talkers = value;
+    return true;
+}
+
+bool FixoraConfig::SetNmeaChecksums(const std::string& checksums) {
+    std::string value = ChecksumsValue(checksums);
+    if (value.empty())
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_checksums = value;
     return true;
 }
 

@@ -21,8 +21,14 @@ public:
     bool DocumentsFolderIsDefault() const;
     // A registry value such as "HKLM\Drivers\Display\GPE\LogicalPixelsX".
     std::optional<DWORD> RegistryValue(const std::string& path) const;
-    // "[nmea] talkers": "GP" (the default: only $GP sentences are decoded) or "any".
+    // "[nmea] talkers": "auto" (the default: GP while the receiver sends GP GGA or RMC, every
+    // talker once they come only from others), "GP" (only $GP sentences) or "any".
     std::string NmeaTalkers() const;
+    // "[nmea] checksums": "verify" (the default: a sentence with a wrong checksum is shown
+    // and logged but not decoded, nor a position that cannot be true believed) or "ignore"
+    // (everything decoded as it stands).
+    std::string NmeaChecksums() const;
+    bool VerifiesChecksums() const { return NmeaChecksums() == "verify"; }
     // "[receiver] protocol": "psrf" (the default), "pmtk", "ubx", "pair" or "auto".
     std::string ReceiverProtocol() const;
     // The settings file read (or looked for, when there is none).
@@ -35,15 +41,23 @@ public:
     void SetRegistryValue(const std::string& path, std::optional<DWORD> value);
     // False, and nothing changed, for a value that is not one of the choices above.
     bool SetNmeaTalkers(const std::string& talkers);
+    bool SetNmeaChecksums(const std::string& checksums);
     bool SetReceiverProtocol(const std::string& protocol);
     // Reads the file and the environment again, dropping values set at run time.
     void Reload();
 
-    // "COM4", "com4:" and "COM04:" all name the port "COM4:"; empty for other names.
+    // The ports there are: the Settings page lists COM0: to COM14:, so no other name can be
+    // chosen, mapped or opened.
+    static constexpr int kLastPort = 14;
+    // "COM4", "com4:" and "COM04:" all name the port "COM4:"; empty for other names, COM15:
+    // and above among them.
     static std::string PortKey(const std::string& name);
+    // "COM0: to COM14:", for a message that says which names there are.
+    static std::string PortNames();
     // The choice a text names, in its canonical spelling ("gp" gives "GP", "UBX" gives
     // "ubx"); empty when it names none.
     static std::string TalkersValue(const std::string& text);
+    static std::string ChecksumsValue(const std::string& text);
     static std::string ProtocolValue(const std::string& text);
 
 private:
@@ -56,6 +70,7 @@ private:
     std::string m_documents;
     bool m_documentsIsDefault = true;
     std::map<std::string, DWORD> m_registry; // keys in RegistryKey form
-    std::string m_talkers = "GP";
+    std::string m_talkers = "auto";
+    std::string m_checksums = "verify";
     std::string m_protocol = "psrf";
 };

@@ -3,8 +3,12 @@
 #include "BaudPreselection.h"
 #include "FixoraConfig.h"
 
+#include "tools/OptionTable.h"
+
 #include <array>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #ifndef FIXORA_VERSION
 #error "FIXORA_VERSION comes from the About page's text, through CMake"
@@ -12,16 +16,42 @@
 
 namespace {
 
-constexpr std::array kBaudRates = {4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array<std::string_view, 6> kBaudRates = {"4800",  "9600",  "19200",
+                                                        "38400", "57600", "115200"};
+constexpr std::string_view kScales[] = {"1", "2"};
 constexpr const char* kLogicalPixels = "HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX";
 constexpr const char* kPortOfOption = "COM4:"; // the Settings page's default selection
 
-// The whole text as a decimal number, or -1.
-int Number(const std::string& text) {
-    if (text.empty() || text.size() > 7 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::stoi(text);
+// Each option once, for the parser and the help alike.
+const OptionTable& Table() {
+    static const OptionTable table({
+        OptionTable::Heading("Options:"),
+        {"port", "DEVICE",
+         "map COM4: (the Settings page's default port) to DEVICE for this\n"
+         "run, overriding the settings file and FIXORA_PORT_COM4"},
+        {"baud", "BAUD",
+         "preselect BAUD in the Baudrate list: 4800, 9600, 19200, 38400,\n"
+         "57600 (the default) or 115200"},
+        {"scale", "1|2",
+         "draw at normal (1) or double (2) size; by default the size\n"
+         "follows the screen's DPI (2 from about 144 DPI up)"},
+        {"talkers", "auto|GP|any",
+         "which talkers' sentences are decoded: auto (the default) takes\n"
+         "GP's while the receiver sends $GPGGA or $GPRMC and every talker's\n"
+         "once GGA and RMC come only from others (GN, GL, GA, GB, ...);\n"
+         "GP only $GP sentences; any every talker's"},
+        {"checksums", "verify|ignore",
+         "verify (the default): a sentence whose checksum is wrong is shown\n"
+         "and logged but not decoded, and a position that cannot be true is\n"
+         "shown as none; ignore: every sentence decoded as it stands"},
+        {"receiver", "NAME",
+         "the receiver family the restart and development-data commands\n"
+         "are sent for: psrf (the default), pmtk, ubx, pair or auto"},
+        {"list-ports", "", "list the serial devices present, one a line, and exit"},
+        {"version", "", "print the version and exit"},
+        {"help", "", "print this text and exit", 'h'},
+    });
+    return table;
 }
 
 } // namespace
@@ -32,35 +62,24 @@ Opens Fixora, a diagnostic tool for a GPS receiver on a serial port: its raw NME
 output, the decoded position, time and satellites, navigation restarts and start
 tests. The port is chosen and opened on the Settings page.
 
-Options:
-  --port DEVICE      map COM4: (the Settings page's default port) to DEVICE for this
-                     run, overriding the settings file and FIXORA_PORT_COM4
-  --baud BAUD        preselect BAUD in the Baudrate list: 4800, 9600, 19200, 38400,
-                     57600 (the default) or 115200
-  --scale 1|2        draw at normal (1) or double (2) size; by default the size
-                     follows the screen's DPI (2 from about 144 DPI up)
-  --talkers GP|any   decode only $GP sentences (the default) or every talker's
-  --receiver NAME    the receiver family the restart and development-data commands
-                     are sent for: psrf (the default), pmtk, ubx, pair or auto
-  --list-ports       list the serial devices present, one a line, and exit
-  --version          print the version and exit
-  --help, -h         print this text and exit
-
+)" + Table().HelpText() +
+           R"(
 When no port is mapped at all (no [ports] section, no FIXORA_PORT_COMn, no --port)
 and exactly one USB serial device is present, COM4: is mapped to it.
 
 Files:
   $FIXORA_CONFIG, else $XDG_CONFIG_HOME/fixora/fixora.conf,
   else ~/.config/fixora/fixora.conf
-                     the settings file: sections [ports], [files], [registry],
-                     [nmea] and [receiver]; a missing file is fine
+                    the settings file: sections [ports], [files], [registry],
+                    [nmea] and [receiver]; a missing file is fine
 
 Environment (each overrides its setting in the file):
   FIXORA_CONFIG             the settings file's path
   FIXORA_PORT_COMn          the device of COMn: (COM0 to COM14); empty: unmapped
   FIXORA_DOCUMENTS          the folder of the output and start-test logs
   FIXORA_LOGICAL_PIXELS_X   96 or 192, as --scale 1 or 2
-  FIXORA_NMEA_TALKERS       GP or any, as --talkers
+  FIXORA_NMEA_TALKERS       auto, GP or any, as --talkers
+  FIXORA_NMEA_CHECKSUMS     verify or ignore, as --checksums
   FIXORA_RECEIVER_PROTOCOL  as --receiver
 
 Exit status: 0 when the window is closed (or after --list-ports, --version, --help),
@@ -75,96 +94,64 @@ std::string FixoraOptions::Version() {
 
 int FixoraOptions::BaudListIndex(int baud) {
     for (size_t i = 0; i < kBaudRates.size(); ++i) {
-        if (kBaudRates[i] == baud)
+        if (kBaudRates[i] == std::to_string(baud))
             return static_cast<int>(i);
     }
     return -1;
 }
 
 bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool inlineValue = false;
-        if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-            inlineValue = true;
-        }
-        auto take = [&] {
-            if (inlineValue)
-                return true;
-            if (i + 1 >= argc) {
-                error = "option " + arg + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-            return true;
-        };
-        auto bad = [&](const std::string& expected) {
-            error = "bad value '";
-            error += value;
-            error += "' for ";
-            error += arg;
-            error += ": expected ";
-            error += expected;
-            return false;
-        };
-        auto flag = [&](Action chosen) {
-            if (inlineValue) {
-                error = "option " + arg + " takes no value";
-                return false;
-            }
-            // --help wins over the others wherever it stands.
-            if (action != Action::Help)
-                action = chosen;
-            return true;
-        };
+    OptionTable::Values values;
+    if (!Table().Parse(std::vector<std::string>(argv + 1, argv + argc), values, error))
+        return false;
+    if (!values.Operands().empty()) {
+        error = "unexpected argument " + values.Operands().front();
+        return false;
+    }
+    // --help wins over the others wherever it stands; of the others, the last one given.
+    for (const OptionTable::Values::Given& given : values.InOrder()) {
+        if (given.name == "list-ports")
+            action = Action::ListPorts;
+        else if (given.name == "version")
+            action = Action::Version;
+    }
+    if (values.Has("help"))
+        action = Action::Help;
 
-        if (arg == "--help" || arg == "-h") {
-            if (!flag(Action::Help))
-                return false;
-        } else if (arg == "--version") {
-            if (!flag(Action::Version))
-                return false;
-        } else if (arg == "--list-ports") {
-            if (!flag(Action::ListPorts))
-                return false;
-        } else if (arg == "--port") {
-            if (!take())
-                return false;
-            if (value.empty())
-                return bad("a device such as /dev/ttyUSB0");
-            std::error_code ec;
-            const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
-            port = ec ? value : absolute.lexically_normal().string();
-        } else if (arg == "--baud") {
-            if (!take())
-                return false;
-            baud = Number(value);
-            if (BaudListIndex(baud) < 0)
-                return bad("4800, 9600, 19200, 38400, 57600 or 115200");
-        } else if (arg == "--scale") {
-            if (!take())
-                return false;
-            scale = Number(value);
-            if (scale != 1 && scale != 2)
-                return bad("1 or 2");
-        } else if (arg == "--talkers") {
-            if (!take())
-                return false;
-            talkers = FixoraConfig::TalkersValue(value);
-            if (talkers.empty())
-                return bad("GP or any");
-        } else if (arg == "--receiver") {
-            if (!take())
-                return false;
-            receiver = FixoraConfig::ProtocolValue(value);
-            if (receiver.empty())
-                return bad("psrf, pmtk, ubx, pair or auto");
-        } else {
-            error = arg.starts_with("-") ? "unknown option " + arg
-                                         : "unexpected argument '" + arg + "'";
+    // Every value given is checked, not only the last one, which is the one that counts.
+    for (const std::string& device : values.All("port")) {
+        if (device.empty()) {
+            error = OptionTable::Refusal("port", "a device such as /dev/ttyUSB0", device);
+            return false;
+        }
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(device, ec);
+        port = ec ? device : absolute.lexically_normal().string();
+    }
+    const auto speed = values.Choice("baud", "", kBaudRates, error);
+    const auto size = speed ? values.Choice("scale", "", kScales, error) : std::nullopt;
+    if (!size)
+        return false;
+    baud = speed->empty() ? 0 : std::stoi(*speed);
+    scale = size->empty() ? 0 : std::stoi(*size);
+    for (const std::string& value : values.All("talkers")) {
+        talkers = FixoraConfig::TalkersValue(value);
+        if (talkers.empty()) {
+            error = OptionTable::Refusal("talkers", "auto, GP or any", value);
+            return false;
+        }
+    }
+    for (const std::string& value : values.All("checksums")) {
+        checksums = FixoraConfig::ChecksumsValue(value);
+        if (checksums.empty()) {
+            error = OptionTable::Refusal("checksums", "verify or ignore", value);
+            return false;
+        }
+    }
+    for (const std::string& value : values.All("receiver")) {
+        receiver = FixoraConfig::ProtocolValue(value);
+        if (receiver.empty()) {
+            error = OptionTable::Refusal("receiver", "psrf, pmtk, ubx, pair or auto", value);
             return false;
         }
     }
@@ -181,6 +168,8 @@ void FixoraOptions::Apply() const {
         config.SetRegistryValue(kLogicalPixels, scale == 2 ? 192 : 96);
     if (!talkers.empty())
         config.SetNmeaTalkers(talkers);
+    if (!checksums.empty())
+        config.SetNmeaChecksums(checksums);
     if (!receiver.empty())
         config.SetReceiverProtocol(receiver);
 }

@@ -19,9 +19,10 @@ public:
     static int BaudListIndex(int baud);
 
     Action action = Action::Run;
-    std::string port;     // absolute device path; empty: the settings decide
-    int baud = 0;         // 0: the list's default
-    int scale = 0;        // 1 or 2; 0: from the settings, else the screen
-    std::string talkers;  // canonical "GP" or "any"; empty: the settings decide
-    std::string receiver; // canonical family name; empty: the settings decide
+    std::string port;      // absolute device path; empty: the settings decide
+    int baud = 0;          // 0: the list's default
+    int scale = 0;         // 1 or 2; 0: from the settings, else the screen
+    std::string talkers;   // canonical "auto", "GP" or "any"; empty: the settings decide
+    std::string checksums; // "verify" or "ignore"; empty: the settings decide
+    std::string receiver;  // canonical family name; empty: the settings decide
 };

@@ -1,5 +1,6 @@
 #include "NativeEdit.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -35,6 +36,14 @@ NativeEdit::NativeEdit(QPlainTextEdit* edit, int id) : NativeWindow(edit, id), m
     // The program edits the text through its own messages; an undo history would only grow
     // with every console line.
     m_edit->setUndoRedoEnabled(false);
+    m_edit->installEventFilter(this);
+}
+
+bool NativeEdit::eventFilter(QObject* watched, QEvent* event) {
+    // Before the first paint of the shown widget, so that it never shows an old text.
+    if (watched == m_edit && event->type() == QEvent::Show && m_syncHeld)
+        SyncWidget();
+    return NativeWindow::eventFilter(watched, event);
 }
 
 int NativeEdit::WrapWidth() const {
@@ -160,6 +169,11 @@ void NativeEdit::SetText(const CString& text) {
 }
 
 void NativeEdit::ScheduleSync() {
+    // Laying out text nobody sees costs as much as laying out text on screen.
+    if (!m_edit->isVisible()) {
+        m_syncHeld = true;
+        return;
+    }
     if (m_syncPending)
         return;
     m_syncPending = true;
@@ -207,6 +221,7 @@ bool NativeEdit::ApplyAsEdits(const QString& shown) {
 
 void NativeEdit::SyncWidget() {
     m_syncPending = false;
+    m_syncHeld = false;
     QString shown = ToDisplay(m_text.Str());
     if (shown != m_shown || m_edit->document()->revision() != m_shownRevision) {
         if (!ApplyAsEdits(shown))

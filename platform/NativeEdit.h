@@ -2,7 +2,9 @@
 // Multi-line edit control. The text is kept as the program sees it (lines ended by "\r\n",
 // character indexes counting both bytes) and shown in a QPlainTextEdit; display lines are the
 // wrapped pieces of each line at the control's width. The widget is brought up to date once
-// per turn of the message loop, so a batch of edits costs one repaint.
+// per turn of the message loop, so a batch of edits costs one repaint, and not at all while it
+// is hidden (a console on a page behind another): it catches up when it is shown, or when its
+// widget's text is asked for (SyncWidget), and the program's view of the text never waits.
 #include "NativeWindow.h"
 
 #include <QString>
@@ -25,6 +27,9 @@ public:
     // Brings the widget in line with the text now (the layer does this by itself later).
     void SyncWidget();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ScheduleSync();
     bool ApplyAsEdits(const QString& shown);
@@ -41,6 +46,7 @@ private:
     QString m_shown;
     int m_shownRevision = -1;
     bool m_syncPending = false;
+    bool m_syncHeld = false; // changes wait for the widget to be shown
     bool m_scrollToCaret = false;
     mutable int m_cacheWidth = -1;
     mutable std::unordered_map<std::wstring, std::vector<int>> m_wrapCache;

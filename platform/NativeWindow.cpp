@@ -1,5 +1,8 @@
 #include "NativeWindow.h"
 
+#include "PendingPaints.h"
+
+#include <QScreen>
 #include <QTimer>
 
 #include <unordered_set>
@@ -23,6 +26,7 @@ NativeWindow::NativeWindow(QWidget* widget, int id) : QObject(widget), m_widget(
 
 NativeWindow::~NativeWindow() {
     Live().erase(this);
+    PendingPaints::Forget(this);
     if (m_owner)
         m_owner->m_hWnd.store(nullptr);
     if (m_wrapper)
@@ -131,4 +135,39 @@ bool NativeWindow::KillTimer(UINT_PTR id) {
     it->second->deleteLater();
     m_timers.erase(it);
     return true;
+}
+
+void NativeWindow::SchedulePaint() {
+    if (m_paintTimer && m_paintTimer->isActive())
+        return; // the frame's paint is already due
+    if (m_widget) {
+        const QScreen* screen = m_widget->screen();
+        m_paintPacer.SetFrame(UpdatePacer::FrameAt(screen ? screen->refreshRate() : 0));
+    }
+    const int wait = m_paintPacer.WaitBeforeUpdate();
+    if (wait == 0) {
+        PaintPending();
+        return;
+    }
+    if (!m_paintTimer) {
+        m_paintTimer = new QTimer(this);
+        m_paintTimer->setSingleShot(true);
+        m_paintTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_paintTimer, &QTimer::timeout, this, [this] { PaintPending(); });
+    }
+    m_paintTimer->start(wait);
+}
+
+// Hands the whole area to Qt as one update: Qt paints it once, on its next turn, and reads
+// the page's state then, so the paint shows the newest state, however many invalidations
+// the area gathered.
+void NativeWindow::PaintPending() {
+    const PendingPaints::Area area = PendingPaints::Take(this);
+    m_paintPacer.Updated();
+    if (!m_widget || area.Empty())
+        return;
+    if (area.whole)
+        m_widget->update();
+    else
+        m_widget->update(area.region);
 }

@@ -3,6 +3,7 @@
 // its timers and the default processing of messages. Lives as a child of its widget and dies
 // with it; UI thread only.
 #include "CWnd.h"
+#include "UpdatePacer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,15 +46,23 @@ public:
     void SetTimer(UINT_PTR id, UINT elapse);
     bool KillTimer(UINT_PTR id);
 
+    // Paints what PendingPaints holds for this window, now or when a display frame has passed
+    // since the last such paint (UI thread).
+    void SchedulePaint();
+
     // The painter of the paint in progress on this window, if any.
     QPainter* ActivePainter() const { return m_painter; }
     void SetActivePainter(QPainter* p) { m_painter = p; }
 
 private:
+    void PaintPending();
+
     QPointer<QWidget> m_widget;
     int m_id;
     CWnd* m_owner = nullptr;
     std::unique_ptr<CWnd> m_wrapper;
     std::map<UINT_PTR, QTimer*> m_timers;
     QPainter* m_painter = nullptr;
+    UpdatePacer m_paintPacer{UpdatePacer::kFrame};
+    QTimer* m_paintTimer = nullptr;
 };

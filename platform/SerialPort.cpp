@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include "CommApi.h"
+#include "DeviceOpeners.h"
 #include "FailureReason.h"
 #include "FileApi.h"
 #include "ThreadApi.h"
@@ -15,6 +16,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,12 +26,24 @@ namespace {
 constexpr short kHangUp = POLLHUP | POLLERR | POLLNVAL;
 
 void ReportOpenFailure(const std::string& port, const std::string& device, const char* why) {
-    FailureReason::Report("cannot open " + port + " (" + device + "): " + why);
+    // A port given by its device path is named once.
+    FailureReason::Report("cannot open " + (port == device ? port : port + " (" + device + ")") +
+                          ": " + why);
+}
+
+// Who else has the device open, for a refusal that would otherwise say only "busy".
+std::string InUse(const std::string& device) {
+    const auto openers = DeviceOpeners::Of(device);
+    return openers.empty() ? "in use by another program"
+                           : "in use by " + DeviceOpeners::Describe(openers);
 }
 
 // Serial devices belong to the dialout group on Debian; a user outside it is refused.
 void ReportOpenError(const std::string& port, const std::string& device, int error) {
     std::string why = std::strerror(error);
+    // A terminal another program marked exclusive (TIOCEXCL) refuses every user but root.
+    if (error == EBUSY)
+        why = InUse(device) + " (" + why + ")";
     if (error == EACCES)
         why += "; to use serial devices, join the dialout group: sudo usermod -aG dialout "
                "$USER, then log in again";
@@ -57,6 +72,15 @@ speed_t SpeedFor(DWORD baud) {
 } // namespace
 
 std::shared_ptr<SerialPort> SerialPort::Open(const std::string& port, const std::string& device) {
+    // The lock file comes before the open: opening a line can already disturb the program
+    // that has it (a modem line's DTR, a board that resets on it).
+    auto lock = std::make_unique<PortLock>();
+    std::string held;
+    if (!lock->Acquire(device, held)) {
+        ReportOpenFailure(port, device, held.c_str());
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return nullptr;
+    }
     // Non-blocking, so that the open itself never waits for carrier on a modem line.
     int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -72,10 +96,11 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& port, const std:
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    // root is exempt from TIOCEXCL, so the lock is what keeps a second Fixora off the line.
+    // root is exempt from TIOCEXCL, so the locks are what keep a second Fixora off the line;
+    // the flock also holds where no lock file could be written.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         close(fd);
-        ReportOpenFailure(port, device, "in use by another program");
+        ReportOpenFailure(port, device, InUse(device).c_str());
         SetLastError(ERROR_SHARING_VIOLATION);
         return nullptr;
     }
@@ -98,7 +123,26 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& port, const std:
         SetLastError(ERROR_GEN_FAILURE);
         return nullptr;
     }
-    return std::shared_ptr<SerialPort>(new SerialPort(fd));
+    return std::shared_ptr<SerialPort>(new SerialPort(fd, std::move(lock)));
+}
+
+bool SerialPort::IsSerialDevice(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // Pseudo-terminal slaves have majors 136 to 143 and no entry in /sys; every other
+    // terminal's entry belongs to the tty class.
+    const unsigned major = ::major(st.st_rdev), minor = ::minor(st.st_rdev);
+    if (major >= 136 && major <= 143)
+        return true;
+    char target[256];
+    const std::string subsystem =
+        "/sys/dev/char/" + std::to_string(major) + ":" + std::to_string(minor) + "/subsystem";
+    const ssize_t n = ::readlink(subsystem.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    const std::string link(target, static_cast<size_t>(n));
+    return link.size() >= 4 && link.compare(link.size() - 4, 4, "/tty") == 0;
 }
 
 SerialPort::~SerialPort() {
@@ -129,6 +173,7 @@ void SerialPort::Close() {
     }
     ioctl(m_fd, TIOCNXCL);
     flock(m_fd, LOCK_UN);
+    m_lock->Release();
 }
 
 DWORD SerialPort::Block(short events, Direction direction, int timeoutMs, short* revents) {

@@ -3,6 +3,7 @@
 // poll() on a non-blocking descriptor, so that a close or purge from another thread can wake
 // a blocked wait, read or write at once.
 #include "KernelObject.h"
+#include "PortLock.h"
 
 #include <memory>
 #include <mutex>
@@ -12,9 +13,14 @@
 class SerialPort : public KernelObject {
 public:
     // Opens device for port (the port name only labels the message on stderr). Null with the
-    // last error set when the device is missing, not a terminal, or open elsewhere.
+    // last error set when the device is missing, not a terminal, or open elsewhere: another
+    // program's lock file or flock refuses it (root as well), and the message names the
+    // holder.
     static std::shared_ptr<SerialPort> Open(const std::string& port, const std::string& device);
     ~SerialPort() override;
+    // Whether path is a terminal device (a serial adapter, a pseudo-terminal), told from its
+    // device number alone: opening a line to find out could already disturb it.
+    static bool IsSerialDevice(const std::string& path);
 
     // Blocks until at least one byte has arrived, then returns what is there (up to toRead).
     BOOL Read(void* buffer, DWORD toRead, DWORD* read) override;
@@ -46,7 +52,7 @@ private:
         DWORD abortError; // set by the waker, under m_mutex
     };
 
-    explicit SerialPort(int fd) : m_fd(fd) {}
+    SerialPort(int fd, std::unique_ptr<PortLock> lock) : m_fd(fd), m_lock(std::move(lock)) {}
     // Polls the descriptor for events until they come (0, revents set), the timeout runs out
     // (WAIT_TIMEOUT) or the call is woken (the error the waker chose).
     DWORD Block(short events, Direction direction, int timeoutMs, short* revents);
@@ -54,7 +60,8 @@ private:
     static BOOL Fail(DWORD error);
 
     const int m_fd;
-    mutable std::mutex m_mutex; // guards the members below
+    const std::unique_ptr<PortLock> m_lock; // the lock file, removed at the close
+    mutable std::mutex m_mutex;             // guards the members below
     bool m_closed = false;
     DWORD m_mask = 0;
     DWORD m_writeTimeoutMs = kDefaultWriteTimeoutMs;

@@ -2,36 +2,41 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QHash>
 #include <QThread>
 #include <QTransform>
 
+#include <map>
+
 namespace {
-// Enough for every text of a few pages; past it the cache starts over rather than grow with
-// whatever a receiver sends.
+// Enough for every text of a few pages in one font; past it the font's table starts over
+// rather than grow with whatever a receiver sends.
 constexpr qsizetype kMaxRuns = 1024;
 
-QHash<QString, TextRunCache::Run>& Runs() {
-    thread_local QHash<QString, TextRunCache::Run> runs;
+// A map, not a hash: a table keeps its place while tables of other fonts are added.
+std::map<QString, TextRunCache::Table>& Tables() {
+    thread_local std::map<QString, TextRunCache::Table> tables;
     // Fonts must not outlive the application: the UI thread's runs go with it, not at exit.
     thread_local bool registered = false;
     if (!registered) {
         registered = true;
         QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() == app->thread())
-            qAddPostRoutine([] { Runs().clear(); });
+            qAddPostRoutine([] {
+                for (auto& [key, table] : Tables())
+                    table.clear();
+            });
     }
-    return runs;
+    return tables;
 }
 } // namespace
 
-TextRunCache::Run TextRunCache::Get(const QString& fontKey, const QFont& font,
-                                    const QFontMetrics& metrics, const QString& line) {
-    QHash<QString, Run>& runs = Runs();
-    QString key = fontKey;
-    key += QChar(0x1F);
-    key += line;
-    auto it = runs.constFind(key);
+TextRunCache::Table& TextRunCache::TableFor(const QString& fontKey) {
+    return Tables()[fontKey];
+}
+
+TextRunCache::Run TextRunCache::Get(Table& runs, const QFont& font, const QFontMetrics& metrics,
+                                    const QString& line) {
+    auto it = runs.constFind(line);
     if (it != runs.constEnd())
         return *it;
     if (runs.size() >= kMaxRuns)
@@ -41,6 +46,6 @@ TextRunCache::Run TextRunCache::Get(const QString& fontKey, const QFont& font,
     run.text.setTextFormat(Qt::PlainText);
     run.text.prepare(QTransform(), font);
     run.width = metrics.horizontalAdvance(line);
-    runs.insert(key, run);
+    runs.insert(line, run);
     return run;
 }

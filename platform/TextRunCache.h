@@ -2,8 +2,10 @@
 // Lines of text laid out once and kept: a page repaints the same few texts (labels, counts,
 // "#" and "0") every second, and laying a line out costs several times more than drawing it.
 // One cache per thread, since Qt's text objects are not shared across threads; painting
-// happens on the UI thread only.
+// happens on the UI thread only. The runs are kept by font, so that a caller that holds its
+// font's table looks a line up by the line alone.
 #include <QFont>
+#include <QHash>
 #include <QStaticText>
 #include <QString>
 
@@ -15,8 +17,17 @@ public:
         QStaticText text; // drawn with its line box's top left at the given point
         int width = 0;    // advance of the line, in pixels
     };
+    // One font's runs on this thread, by line; it stays where it is for the thread's life.
+    using Table = QHash<QString, Run>;
 
-    // The run of line in font; fontKey is font.key(), which the caller works out once.
-    static Run Get(const QString& fontKey, const QFont& font, const QFontMetrics& metrics,
+    // The table of the font whose font.key() is fontKey.
+    static Table& TableFor(const QString& fontKey);
+    // The run of line in font, whose table is runs.
+    static Run Get(Table& runs, const QFont& font, const QFontMetrics& metrics,
                    const QString& line);
+    // The same, the table looked up by fontKey (font.key(), which the caller works out once).
+    static Run Get(const QString& fontKey, const QFont& font, const QFontMetrics& metrics,
+                   const QString& line) {
+        return Get(TableFor(fontKey), font, metrics, line);
+    }
 };

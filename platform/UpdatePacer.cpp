@@ -1,14 +1,25 @@
 #include "UpdatePacer.h"
 
+#include <cmath>
+
+UpdatePacer::Clock::duration UpdatePacer::FrameAt(double hz) {
+    const Clock::duration floor = kFrame;
+    if (!(hz > 0) || !std::isfinite(hz))
+        return floor;
+    const auto frame = std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(1 / hz));
+    return frame > floor ? frame : floor;
+}
+
 int UpdatePacer::WaitBeforeUpdate(Clock::time_point now) {
     if (!m_updated)
         return 0;
     const auto since = now - m_lastUpdate;
-    if (since >= kFrame)
+    if (since >= m_frame)
         m_busyRequests = 0;
-    else if (m_busyRequests < kBusyRequests)
+    else if (m_settles && m_busyRequests < kBusyRequests)
         ++m_busyRequests;
-    const auto interval = m_busyRequests >= kBusyRequests ? kBusyInterval : kFrame;
+    const Clock::duration interval =
+        m_busyRequests >= kBusyRequests ? Clock::duration(kBusyInterval) : m_frame;
     if (since >= interval)
         return 0;
     // Rounded up, so the update never runs before its time.

@@ -2,8 +2,9 @@
 # Builds Fixora and opens it on the simulated receiver: fixora-receiver runs on a
 # pseudo-terminal that COM4: (the Settings page's default port) is mapped to, so pressing
 # "Open" shows live data at once. Extra arguments go to fixora-receiver; Fixora is set to
-# match two of them: --talkers gn (decode every talker) and --protocol P (restart with
-# that receiver family's commands), e.g. ./scripts/run.sh --talkers gn --protocol ubx
+# match one of them, --protocol P (restart with that receiver family's commands), e.g.
+# ./scripts/run.sh --talkers gn --protocol ubx. Its talkers need no setting: under the
+# default, auto, a GN receiver has every talker decoded from its first epoch on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,21 +16,18 @@ args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
     arg=${args[i]}
     case $arg in
-    --talkers=* | --protocol=*) name=${arg%%=*} value=${arg#*=} ;;
-    --talkers | --protocol) name=$arg value=${args[i + 1]:-} ;;
+    --protocol=*) value=${arg#*=} ;;
+    --protocol) value=${args[i + 1]:-} ;;
     *) continue ;;
     esac
-    if [ "$name" = --protocol ]; then
-        [ -n "${FIXORA_RECEIVER_PROTOCOL:-}" ] || fixora_env+=("FIXORA_RECEIVER_PROTOCOL=$value")
-    elif [ "$value" = gn ]; then
-        fixora_env+=(FIXORA_NMEA_TALKERS=any)
-    fi
+    [ -n "${FIXORA_RECEIVER_PROTOCOL:-}" ] || fixora_env+=("FIXORA_RECEIVER_PROTOCOL=$value")
 done
 
 scripts/deps.sh
 build=${FIXORA_BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIXORA_TESTS=OFF >/dev/null
-cmake --build "$build" --target fixora fixora-receiver fixora-decode
+# Every program, so that the README's fixora-decode and fixora-ttff commands work on this build.
+cmake --build "$build" -j "${FIXORA_JOBS:-$(nproc)}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: DISPLAY and WAYLAND_DISPLAY are not set. Fixora is a desktop program;" >&2

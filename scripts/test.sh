@@ -4,11 +4,13 @@
 # and under ThreadSanitizer; then builds the benchmarks and fuzz targets and gives each a short
 # run. Widget tests use Qt's offscreen platform, so no X server is needed.
 #   FIXORA_QUICK=1   runs only the normal build's tests and the package check.
+#   FIXORA_JOBS=N    builds and runs tests N at a time (default: every core).
+# The whole run takes about 6 minutes on 15 cores and about 15 on 6.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh clang libclang-rt-14-dev clang-format clang-tidy
-jobs=$(nproc)
+jobs=${FIXORA_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
@@ -33,7 +35,8 @@ check_package() {
     for f in bin/fixora bin/fixora-receiver bin/fixora-decode share/applications/fixora.desktop \
              share/icons/hicolor/48x48/apps/fixora.png share/icons/hicolor/scalable/apps/fixora.svg \
              share/man/man1/fixora.1.gz share/man/man1/fixora-receiver.1.gz \
-             share/man/man1/fixora-decode.1.gz share/doc/fixora/README.md share/doc/fixora/copyright; do
+             share/man/man1/fixora-decode.1.gz share/man/man1/fixora-ttff.1.gz bin/fixora-ttff \
+             share/doc/fixora/README.md share/doc/fixora/copyright share/doc/fixora/LICENSE; do
         grep -q " \./usr/$f\$" <<<"$contents" || { echo "the package lacks /usr/$f" >&2; return 1; }
     done
     for program in $(sed -n 's|.* \./usr/bin/\(.*\)$|\1|p' <<<"$contents"); do
@@ -44,6 +47,22 @@ check_package() {
     tmp=$(mktemp -d)
     dpkg-deb -x "$deb" "$tmp"
     desktop-file-validate "$tmp/usr/share/applications/fixora.desktop"
+    # Every relative link of the shipped documents leads to a shipped file.
+    python3 - "$tmp/usr/share/doc/fixora" <<'PY' || { rm -rf "$tmp"; return 1; }
+import os, re, sys
+root, broken = sys.argv[1], []
+for folder, _, names in os.walk(root):
+    for name in names:
+        if not name.endswith(".md"):
+            continue
+        path = os.path.join(folder, name)
+        for target in re.findall(r"\]\(([^)#\s]+)", open(path, encoding="utf-8").read()):
+            if "://" not in target and not os.path.exists(os.path.join(folder, target)):
+                broken.append(f"{os.path.relpath(path, root)}: {target}")
+for b in broken:
+    print("the package's documents link to a file it lacks:", b, file=sys.stderr)
+sys.exit(1 if broken else 0)
+PY
     for page in "$tmp"/usr/share/man/man1/*.1.gz; do
         MANWIDTH=80 man --warnings -l "$page" 2>"$tmp/warnings" >/dev/null
         [ ! -s "$tmp/warnings" ] || { cat "$tmp/warnings" >&2; rm -rf "$tmp"; return 1; }

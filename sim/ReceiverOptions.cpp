@@ -5,8 +5,6 @@
 
 #include "tools/OptionTable.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,35 +13,41 @@
 
 namespace {
 
-bool toDouble(const std::string& text, double min, double max, double& out) {
-    if (text.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < min || value > max) {
-        return false;
-    }
-    out = value;
-    return true;
-}
+// One value of the command line, with the option it was given for and where a refusal of
+// it goes; the checks are the option table's, so every refusal has the one form.
+struct OptionValue {
+    std::string_view name;
+    const std::string& text;
+    std::string& error;
 
-// A whole number within bounds, into a count, a line speed or an optional seed alike.
-template <typename T>
-bool toUnsigned(const std::string& text, std::uint64_t min, std::uint64_t max, T& out) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    bool refuse(std::string_view wanted) const {
+        error = OptionTable::Refusal(name, wanted, text);
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < min || value > max) {
-        return false;
+    template <typename T> bool number(double min, double max, T& out) const {
+        return store(OptionTable::ReadNumber(name, text, min, max, error), out);
     }
-    out = static_cast<T>(value);
-    return true;
-}
+    // A whole number within bounds, into a count, a line speed or an optional seed alike.
+    template <typename T> bool whole(std::uint64_t min, std::uint64_t max, T& out) const {
+        return store(OptionTable::ReadWhole(name, text, min, max, error), out);
+    }
+    bool path(std::string& out) const {
+        if (text.empty()) {
+            return refuse("a path");
+        }
+        out = text;
+        return true;
+    }
+
+private:
+    template <typename V, typename T> static bool store(const std::optional<V>& value, T& out) {
+        if (!value) {
+            return false;
+        }
+        out = static_cast<T>(*value);
+        return true;
+    }
+};
 
 // "now" or YYYY-MM-DDThh:mm:ss with an optional Z.
 bool toUtc(const std::string& text, std::optional<std::int64_t>& out) {
@@ -80,112 +84,89 @@ bool toResetMode(const std::string& text, std::optional<ResetMode>& out) {
     return false;
 }
 
-// What an option does with its value; false for a value it does not take.
-using Apply = bool (*)(ReceiverOptions& options, const std::string& value);
+// What an option does with its value; false, with the refusal, for a value it does not take.
+using Apply = bool (*)(ReceiverOptions& options, const OptionValue& value);
 
-// One option: its line of the help, what a bad value should have been, and what it sets.
-// A heading has neither of the last two; a switch takes no value, so it has no "expected".
+// One option: its line of the help and what it sets. A heading sets nothing.
 struct Setting {
     OptionTable::Option option;
-    std::string_view expected = {};
     Apply apply = nullptr;
 };
 
-bool nonEmpty(const std::string& value, std::string& out) {
-    out = value;
-    return !value.empty();
-}
-
 const std::vector<Setting>& settings() {
     using O = ReceiverOptions;
+    using V = OptionValue;
     static const std::vector<Setting> table = {
         {OptionTable::Heading("Connection:")},
         {{"link", "PATH",
           "also make PATH a symbolic link to the terminal (an old link\n"
           "there is replaced; the link is removed on exit)"},
-         "a path",
-         [](O& o, const std::string& v) { return nonEmpty(v, o.linkPath); }},
+         [](O& o, const V& v) { return v.path(o.linkPath); }},
         {{"duration", "SECONDS", "exit after this many wall-clock seconds"},
-         "seconds greater than 0",
-         [](O& o, const std::string& v) {
-             double d = 0.0;
-             if (!toDouble(v, 0.0, 1e9, d) || d <= 0.0) {
-                 return false;
-             }
-             o.durationS = d;
-             return true;
-         }},
+         [](O& o, const V& v) { return v.number(0.001, 1e9, o.durationS); }},
         {{"write-log", "FILE", "write a copy of every line a listener read whole to FILE"},
-         "a file",
-         [](O& o, const std::string& v) { return nonEmpty(v, o.writeLogPath); }},
+         [](O& o, const V& v) { return v.path(o.writeLogPath); }},
         {{"verbose", "",
           "report connections, commands, ignored input and statistics\n"
           "on standard error",
           'v'},
-         {},
-         [](O& o, const std::string&) { return o.verbose = true; }},
+         [](O& o, const V&) { return o.verbose = true; }},
 
         {OptionTable::Heading("Simulation:")},
         {{"rate", "HZ", "epochs per simulated second (default 1, 0.01 to 50)"},
-         "a rate from 0.01 to 50 Hz",
-         [](O& o, const std::string& v) { return toDouble(v, 0.01, 50.0, o.rateHz); }},
+         [](O& o, const V& v) { return v.number(0.01, 50.0, o.rateHz); }},
         {{"time-scale", "F",
           "simulated time runs F times faster than the wall clock\n"
           "(default 1, 0.01 to 10000): epochs and times to first fix shrink"},
-         "a factor from 0.01 to 10000",
-         [](O& o, const std::string& v) { return toDouble(v, 0.01, 10'000.0, o.timeScale); }},
+         [](O& o, const V& v) { return v.number(0.01, 10'000.0, o.timeScale); }},
         {{"seed", "N",
           "seed of the constellation, signals and restart times; the same\n"
           "seed gives the same stream for the same input and timing. A\n"
           "seeded run starts at 2024-06-01T12:00:00Z unless --utc is given"},
-         "a whole number",
-         [](O& o, const std::string& v) { return toUnsigned(v, 0, UINT64_MAX, o.seed); }},
+         [](O& o, const V& v) { return v.whole(0, UINT64_MAX, o.seed); }},
         {{"utc", "TIME", "simulated start time, YYYY-MM-DDThh:mm:ss[Z] or now (default)"},
-         "YYYY-MM-DDThh:mm:ss (1980 to 2079) or now",
-         [](O& o, const std::string& v) { return toUtc(v, o.utcStartMs); }},
+         [](O& o, const V& v) {
+             return toUtc(v.text, o.utcStartMs) ||
+                    v.refuse("YYYY-MM-DDThh:mm:ss (1980 to 2079) or now");
+         }},
         {{"lat", "DEG", "receiver latitude  (default 37.387815, the start sentences' seed)"},
-         "degrees from -89.9999 to 89.9999",
-         [](O& o, const std::string& v) {
-             return toDouble(v, -89.9999, 89.9999, o.position.latitudeDeg);
-         }},
+         [](O& o, const V& v) { return v.number(-89.9999, 89.9999, o.position.latitudeDeg); }},
         {{"lon", "DEG", "receiver longitude (default -121.972586)"},
-         "degrees from -180 to 180",
-         [](O& o, const std::string& v) {
-             return toDouble(v, -180.0, 180.0, o.position.longitudeDeg);
-         }},
+         [](O& o, const V& v) { return v.number(-180.0, 180.0, o.position.longitudeDeg); }},
         {{"alt", "M", "receiver height in metres (default 25)"},
-         "metres from -1000 to 18000",
-         [](O& o, const std::string& v) {
-             return toDouble(v, -1'000.0, 18'000.0, o.position.heightM);
-         }},
+         [](O& o, const V& v) { return v.number(-1'000.0, 18'000.0, o.position.heightM); }},
         {{"speed", "KNOTS", "move at this speed over the ground (default 0)"},
-         "knots from 0 to 1000",
-         [](O& o, const std::string& v) { return toDouble(v, 0.0, 1'000.0, o.speedKnots); }},
+         [](O& o, const V& v) { return v.number(0.0, 1'000.0, o.speedKnots); }},
         {{"course", "DEG", "course over the ground, degrees true (default 0)"},
-         "degrees from 0 to below 360",
-         [](O& o, const std::string& v) {
-             return toDouble(v, 0.0, 360.0, o.courseDeg) && o.courseDeg < 360.0;
+         [](O& o, const V& v) {
+             // 360 is north again, but a course is written below it.
+             double course = 0.0;
+             if (!v.number(0.0, 360.0, course) || course >= 360.0) {
+                 return v.refuse("a number from 0 to below 360");
+             }
+             o.courseDeg = course;
+             return true;
          }},
         {{"satellites", "N", "satellites in the constellation (default 31, 24 to 32)"},
-         "a count from 24 to 32",
-         [](O& o, const std::string& v) {
-             return toUnsigned(v, Constellation::kMinSatellites, Constellation::kMaxSatellites,
-                               o.satellites);
+         [](O& o, const V& v) {
+             return v.whole(Constellation::kMinSatellites, Constellation::kMaxSatellites,
+                            o.satellites);
          }},
         {{"boot", "MODE",
           "start with a restart: hot, warm, cold or clear (or 1, 2, 4, 8);\n"
           "by default the receiver starts with a fix"},
-         "hot, warm, cold or clear",
-         [](O& o, const std::string& v) { return toResetMode(v, o.bootMode); }},
+         [](O& o, const V& v) {
+             return toResetMode(v.text, o.bootMode) ||
+                    v.refuse("hot, warm, cold or clear (or 1, 2, 4, 8)");
+         }},
         {{"protocol", "FAMILY",
           "the receiver family it is: psrf (default), pmtk, ubx or pair.\n"
           "It obeys that family's restart commands only and greets as\n"
           "receivers of that family do"},
-         "psrf, pmtk, ubx or pair",
-         [](O& o, const std::string& v) {
-             const auto named = ReceiverFamily::FromName(v);
+         [](O& o, const V& v) {
+             const auto named = ReceiverFamily::FromName(v.text);
              if (!named) {
-                 return false;
+                 return v.refuse("psrf, pmtk, ubx or pair");
              }
              o.protocol = *named;
              return true;
@@ -193,12 +174,13 @@ const std::vector<Setting>& settings() {
         {{"talkers", "SET",
           "gp: GPS only, as the handset's receiver (default); gn: NMEA 4.10\n"
           "multi-system output of GPS, GLONASS, Galileo and BeiDou"},
-         "gp or gn",
-         [](O& o, const std::string& v) {
-             if (v != "gp" && v != "gn") {
+         [](O& o, const V& v) {
+             static constexpr std::string_view kSets[] = {"gp", "gn"};
+             const auto set = OptionTable::ReadChoice(v.name, v.text, kSets, v.error);
+             if (!set) {
                  return false;
              }
-             o.talkers = v == "gp" ? Talkers::Gp : Talkers::Gn;
+             o.talkers = *set == 0 ? Talkers::Gp : Talkers::Gn;
              return true;
          }},
 
@@ -206,56 +188,47 @@ const std::vector<Setting>& settings() {
         {{"replay", "FILE",
           "send a recorded capture instead of simulating, one epoch (the\n"
           "lines up to the next GGA) per epoch period"},
-         "a file",
-         [](O& o, const std::string& v) { return nonEmpty(v, o.replayPath); }},
+         [](O& o, const V& v) { return v.path(o.replayPath); }},
         {{"replay-raw", "", "send the capture's bytes as fast as the line speed allows"},
-         {},
-         [](O& o, const std::string&) { return o.replayRaw = true; }},
+         [](O& o, const V&) { return o.replayRaw = true; }},
         {{"baud", "BAUD",
           "line speed for --replay-raw, and only with it (default 57600,\n"
           "10 bits a byte)"},
-         "a line speed from 50 to 10000000",
-         [](O& o, const std::string& v) { return toUnsigned(v, 50, 10'000'000, o.baud); }},
+         [](O& o, const V& v) { return v.whole(50, 10'000'000, o.baud); }},
         {{"loop", "",
           "start the capture again at its end; without it the receiver\n"
           "falls silent there and stays open"},
-         {},
-         [](O& o, const std::string&) { return o.loop = true; }},
+         [](O& o, const V&) { return o.loop = true; }},
 
         {OptionTable::Heading("Load:")},
         {{"flood", "BAUD",
           "send simulated sentences back to back, as fast as a serial\n"
           "line at BAUD (10 bits a byte) carries them, ignoring the rate;\n"
           "max: as fast as the terminal takes them"},
-         "a line speed from 50 to 10000000, or max",
-         [](O& o, const std::string& v) {
-             if (v == "max") {
+         [](O& o, const V& v) {
+             if (v.text == "max") {
                  o.floodBaud = LinePacer::kUnpaced;
                  return true;
              }
-             return toUnsigned(v, 50, 10'000'000, o.floodBaud);
+             return v.whole(50, 10'000'000, o.floodBaud) ||
+                    v.refuse("a whole number from 50 to 10000000, or max");
          }},
         {{"flood-lines", "N",
           "stop the flood once N lines have reached listeners whole,\n"
           "greetings included, and stay open"},
-         "a count of at least 1",
-         [](O& o, const std::string& v) { return toUnsigned(v, 1, UINT64_MAX, o.floodLines); }},
+         [](O& o, const V& v) { return v.whole(1, UINT64_MAX, o.floodLines); }},
 
         {OptionTable::Heading("Start tests:")},
         {{"ttff-log", "FILE",
           "append a line per first fix after a restart:\n"
           "MODE RESETCFG SIM_MS WALL_MS ARRIVED_UTC_MS FIX_UTC_MS,\n"
           "e.g. \"cold 4 40250 2013 1798106400123 1798106402136\""},
-         "a file",
-         [](O& o, const std::string& v) { return nonEmpty(v, o.ttffLogPath); }},
+         [](O& o, const V& v) { return v.path(o.ttffLogPath); }},
 
         {OptionTable::Heading("")},
-        {{"help", "", "show this text", 'h'},
-         {},
-         [](O& o, const std::string&) { return o.help = true; }},
+        {{"help", "", "show this text", 'h'}, [](O& o, const V&) { return o.help = true; }},
         {{"version", "", "print the version and exit"},
-         {},
-         [](O& o, const std::string&) { return o.version = true; }},
+         [](O& o, const V&) { return o.version = true; }},
     };
     return table;
 }
@@ -311,10 +284,7 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
     }
     // In the order given, so that the first bad value is the one named.
     for (const OptionTable::Values::Given& given : values.InOrder()) {
-        const Setting& setting = settingOf(given.name);
-        if (!setting.apply(*this, given.value)) {
-            error = "bad value '" + given.value + "' for --" + given.name + ": expected " +
-                    std::string(setting.expected);
+        if (!settingOf(given.name).apply(*this, OptionValue{given.name, given.value, error})) {
             return false;
         }
     }

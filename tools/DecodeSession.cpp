@@ -26,12 +26,16 @@ void WriteSatellite(JsonWriter& o, const CString& prn, const CString& elevation,
 } // namespace
 
 DecodeSession::DecodeSession(JsonWriter& out, const Options& options)
-    : m_out(out), m_options(options) {
+    : m_out(out), m_options(options), m_gate(options.talkers, options.verifyChecksums),
+      m_valuesWriter(out, options.output == Options::Output::Csv ? ValuesWriter::Format::Csv
+                                                                 : ValuesWriter::Format::Json),
+      m_values(options.talkers == Talkers::Any,
+               [this](const EpochValues& e) { m_valuesWriter.Write(e); }) {
     m_targets.information = &m_info;
     m_targets.satellites = &m_table;
     m_targets.fixListener = &m_listener;
-    m_targets.allTalkers = options.allTalkers;
-    m_table.m_bAllTalkers = options.allTalkers;
+    m_targets.gate = &m_gate;
+    m_table.m_bAllTalkers = options.talkers == Talkers::Any;
 }
 
 void DecodeSession::Feed(const char* bytes, size_t n) {
@@ -61,13 +65,10 @@ void DecodeSession::Feed(const char* bytes, size_t n) {
 }
 
 void DecodeSession::Finish() {
-    if (m_options.each)
-        return;
-    for (const std::string* last : {&m_lastPosition, &m_lastTime}) {
-        if (!last->empty())
-            SentenceDecoder::Decode(std::string_view(*last), m_targets);
-    }
-    WriteState(nullptr, 0);
+    if (m_options.output != Options::Output::Texts)
+        m_values.Finish();
+    else if (!m_options.each)
+        WriteState(nullptr, 0);
 }
 
 void DecodeSession::OnLine(const char*, int, int dropped) {
@@ -78,20 +79,20 @@ void DecodeSession::OnLine(const char*, int, int dropped) {
 
 void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
-    const std::string_view text(sentence, static_cast<size_t>(length));
-    if (!m_options.each) {
-        switch (SentenceDecoder::WritesTextsOnly(text, m_targets)) {
-        case SentenceDecoder::TextsOnly::Position:
-            m_lastPosition.assign(text);
-            return;
-        case SentenceDecoder::TextsOnly::Time:
-            m_lastTime.assign(text);
-            return;
-        case SentenceDecoder::TextsOnly::No:
-            break;
+    if (m_options.output != Options::Output::Texts) {
+        // The same gate as the texts': checksums and the talker choice.
+        if (m_gate.Admit(std::string_view(sentence, static_cast<size_t>(length)))) {
+            m_gate.Observe(NmeaFieldSpans(sentence));
+            m_values.SetAnyTalker(m_gate.AnyTalker());
+            m_values.Read(sentence);
         }
+    } else {
+        SentenceDecoder::Decode(std::string_view(sentence, static_cast<size_t>(length)), m_targets);
     }
-    SentenceDecoder::Decode(text, m_targets);
+    if (m_gate.HasNotice() && m_options.notices)
+        std::fprintf(m_options.notices, "fixora-decode: %s\n", m_gate.TakeNotice().c_str());
+    if (m_options.output != Options::Output::Texts)
+        return;
     if (m_options.each)
         WriteState(sentence, length);
 }
@@ -127,7 +128,9 @@ void DecodeSession::WriteState(const char* sentence, int length) {
     o.Key("satellites_used");
     o.Int(m_table.m_nUsed);
     o.Raw(',');
-    if (m_options.allTalkers)
+    // The layout the talkers chosen so far fill: under auto it may change once the stream
+    // shows its talkers.
+    if (m_table.m_bAllTalkers)
         WriteAllTalkerSatellites();
     else
         WriteSatellites();

@@ -7,20 +7,32 @@
 #include "gps/LineSink.h"
 #include "nmea/FixListener.h"
 #include "nmea/NmeaTargets.h"
+#include "nmea/SentenceGate.h"
 #include "pages/InformationTexts.h"
 #include "pages/SatelliteTable.h"
+#include "tools/EpochReader.h"
 #include "tools/JsonWriter.h"
+#include "tools/ValuesWriter.h"
 
 #include <cstddef>
-#include <string>
+#include <cstdio>
 #include <vector>
 
 class DecodeSession : public LineSink {
 public:
     struct Options {
-        bool each = false;       // the state after every sentence
-        bool allTalkers = false; // every talker, each satellite with its constellation
-        bool lineFeeds = false;  // a line feed alone ends a line too
+        bool each = false; // the state after every sentence
+        // Any: every talker, each satellite with its constellation; auto chooses GP or any
+        // from the sentences (nmea/TalkerChoice.h).
+        Talkers talkers = Talkers::Auto;
+        bool verifyChecksums = true; // false: every sentence decoded as it stands
+        bool lineFeeds = false;      // a line feed alone ends a line too
+        // Where what the talker choice comes to is said, as it happens, after "fixora-decode: ";
+        // nullptr says nothing.
+        std::FILE* notices = nullptr;
+        // The pages' texts (the default), or values for other programs: JSON objects as
+        // gpsd's clients read them, or CSV rows, one epoch at a time.
+        enum class Output { Texts, Values, Csv } output = Output::Texts;
     };
 
     DecodeSession(JsonWriter& out, const Options& options);
@@ -35,13 +47,18 @@ public:
     long long Sentences() const { return m_nSentences; }
     long long Lines() const { return m_nLines; }
     long long CutLines() const { return m_nCutLines; }
+    // Sentences left undecoded for a wrong checksum.
+    long long WrongChecksums() const { return m_gate.WrongChecksums(); }
+    // Whether the talker choice made under auto; false before, and for GP or any.
+    bool TalkersChosen() const { return m_gate.Chosen(); }
     // Bytes after the last carriage return, which no line completed.
     int UnfinishedBytes() const { return m_assembler.LineLength(); }
 
     void OnLine(const char* line, int length, int dropped) override;
     void OnSentence(const char* sentence, int length) override;
-    // Lines are only counted and sentences read by their length: no copy of either.
-    bool TakesTextInPlace() const override { return true; }
+    // The texts' decoders read a sentence by its length, so lines and sentences come where
+    // they lie in the bytes fed; the values' reader wants them zero-terminated.
+    bool TakesTextInPlace() const override { return m_options.output == Options::Output::Texts; }
 
 private:
     // The start test's part of a fix is no part of a decoded capture.
@@ -59,14 +76,13 @@ private:
     InformationTexts m_info;
     SatelliteTable m_table;
     NoFixListener m_listener;
+    SentenceGate m_gate;
     NmeaTargets m_targets;
     LineAssembler m_assembler;
+    ValuesWriter m_valuesWriter;
+    EpochReader m_values;
     bool m_bAfterCr = false; // the last byte fed was a carriage return
     std::vector<SatelliteTable::Shown> m_inView;
-    // Without --each only the final state is written: the last GGA and RMC, whose texts each
-    // one writes in full, are decoded at the end instead of every one as it comes.
-    std::string m_lastPosition;
-    std::string m_lastTime;
     long long m_nSentences = 0;
     long long m_nLines = 0;
     long long m_nCutLines = 0;

@@ -1,6 +1,9 @@
 #include "tools/OptionTable.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 
 namespace {
 
@@ -14,6 +17,37 @@ std::string Spelling(const OptionTable::Option& option) {
     if (option.shortName != 0)
         text += std::string(", -") + option.shortName;
     return text;
+}
+
+// A bound as a person writes it: 0.001, 86400, -89.9999; never 1e+07.
+std::string BoundText(double value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(text, end) : std::to_string(value);
+}
+
+std::string NumberRange(double min, double max) {
+    return "a number from " + BoundText(min) + " to " + BoundText(max);
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// Every value given for the option read by read, the last one's reading kept; fallback when
+// there is none.
+template <typename T, typename Read>
+std::optional<T> ReadEach(const std::vector<std::string>& given, T fallback, Read read) {
+    std::optional<T> value = fallback;
+    for (const std::string& text : given) {
+        value = read(text);
+        if (!value)
+            break;
+    }
+    return value;
 }
 
 } // namespace
@@ -38,6 +72,114 @@ std::vector<std::string> OptionTable::Values::All(std::string_view name) const {
             all.push_back(given.value);
     }
     return all;
+}
+
+std::optional<double> OptionTable::Values::Number(std::string_view name, double fallback,
+                                                  double min, double max,
+                                                  std::string& error) const {
+    return ReadEach<double>(All(name), fallback, [&](const std::string& text) {
+        return ReadNumber(name, text, min, max, error);
+    });
+}
+
+std::optional<std::uint64_t> OptionTable::Values::Whole(std::string_view name,
+                                                        std::uint64_t fallback, std::uint64_t min,
+                                                        std::uint64_t max,
+                                                        std::string& error) const {
+    return ReadEach<std::uint64_t>(All(name), fallback, [&](const std::string& text) {
+        return ReadWhole(name, text, min, max, error);
+    });
+}
+
+std::optional<double> OptionTable::Values::Seconds(std::string_view name, double fallback,
+                                                   double min, double max,
+                                                   std::string& error) const {
+    return ReadEach<double>(All(name), fallback, [&](const std::string& text) {
+        return ReadSeconds(name, text, min, max, error);
+    });
+}
+
+std::optional<std::string> OptionTable::Values::Choice(std::string_view name,
+                                                       std::string_view fallback,
+                                                       std::span<const std::string_view> choices,
+                                                       std::string& error) const {
+    return ReadEach<std::string>(All(name), std::string(fallback),
+                                 [&](const std::string& text) -> std::optional<std::string> {
+                                     const auto index = ReadChoice(name, text, choices, error);
+                                     if (!index)
+                                         return std::nullopt;
+                                     return std::string(choices[*index]);
+                                 });
+}
+
+std::optional<double> OptionTable::ReadNumber(std::string_view name, std::string_view text,
+                                              double min, double max, std::string& error) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    // from_chars takes "nan" and "inf" as numbers; no bound can be checked against them.
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value) || value < min || value > max) {
+        error = Refusal(name, NumberRange(min, max), text);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::uint64_t> OptionTable::ReadWhole(std::string_view name, std::string_view text,
+                                                    std::uint64_t min, std::uint64_t max,
+                                                    std::string& error) {
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min ||
+        value > max) {
+        error = Refusal(name,
+                        "a whole number from " + std::to_string(min) + " to " + std::to_string(max),
+                        text);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> OptionTable::ReadSeconds(std::string_view name, std::string_view text,
+                                               double min, double max, std::string& error) {
+    return ReadNumber(name, text, min, std::min(max, kMaxTickSeconds), error);
+}
+
+std::optional<size_t> OptionTable::ReadChoice(std::string_view name, std::string_view text,
+                                              std::span<const std::string_view> choices,
+                                              std::string& error) {
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (SameLetters(choices[i], text))
+            return i;
+    }
+    error = Refusal(name, ListText(choices), text);
+    return std::nullopt;
+}
+
+std::string OptionTable::Refusal(std::string_view name, std::string_view wanted,
+                                 std::string_view text) {
+    std::string refusal = "--" + std::string(name) + " wants " + std::string(wanted) + ", not \"";
+    // What was given is shown, not obeyed: a terminal's control sequence in it stays text.
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static const char kHex[] = "0123456789abcdef";
+            refusal += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        } else {
+            refusal += c;
+        }
+    }
+    return refusal + "\"";
+}
+
+std::string OptionTable::ListText(std::span<const std::string_view> choices) {
+    std::string text;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == choices.size() ? " or " : ", ";
+        text += choices[i];
+    }
+    return text;
 }
 
 const OptionTable::Option* OptionTable::Find(std::string_view name) const {

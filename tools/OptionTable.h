@@ -4,6 +4,12 @@
 // be checked against --help). Long options only, with an optional one-letter alias; a value
 // follows as the next argument or after '='; "--" ends the options. A heading between options
 // groups them in the help. Plain C++, so every command-line program of the project can use it.
+//
+// The checked readings below give every program one form of refusal, after the program's
+// name that its caller puts first: --timeout wants a number from 0.001 to 86400, not "nan".
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +45,22 @@ public:
         const std::vector<Given>& InOrder() const { return m_given; }
         const std::vector<std::string>& Operands() const { return m_operands; }
 
+        // The option's value read as the OptionTable::Read functions below read it; fallback,
+        // unchecked, when it was not given. Every value given is checked, so that a bad one
+        // is not passed over for a later one; the last counts. Nothing, with the refusal in
+        // error, for a bad value.
+        std::optional<double> Number(std::string_view name, double fallback, double min, double max,
+                                     std::string& error) const;
+        std::optional<std::uint64_t> Whole(std::string_view name, std::uint64_t fallback,
+                                           std::uint64_t min, std::uint64_t max,
+                                           std::string& error) const;
+        std::optional<double> Seconds(std::string_view name, double fallback, double min,
+                                      double max, std::string& error) const;
+        // The choice in its spelling from the list, whatever the letter case given.
+        std::optional<std::string> Choice(std::string_view name, std::string_view fallback,
+                                          std::span<const std::string_view> choices,
+                                          std::string& error) const;
+
     private:
         friend class OptionTable;
         std::vector<Given> m_given;
@@ -55,6 +77,34 @@ public:
     std::string HelpText() const;
     // The options and headings, as declared.
     const std::vector<Option>& Options() const { return m_options; }
+
+    // The longest duration a wrapping 32-bit count of milliseconds tells from one that has
+    // not begun yet: 2^31 - 1 ms, a little under 25 days. The start rule's ticks are such.
+    static constexpr double kMaxTickSeconds = 2147483.647;
+
+    // Checked readings of one value given for the option name. Each gives nothing, with
+    // error set to the refusal, for a text it does not take.
+    // A decimal number, the whole text, finite, from min to max: "nan", "inf", "1e400",
+    // "5s", " 5" and "" are refused, as a sign outside the range is.
+    static std::optional<double> ReadNumber(std::string_view name, std::string_view text,
+                                            double min, double max, std::string& error);
+    // Decimal digits alone, from min to max, within 64 bits.
+    static std::optional<std::uint64_t> ReadWhole(std::string_view name, std::string_view text,
+                                                  std::uint64_t min, std::uint64_t max,
+                                                  std::string& error);
+    // A number of seconds from min to max, where max is at most kMaxTickSeconds, so that
+    // the duration still fits the millisecond ticks it is compared in.
+    static std::optional<double> ReadSeconds(std::string_view name, std::string_view text,
+                                             double min, double max, std::string& error);
+    // The index of the choice the text names, in any letter case.
+    static std::optional<size_t> ReadChoice(std::string_view name, std::string_view text,
+                                            std::span<const std::string_view> choices,
+                                            std::string& error);
+    // The one form of a refusal: --name wants wanted, not "text".
+    static std::string Refusal(std::string_view name, std::string_view wanted,
+                               std::string_view text);
+    // "a, b or c", as a refusal and a help text list choices.
+    static std::string ListText(std::span<const std::string_view> choices);
 
 private:
     const Option* Find(std::string_view name) const;

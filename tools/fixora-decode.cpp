@@ -1,13 +1,20 @@
-// fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]
+// fixora-decode [--each | --values [--format json|csv]] [--talkers auto|GP|any]
+//               [--checksums verify|ignore] [--lf] [FILE ...]
 //
 // Decodes raw receiver output, recorded as the reader thread would receive it, with the very
 // byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
 // with --each after every sentence. The files are read in turn as one continuous stream;
-// none, or "-", is standard input. Memory stays the same whatever the input's size.
+// none, or "-", is standard input. Memory stays the same whatever the input's size. A
+// terminal device (a receiver's adapter) is read as the window reads its port, locked, until
+// it hangs up or Ctrl-C ends the decoding.
+#include "nmea/TalkerChoice.h"
+#include "platform/ProgramName.h"
+#include "platform/SerialPort.h"
 #include "tools/DecodeSession.h"
 #include "tools/JsonWriter.h"
 #include "tools/OptionTable.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -24,15 +31,36 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 constexpr size_t kReadSize = 64 * 1024;
+// How often a read of a terminal looks for a stop signal.
+constexpr int kStopLookMs = 200;
+
+std::atomic<int> g_stop{0};
+
+extern "C" void OnStopSignal(int signal) {
+    g_stop.store(signal);
+}
+constexpr std::string_view kTalkers[] = {"auto", "GP", "any"};
+constexpr std::string_view kChecksums[] = {"verify", "ignore"};
+constexpr std::string_view kFormats[] = {"json", "csv"};
 
 const OptionTable& CommandLine() {
     static const OptionTable table({
         {"each", "", "one JSON object per line after every sentence, with its \"sentence\""},
-        {"talkers", "GP|any",
+        {"talkers", "auto|GP|any",
          "any: GGA, RMC, GSA and GSV of every talker (GN, GL, GA, GB, ...),\n"
-         "each satellite with its \"constellation\"; GP (the default) decodes\n"
-         "the GP talker only"},
+         "each satellite with its \"constellation\"; GP: the GP talker only;\n"
+         "auto (the default): GP while the input has $GPGGA or $GPRMC, any\n"
+         "once GGA and RMC come only from other talkers"},
+        {"checksums", "verify|ignore",
+         "verify (the default): a sentence whose checksum is wrong is not\n"
+         "decoded, and a position that cannot be true is none; ignore:\n"
+         "every sentence decoded as it stands"},
         {"lf", "", "a line feed alone ends a line too"},
+        {"values", "",
+         "numbers instead of the pages' texts: per epoch a TPV object (time,\n"
+         "position, speed, track, mode) and a SKY object (DOPs, satellites), in\n"
+         "the shape gpsd's clients read"},
+        {"format", "json|csv", "with --values: JSON objects (the default) or CSV rows"},
         {"help", "", "this text", 'h'},
         {"version", "", "the version"},
     });
@@ -41,7 +69,9 @@ const OptionTable& CommandLine() {
 
 // The help's lines above the options.
 const char kAbout[] =
-    "usage: fixora-decode [--each] [--talkers GP|any] [--lf] [FILE ...]\n"
+    "usage: fixora-decode [--each | --values [--format json|csv]] [--talkers auto|GP|any]\n"
+    "                     [--checksums verify|ignore] [--lf]\n"
+    "                     [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
     "and prints the decoded state as JSON.\n";
@@ -74,20 +104,38 @@ bool ReadCommandLine(int argc, char** argv, DecodeSession::Options& decode,
         status = BadCommandLine(error);
         return false;
     }
-    // Each --talkers given is checked, not only the last, which is the one that counts.
-    for (const std::string& talkers : values.All("talkers")) {
-        if (talkers != "GP" && talkers != "any") {
-            status = BadCommandLine("--talkers takes GP or any");
-            return false;
-        }
+    const auto talkers = values.Choice("talkers", "auto", kTalkers, error);
+    const auto checksums =
+        talkers ? values.Choice("checksums", "verify", kChecksums, error) : std::nullopt;
+    if (!checksums) {
+        status = BadCommandLine(error);
+        return false;
     }
     if (values.Has("help") || values.Has("version")) {
         status = PrintOut(values.Has("help") ? Usage() : "fixora-decode " FIXORA_VERSION "\n");
         return false;
     }
+    const auto format = values.Choice("format", "json", kFormats, error);
+    if (!format) {
+        status = BadCommandLine(error);
+        return false;
+    }
+    if (values.Has("format") && !values.Has("values")) {
+        status = BadCommandLine("--format goes with --values");
+        return false;
+    }
+    if (values.Has("values") && values.Has("each")) {
+        status = BadCommandLine("--values writes every epoch already; --each is for the texts");
+        return false;
+    }
+    if (values.Has("values"))
+        decode.output = *format == "csv" ? DecodeSession::Options::Output::Csv
+                                         : DecodeSession::Options::Output::Values;
     decode.each = values.Has("each");
     decode.lineFeeds = values.Has("lf");
-    decode.allTalkers = values.Get("talkers") == "any";
+    decode.talkers = *TalkerChoice::Parse(*talkers);
+    decode.verifyChecksums = *checksums == "verify";
+    decode.notices = stderr;
     inputs = values.Operands();
     return true;
 }
@@ -151,9 +199,33 @@ bool DecodeInput(int fd, const std::string& name, DecodeSession& session, const 
     return true;
 }
 
+// Reads a terminal as Fixora's serial port: raw, so that its carriage returns arrive as sent,
+// and locked, so that no other program shares the line (a refusal names the holder). A signal
+// ends the reading, and the state decoded so far is still printed; a hang-up ends this input.
+bool DecodePort(const std::string& name, DecodeSession& session, const JsonWriter& out,
+                std::vector<char>& buffer) {
+    auto port = SerialPort::Open(name, name);
+    if (!port)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    while (out.Ok() && g_stop.load() == 0) {
+        DWORD n = 0;
+        if (!port->ReadWithin(buffer.data(), static_cast<DWORD>(buffer.size()), &n, kStopLookMs))
+            break;
+        session.Feed(buffer.data(), n);
+    }
+    port->Close();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    ProgramName::Set("fixora-decode");
     DecodeSession::Options decode;
     std::vector<std::string> inputs;
     if (int status = 0; !ReadCommandLine(argc, argv, decode, inputs, status))
@@ -180,6 +252,17 @@ int main(int argc, char** argv) {
     DecodeSession session(out, decode);
     std::vector<char> buffer(kReadSize);
     for (const std::string& name : inputs) {
+        if (!IsStdin(name) && SerialPort::IsSerialDevice(name)) {
+            if (!DecodePort(name, session, out, buffer)) {
+                status = kExitBadInput;
+                break;
+            }
+            if (g_stop.load() != 0) {
+                status = 128 + g_stop.load();
+                break;
+            }
+            continue;
+        }
         int fd = IsStdin(name) ? STDIN_FILENO : OpenInput(name);
         bool ok = fd >= 0 && DecodeInput(fd, name, session, out, buffer);
         if (fd > STDIN_FILENO)
@@ -197,6 +280,14 @@ int main(int argc, char** argv) {
         return kExitWriteFailed;
     }
 
+    if (session.WrongChecksums() > 0)
+        std::fprintf(stderr,
+                     "fixora-decode: %lld sentence(s) with a wrong checksum were not decoded "
+                     "(--checksums ignore decodes them as they stand)\n",
+                     session.WrongChecksums());
+    if (decode.talkers == Talkers::Auto && !session.TalkersChosen() && session.Sentences() > 0)
+        std::fprintf(stderr, "fixora-decode: talkers auto: no GGA or RMC in the input chose the "
+                             "talkers, so only the GP talker's sentences were decoded\n");
     if (session.CutLines() > 0)
         std::fprintf(stderr,
                      "fixora-decode: %lld line(s) ran past %d bytes without a carriage return; "

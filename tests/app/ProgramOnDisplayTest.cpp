@@ -188,8 +188,10 @@ TEST_F(ProgramOnDisplay, AQuitSignalEndsTheProgramWhateverLinkBoxIsOpen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + ", signal " + std::to_string(c.signal));
         PtyPeer peer;
-        const std::string docs = c.documents ? m_home + "/docs" : m_home + "/missing";
+        // Without documents the folder lies below a file, where it can never be made.
+        const std::string docs = c.documents ? m_home + "/docs" : m_home + "/blocker/logs";
         fs::remove_all(m_home + "/docs");
+        std::ofstream(m_home + "/blocker") << "not a folder";
         if (c.documents)
             fs::create_directories(docs);
         const std::string sheet = Start(c.mapped ? peer.SlavePath() : std::string(), docs);

@@ -153,7 +153,7 @@ TEST_F(ProgramTest, ListsThePortsAndRefusesBadValuesWithoutADisplay) {
     fs::create_directories(tree + "/dev");
     fs::create_directories(tree + "/sys/class/tty");
     int status = -1;
-    EXPECT_EQ(Output("--list-ports", tree, status), "");
+    EXPECT_EQ(Output("--list-ports", tree, status), "fixora: no serial devices found\n");
     EXPECT_EQ(status, 0) << "an empty list is no error";
 
     std::ofstream(tree + "/dev/rfcomm0").put('\n');
@@ -161,8 +161,8 @@ TEST_F(ProgramTest, ListsThePortsAndRefusesBadValuesWithoutADisplay) {
     EXPECT_EQ(status, 0);
 
     EXPECT_EQ(Output("--baud 1200", tree, status),
-              "fixora: bad value '1200' for --baud: expected 4800, 9600, 19200, 38400, 57600 or "
-              "115200\nTry 'fixora --help'.\n");
+              "fixora: --baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\"\n"
+              "Try 'fixora --help'.\n");
     EXPECT_EQ(status, 2);
     EXPECT_EQ(Output("--version", tree, status), "fixora " FIXORA_VERSION "\n");
     EXPECT_EQ(status, 0);

@@ -1,5 +1,7 @@
 // Renders each tab of the sheet at scale 1 and 2 into PNG files when FIXORA_SCREENSHOT_DIR is
 // set (the README's pictures are made this way); otherwise checks only that grabbing works.
+// The probes of the lists and soft keys write theirs to FIXORA_PROBE_DIR instead, so that the
+// README's folder holds the README's pictures alone.
 #include "support/Controls.h"
 #include "support/ReceiverProcess.h"
 #include "support/SheetHarness.h"
@@ -122,7 +124,8 @@ int TextRoom(QComboBox* combo) {
 } // namespace
 
 TEST(Screenshots, EveryItemOfEveryListFitsItsClosedBox) {
-    const char* dir = std::getenv("FIXORA_SCREENSHOT_DIR");
+    // A probe picture, for looking at by hand; never one of the README's.
+    const char* dir = std::getenv("FIXORA_PROBE_DIR");
     for (int scale : {1, 2}) {
         ScopedScale scaled(scale);
         RunMainSheet([&](CMainSheet& sheet) {
@@ -157,7 +160,8 @@ TEST(Screenshots, EveryItemOfEveryListFitsItsClosedBox) {
 // presses it, and clicks an item of the menu that drops down. The menu takes the pointer away
 // without the key hearing that it left; the key must still look as it did.
 TEST(Screenshots, TheMenuKeyLooksAsBeforeOnceAMenuItemIsChosen) {
-    const char* dir = std::getenv("FIXORA_SCREENSHOT_DIR");
+    // A probe picture, for looking at by hand; never one of the README's.
+    const char* dir = std::getenv("FIXORA_PROBE_DIR");
     for (int scale : {1, 2}) {
         ScopedScale scaled(scale);
         ClearMessages();

@@ -4,6 +4,7 @@
 #include "control/CSetting.h"
 #include "control/ElapsedTime.h"
 #include "gps/ReceiverFamily.h"
+#include "pages/CInformation.h"
 #include "res/resource.h"
 #include "support/Controls.h"
 #include "support/PtyPeer.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,11 +59,18 @@ const ReceiverFamily& Psrf() {
 }
 
 const std::string kFix =
-    "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*67\r\n";
 
+// With its checksum, as a receiver sends it: a wrong one would not be decoded.
 std::string Gga(const char* quality) {
-    return std::string("$GPGGA,120000.00,4807.0380,N,01131.0000,E,") + quality +
-           ",08,0.9,545.4,M,46.9,M,,*47\r\n";
+    const std::string body = std::string("GPGGA,120000.00,4807.0380,N,01131.0000,E,") + quality +
+                             ",08,0.9,545.4,M,46.9,M,,";
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
 }
 
 class StartTest : public ::testing::Test {
@@ -378,7 +387,9 @@ TEST_F(StartTest, WithoutItsLogATestCountsFromZeroAlreadyWhileTheLogsBoxIsUp) {
         CSetting* page = sheet.m_pSetting;
         Open(page);
         UiThread::Invoke([&] { page->m_nFixCount = 4; }); // left by an earlier test
-        FixoraConfig::Instance().SetDocumentsFolder(m_docs + "/missing");
+        // A folder below a file can never be made: the log cannot open.
+        std::ofstream(m_docs + "/blocker") << "not a folder";
+        FixoraConfig::Instance().SetDocumentsFolder(m_docs + "/blocker/logs");
         std::string countAtBox, countAfterFix;
         WaitingMessageBoxes boxes([&](const std::string& text) {
             if (text != "Failed to open Nav. Init. File..")
@@ -473,4 +484,40 @@ TEST_F(StartTest, ClosingTheSheetWhileATestWaitsClosesThePortAndLeavesAWholeLog)
         CreateFileW(L"COM4:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(other, INVALID_HANDLE_VALUE);
     CloseHandle(other);
+}
+
+// A fix whose checksum is wrong was damaged on the way: the console and the output log keep it
+// as received, byte for byte, but neither the Information page nor the start test believes
+// it. With checksums ignored it is decoded and counts, as the first receivers' tool had it.
+TEST_F(StartTest, ADamagedFixIsShownAndLoggedButNeitherDecodedNorCounted) {
+    const std::string damaged =
+        "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n";
+    for (const char* checksums : {"verify", "ignore"}) {
+        SCOPED_TRACE(checksums);
+        const bool verify = std::string(checksums) == "verify";
+        ASSERT_TRUE(FixoraConfig::Instance().SetNmeaChecksums(checksums));
+        RunMainSheet([&](CMainSheet& sheet) {
+            CSetting* page = sheet.m_pSetting;
+            Open(page);
+            ClickControl(page, IDC_CHECK_LOG);
+            SetTestTickCount(1000000);
+            ClickControl(page, IDC_BUTTON_NAVINIT);
+            m_peer.Read(2000, "\r\n");
+            SetTestTickCount(1035500);
+            m_peer.Write(damaged);
+            const std::string shown = damaged.substr(0, damaged.size() - 2);
+            EXPECT_TRUE(WaitUntil([&] {
+                return ConsoleShown(page, IDC_EDIT_CONSOLE).find(shown) != std::string::npos;
+            }));
+            UiThread::ProcessPending();
+            EXPECT_EQ(page->m_bTestRunning, verify ? 1 : 0);
+            ClickControl(page, IDC_CHECK_LOG);
+            ClickControl(page, IDC_BUTTON_OPEN);
+            EXPECT_EQ(sheet.m_pInformation->m_strLatitude.ToUtf8(), verify ? "" : "N48°07'2.28\"");
+        });
+        EXPECT_NE(LogText().find(damaged), std::string::npos) << LogText();
+        for (const auto& e : fs::directory_iterator(m_docs))
+            fs::remove(e.path());
+    }
+    FixoraConfig::Instance().SetNmeaChecksums("verify");
 }

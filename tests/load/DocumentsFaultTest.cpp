@@ -33,7 +33,11 @@ TEST_F(DocumentsFault, AnUnusableFolderFailsTheLogAndLosesNothingFromTheConsole)
         const char* legend;
         std::function<std::string()> folder;
     } cases[] = {
-        {"configured but missing", [&] { return m_dir + "/missing"; }},
+        {"configured below a file, so it cannot be made",
+         [&] {
+             std::ofstream(m_dir + "/blocker") << "not a folder";
+             return m_dir + "/blocker/logs";
+         }},
         {"a file where the folder should be",
          [&] {
              std::ofstream(m_dir + "/file") << "not a folder";

@@ -9,26 +9,35 @@
 #include "support/TestEnv.h"
 
 #include "platform/NativeWindow.h"
+#include "platform/PendingPaints.h"
 #include "platform/UiThread.h"
+#include "platform/UpdatePacer.h"
 #include "platform/WindowApi.h"
 
 #include <QEvent>
 #include <QObject>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
 const char kGga[] = "$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47";
-const char kRmc[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,10.0,084.4,230394,003.1,W*6A";
+const char kRmc[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,10.0,084.4,230394,003.1,W*5F";
 const char kGsa[] = "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39";
-const char kGsv[] = "$GPGSV,1,1,02,04,15,270,38,05,40,100,44*70";
+const char kGsv[] = "$GPGSV,1,1,02,04,15,270,38,05,40,100,44*75";
 
 const std::vector<std::string> kTemplateTexts = {"N000°00'00.00\"",
                                                  "E000°00'00.00\"",
@@ -53,23 +62,35 @@ std::vector<std::string> Controls(CInformation& page) {
     return texts;
 }
 
-// Counts the paints of a page's window.
+// Counts the paints of a page's window, and notes when each came and the number of
+// satellites in view it found (the paint copies the table as it starts).
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(CWnd& page) : m_widget(page.GetSafeHwnd()->Widget()) {
+    explicit PaintCounter(CSatellite& page) : m_page(page), m_widget(page.GetSafeHwnd()->Widget()) {
         m_widget->installEventFilter(this);
     }
     ~PaintCounter() override { m_widget->removeEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            times.push_back(Clock::now());
+            std::lock_guard<std::mutex> lock(m_page.m_tableLock);
+            inView.push_back(m_page.m_nInView);
+        }
         return false;
     }
     int paints = 0;
+    std::vector<Clock::time_point> times;
+    std::vector<int> inView;
 
 private:
+    CSatellite& m_page;
     QWidget* m_widget;
 };
+
+uint64_t Invalidations(CWnd& page) {
+    return PendingPaints::Invalidations(page.GetSafeHwnd());
+}
 
 // Parses on a thread of its own, as the reader does, while the UI thread handles the
 // messages that the refresh sends it.
@@ -110,6 +131,35 @@ TEST(RefreshRuleTest, FirstRefreshBlanksTextsNotYetDecoded) {
     });
 }
 
+// A refresh that would write only the texts the controls already show asks nothing of the UI
+// thread: the reader goes on while the UI thread is busy elsewhere. One that changes a text
+// writes it, and the others keep theirs.
+TEST(RefreshRuleTest, ARefreshWithNothingChangedDoesNotWaitForTheUiThread) {
+    RunMainSheet([](CMainSheet& sheet) {
+        SelectTab(sheet, 1);
+        ParseOnReaderThread({kGga, kRmc, kGsa});
+        const std::vector<std::string> shown = Controls(*sheet.m_pInformation);
+        // This thread, the UI thread, handles nothing until the reader is done or given up.
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            theApp.ParseSentence(kGga);
+            theApp.ParseSentence(kGsa);
+            done = true;
+        });
+        for (int i = 0; i < 500 && !done.load(); ++i)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(done.load()) << "the reader waited for the UI thread";
+        EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+        reader.join();
+        EXPECT_EQ(Controls(*sheet.m_pInformation), shown);
+
+        ParseOnReaderThread({"$GPRMC,123520,A,4807.038,N,01131.000,E,10.0,084.4,230394,003.1,W"});
+        std::vector<std::string> expected = shown;
+        expected[3] = "12:35:20";
+        EXPECT_EQ(Controls(*sheet.m_pInformation), expected);
+    });
+}
+
 TEST(RefreshRuleTest, NotInFrontWritesNoControlButUpdatesTheState) {
     RunMainSheet([](CMainSheet& sheet) {
         SelectTab(sheet, 1);
@@ -136,14 +186,14 @@ TEST(RefreshRuleTest, AnotherTabInViewWritesNoControl) {
     });
 }
 
-// Paints counted sentence by sentence: a GSV of any kind asks for exactly one, whether it is
-// the last of its group or not and whether or not it stores anything; a GSA, GGA or RMC for
-// none, even though the used count and the mode it brings are shown at the next paint.
-TEST(RefreshRuleTest, SatelliteTabInFrontIsPaintedOnceAfterEachGsvAndNeverAfterOtherSentences) {
+// Invalidations counted sentence by sentence: a GSV of any kind asks for exactly one, whether
+// it is the last of its group or not and whether or not it stores anything; a GSA, GGA or RMC
+// for none, even though the used count and the mode it brings are shown at the next paint.
+TEST(RefreshRuleTest, SatelliteTabInFrontIsInvalidatedOnceByEachGsvAndNeverByOtherSentences) {
     const struct {
         const char* legend;
         const char* sentence;
-        int paints;
+        uint64_t invalidations;
     } steps[] = {
         {"GSA", kGsa, 0},
         {"first of two GSV messages",
@@ -165,15 +215,17 @@ TEST(RefreshRuleTest, SatelliteTabInFrontIsPaintedOnceAfterEachGsvAndNeverAfterO
         PaintCounter counter(*sheet.m_pSatellite);
         for (const auto& step : steps) {
             SCOPED_TRACE(step.legend);
-            const int before = counter.paints;
+            const uint64_t before = Invalidations(*sheet.m_pSatellite);
+            const int paintsBefore = counter.paints;
             ParseOnReaderThread({step.sentence});
-            if (step.paints > 0) {
-                EXPECT_TRUE(WaitUntil([&] { return counter.paints >= before + step.paints; }));
+            EXPECT_EQ(Invalidations(*sheet.m_pSatellite), before + step.invalidations);
+            // An invalidation is painted, if only in a later frame; nothing else paints.
+            if (step.invalidations > 0) {
+                EXPECT_TRUE(WaitUntil([&] { return counter.paints > paintsBefore; }));
+            } else {
+                UiThread::ProcessPending();
+                EXPECT_EQ(counter.paints, paintsBefore);
             }
-            // Whatever else the sentence asked for has been painted by now.
-            UiThread::ProcessPending();
-            UiThread::ProcessPending();
-            EXPECT_EQ(counter.paints, before + step.paints);
         }
         // The Information page is not in view: its controls keep the template texts.
         EXPECT_EQ(Controls(*sheet.m_pInformation), kTemplateTexts);
@@ -186,6 +238,47 @@ TEST(RefreshRuleTest, SatelliteTabInFrontIsPaintedOnceAfterEachGsvAndNeverAfterO
     });
 }
 
+// A burst of GSV sentences, faster than any screen: their invalidations are painted in few
+// paints, no two within a display frame, and the last state is painted within a frame of the
+// last invalidation (give or take the system's scheduling, allowed for below).
+TEST(RefreshRuleTest, BurstOfGsvIsPaintedOnceAFrameEndingWithTheLastState) {
+    RunMainSheet([](CMainSheet& sheet) {
+        SelectTab(sheet, 2);
+        UiThread::ProcessPending();
+        QWidget* widget = sheet.m_pSatellite->GetSafeHwnd()->Widget();
+        const Clock::duration frame = UpdatePacer::FrameAt(widget->screen()->refreshRate());
+        PaintCounter counter(*sheet.m_pSatellite);
+        constexpr int kSentences = 3000;
+        std::vector<std::string> burst;
+        for (int i = 0; i < kSentences; ++i) {
+            // In view runs 1 to 12 over and over and ends at 7.
+            const int inView = ((i - kSentences + 7) % 12 + 12) % 12 + 1;
+            burst.push_back("$GPGSV,1,1," + std::to_string(inView) + ",04,15,270,38");
+        }
+        Clock::time_point last{};
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            for (const std::string& s : burst)
+                theApp.ParseSentence(s.c_str());
+            last = Clock::now();
+            done = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+        reader.join();
+        EXPECT_TRUE(
+            WaitUntil([&] { return !counter.times.empty() && counter.times.back() > last; }));
+        UiThread::ProcessPending();
+        ASSERT_FALSE(counter.inView.empty());
+        EXPECT_EQ(counter.inView.back(), 7);
+        EXPECT_EQ(Invalidations(*sheet.m_pSatellite), static_cast<uint64_t>(kSentences));
+        EXPECT_LT(counter.paints, kSentences / 10);
+        for (size_t i = 1; i < counter.times.size(); ++i)
+            EXPECT_GE(counter.times[i] - counter.times[i - 1], frame - 1ms) << "paint " << i;
+        // A timer that is late by a scheduling slice, no more.
+        EXPECT_LE(counter.times.back() - last, frame + 40ms);
+    });
+}
+
 TEST(RefreshRuleTest, SatelliteTabNotInFrontIsNotInvalidated) {
     RunMainSheet([](CMainSheet& sheet) {
         SelectTab(sheet, 2);
@@ -194,6 +287,7 @@ TEST(RefreshRuleTest, SatelliteTabNotInFrontIsNotInvalidated) {
         PaintCounter counter(*sheet.m_pSatellite);
         ParseOnReaderThread({kGsv, kGsv});
         UiThread::ProcessPending();
+        EXPECT_EQ(Invalidations(*sheet.m_pSatellite), 0u);
         EXPECT_EQ(counter.paints, 0);
         std::lock_guard<std::mutex> lock(sheet.m_pSatellite->m_tableLock);
         EXPECT_EQ(sheet.m_pSatellite->m_nInView, 2);

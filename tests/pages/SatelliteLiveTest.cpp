@@ -1,7 +1,7 @@
 // A multi-GNSS receiver over a real serial line (a pseudo-terminal), through the reader thread
 // and the application's parser into the sheet's pages: with every talker the sky fills with
-// all four constellations and the used ones are green; with the default only the GPS talker's
-// satellites are decoded, as always.
+// all four constellations and the used ones are green, and so by default; with GP only the
+// GPS talker's satellites are decoded, as the first receivers were.
 #include "pages/ScopedTalkers.h"
 
 #include "app/CMainSheet.h"
@@ -25,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,11 +42,16 @@ struct Seen {
     int green = 0, red = 0;
 };
 
-// Opens the port, sends the capture until the page shows what is expected, and grabs the
-// Satellite tab.
-Seen SendUntilShown(PtyPeer& peer, int wantInView) {
+// A stream and the count of satellites in view that shows it was all decoded.
+struct Phase {
+    std::string stream;
+    int wantInView;
+};
+
+// Opens the port, sends each phase's stream until the page shows what is expected, and grabs
+// the Satellite tab.
+Seen SendUntilShown(PtyPeer& peer, const std::vector<Phase>& phases) {
     Seen seen;
-    const std::string capture = Capture();
     ClearMessages();
     RunMainSheet([&](CMainSheet& sheet) {
         SelectTab(sheet, 2);
@@ -55,12 +61,14 @@ Seen SendUntilShown(PtyPeer& peer, int wantInView) {
             std::lock_guard<std::mutex> lock(sat.m_tableLock);
             return sat.m_nInView;
         };
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                peer.Write(capture);
-                return inView() == wantInView;
-            },
-            20000));
+        for (const Phase& phase : phases) {
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    peer.Write(phase.stream);
+                    return inView() == phase.wantInView;
+                },
+                20000));
+        }
         ClickControl(sheet.m_pSetting, IDC_BUTTON_OPEN);
         UiThread::ProcessPending();
         {
@@ -85,7 +93,7 @@ TEST(SatelliteLive, EveryTalkerShowsTheWholeMultiGnssSky) {
     ScopedTalkers talkers("any");
     PtyPeer peer;
     peer.MapAs("COM4:");
-    const Seen seen = SendUntilShown(peer, 30);
+    const Seen seen = SendUntilShown(peer, {{Capture(), 30}});
     EXPECT_EQ(seen.inView, 30);
     EXPECT_EQ(seen.used, 21);
     EXPECT_EQ(seen.latitude, "N48°07'2.28\"") << "from $GNGGA";
@@ -93,11 +101,27 @@ TEST(SatelliteLive, EveryTalkerShowsTheWholeMultiGnssSky) {
     EXPECT_GT(seen.red, 100) << "satellites not used";
 }
 
-TEST(SatelliteLive, TheDefaultDecodesTheGpTalkerOnly) {
+// With no setting at all a GN receiver shows its fix and its whole sky: its first GGA and RMC
+// choose every talker.
+TEST(SatelliteLive, TheDefaultFollowsAGnReceiver) {
+    ScopedTalkers talkers("auto");
+    PtyPeer peer;
+    peer.MapAs("COM4:");
+    // A second stream whose last GSV (GPS down to one satellite) comes after its GGA: once it
+    // shows, that GGA, sent after the choice, was decoded.
+    const Seen seen = SendUntilShown(
+        peer, {{Capture(), 30}, {Capture() + "$GPGSV,1,1,01,02,26,085,30,1*5D\r\n", 22}});
+    EXPECT_EQ(seen.inView, 22);
+    EXPECT_EQ(seen.used, 21);
+    EXPECT_EQ(seen.latitude, "N48°07'2.28\"") << "from $GNGGA";
+    EXPECT_GT(seen.green, 1000) << "used satellites and their bars";
+}
+
+TEST(SatelliteLive, GpDecodesTheGpTalkerOnly) {
     ScopedTalkers talkers("GP");
     PtyPeer peer;
     peer.MapAs("COM4:");
-    const Seen seen = SendUntilShown(peer, 9);
+    const Seen seen = SendUntilShown(peer, {{Capture(), 9}});
     EXPECT_EQ(seen.inView, 9) << "the $GPGSV group alone";
     EXPECT_EQ(seen.used, 0) << "no $GPGSA in the capture";
     EXPECT_EQ(seen.latitude, "") << "no $GPGGA either";

@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -144,6 +145,47 @@ TEST(SatelliteScreenshot, WritesThePageAtScaleOneAndTwo) {
                                  .filePath(QString("satellite-sky-scale%1.png").arg(scale));
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
+}
+
+// A GP receiver's second, its fix sentences first as such a receiver sends them.
+const char* const kGpSecond[] = {
+    "$GPGGA,120000.000,3723.2475,N,12158.3416,W,1,10,0.9,23.7,M,0.0,M,,0000*4D",
+    "$GPRMC,120000.000,A,3723.2475,N,12158.3416,W,0.02,31.66,010624,,,A*40",
+    kSimulatedSky[0],
+    kSimulatedSky[1],
+    kSimulatedSky[2],
+    kSimulatedSky[3],
+};
+
+// The Information and Satellite tabs after a GP receiver's second, at both scales.
+std::vector<QImage> GrabGpSecond(const char* talkers) {
+    ScopedTalkers chosen(talkers);
+    std::vector<QImage> images;
+    for (int scale : {1, 2}) {
+        ScopedLogicalPixels dpi(scale == 2 ? std::optional<DWORD>(192) : std::nullopt);
+        RunMainSheet([&](CMainSheet& sheet) {
+            for (int tab : {1, 2}) {
+                SelectTab(sheet, tab);
+                for (const char* s : kGpSecond)
+                    theApp.ParseSentence(s);
+                UiThread::ProcessPending();
+                images.push_back(sheet.Dialog()->grab().toImage());
+            }
+        });
+    }
+    return images;
+}
+
+// Under auto a GP receiver is shown exactly as under GP, to the pixel; under any it is not
+// (its satellites are labelled by constellation), which shows the pictures tell them apart.
+TEST(SatellitePixels, AGpReceiverLooksTheSameUnderAutoAsUnderGp) {
+    const std::vector<QImage> gp = GrabGpSecond("GP");
+    const std::vector<QImage> automatic = GrabGpSecond("auto");
+    ASSERT_EQ(gp.size(), 4u);
+    ASSERT_EQ(automatic.size(), 4u);
+    for (size_t i = 0; i < gp.size(); ++i)
+        EXPECT_TRUE(gp[i] == automatic[i]) << "picture " << i;
+    EXPECT_FALSE(GrabGpSecond("any")[1] == gp[1]) << "the Satellite tab under any";
 }
 
 // One second of a multi-GNSS receiver: 30 satellites of GPS, GLONASS, Galileo and BeiDou in

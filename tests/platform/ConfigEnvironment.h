@@ -17,7 +17,8 @@ public:
         FixoraConfig::Instance();
         for (const char* name :
              {"FIXORA_CONFIG", "XDG_CONFIG_HOME", "HOME", "XDG_DOCUMENTS_DIR", "FIXORA_DOCUMENTS",
-              "FIXORA_LOGICAL_PIXELS_X", "FIXORA_NMEA_TALKERS", "FIXORA_RECEIVER_PROTOCOL"})
+              "FIXORA_LOGICAL_PIXELS_X", "FIXORA_NMEA_TALKERS", "FIXORA_NMEA_CHECKSUMS",
+              "FIXORA_RECEIVER_PROTOCOL"})
             Remember(name);
         for (char** entry = environ; entry && *entry; ++entry) {
             std::string text = *entry;

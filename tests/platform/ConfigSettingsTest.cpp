@@ -147,6 +147,21 @@ TEST_F(ConfigSettingsTest, MalformedLinesAreSkippedWithAWarningNamingFileAndLine
         EXPECT_EQ(Config().RegistryValue(key), std::nullopt) << key;
 }
 
+// Only the ports the Settings page lists have a name; every program resolves names here.
+TEST(ConfigPortNames, AreComZeroToComFourteenInAnySpelling) {
+    struct Case {
+        const char* name;
+        const char* key;
+    };
+    for (const Case& c :
+         {Case{"COM4:", "COM4:"}, Case{"com4", "COM4:"}, Case{"COM04:", "COM4:"},
+          Case{"COM0", "COM0:"}, Case{"COM14:", "COM14:"}, Case{"COM15:", ""}, Case{"COM99", ""},
+          Case{"COM1234567:", ""}, Case{"COM:", ""}, Case{"COM-1:", ""}, Case{"COM4x:", ""},
+          Case{"", ""}, Case{"/dev/ttyS0", ""}})
+        EXPECT_EQ(FixoraConfig::PortKey(c.name), c.key) << c.name;
+    EXPECT_EQ(FixoraConfig::PortNames(), "COM0: to COM14:");
+}
+
 TEST_F(ConfigSettingsTest, TheEnvironmentOverridesTheFile) {
     m_env.Set("FIXORA_PORT_COM4", "/dev/pts/9");
     m_env.Set("FIXORA_PORT_COM2", "/dev/ttyS1");
@@ -166,26 +181,38 @@ TEST_F(ConfigSettingsTest, TheEnvironmentOverridesTheFile) {
 
 TEST_F(ConfigSettingsTest, TalkersAndProtocolComeFromTheFileTheEnvironmentOrTheCommandLine) {
     Load("");
-    EXPECT_EQ(Config().NmeaTalkers(), "GP") << "the handset's decoding by default";
+    EXPECT_EQ(Config().NmeaTalkers(), "auto") << "GP on a GP receiver, any on another";
+    EXPECT_EQ(Config().NmeaChecksums(), "verify");
     EXPECT_EQ(Config().ReceiverProtocol(), "psrf");
 
-    Load("[nmea]\ntalkers = ANY\n[receiver]\nprotocol = Ubx\n");
+    Load("[nmea]\ntalkers = ANY\nchecksums = Ignore\n[receiver]\nprotocol = Ubx\n");
     EXPECT_EQ(Config().NmeaTalkers(), "any");
+    EXPECT_EQ(Config().NmeaChecksums(), "ignore");
     EXPECT_EQ(Config().ReceiverProtocol(), "ubx");
 
     m_env.Set("FIXORA_NMEA_TALKERS", "gp");
+    m_env.Set("FIXORA_NMEA_CHECKSUMS", "VERIFY");
     m_env.Set("FIXORA_RECEIVER_PROTOCOL", "auto");
-    Load("[nmea]\ntalkers = any\n[receiver]\nprotocol = pmtk\n");
+    Load("[nmea]\ntalkers = any\nchecksums = ignore\n[receiver]\nprotocol = pmtk\n");
     EXPECT_EQ(Config().NmeaTalkers(), "GP");
+    EXPECT_EQ(Config().NmeaChecksums(), "verify");
     EXPECT_EQ(Config().ReceiverProtocol(), "auto");
+    m_env.Set("FIXORA_NMEA_TALKERS", "AUTO");
+    Load("[nmea]\ntalkers = any\n");
+    EXPECT_EQ(Config().NmeaTalkers(), "auto");
+    m_env.Set("FIXORA_NMEA_TALKERS", "gp");
 
     // A value that names no choice changes nothing, there or at run time.
     m_env.Set("FIXORA_RECEIVER_PROTOCOL", "nmea");
+    m_env.Set("FIXORA_NMEA_CHECKSUMS", "off");
     testing::internal::CaptureStderr();
-    Load("[nmea]\ntalkers = GN\n[receiver]\nprotocol = pair\n");
+    Load("[nmea]\ntalkers = GN\nchecksums = no\n[receiver]\nprotocol = pair\n");
     const std::string warnings = testing::internal::GetCapturedStderr();
     EXPECT_NE(warnings.find("fixora.conf:2"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("fixora.conf:3"), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("FIXORA_RECEIVER_PROTOCOL"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("FIXORA_NMEA_CHECKSUMS"), std::string::npos) << warnings;
+    EXPECT_EQ(Config().NmeaChecksums(), "verify");
     EXPECT_EQ(Config().NmeaTalkers(), "GP");
     EXPECT_EQ(Config().ReceiverProtocol(), "pair");
     EXPECT_FALSE(Config().SetReceiverProtocol("sirf"));

@@ -7,9 +7,13 @@
 #include "FakeDeviceTree.h"
 #include "FixoraConfig.h"
 #include "support/CaseName.h"
+#include "support/ImpossibleNumbers.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -34,20 +38,21 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
 const RefusedCase kRefused[] = {
     {"SpeedNotInTheList",
      {"--baud", "1200"},
-     "bad value '1200' for --baud: expected 4800, 9600, 19200, 38400, 57600 or 115200"},
+     "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\""},
     {"SpeedNotANumber",
      {"--baud=fast"},
-     "bad value 'fast' for --baud: expected 4800, 9600, 19200, 38400, 57600 or 115200"},
-    {"ScaleThree", {"--scale", "3"}, "bad value '3' for --scale: expected 1 or 2"},
-    {"TalkerGL", {"--talkers", "GL"}, "bad value 'GL' for --talkers: expected GP or any"},
+     "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"fast\""},
+    {"ScaleThree", {"--scale", "3"}, "--scale wants 1 or 2, not \"3\""},
+    {"TalkerGL", {"--talkers", "GL"}, "--talkers wants auto, GP or any, not \"GL\""},
+    {"ChecksumsOff", {"--checksums=off"}, "--checksums wants verify or ignore, not \"off\""},
     {"UnknownReceiver",
      {"--receiver", "nmea"},
-     "bad value 'nmea' for --receiver: expected psrf, pmtk, ubx, pair or auto"},
-    {"EmptyPort", {"--port="}, "bad value '' for --port: expected a device such as /dev/ttyUSB0"},
-    {"ValueMissing", {"--port"}, "option --port needs a value"},
-    {"FlagWithValue", {"--list-ports=yes"}, "option --list-ports takes no value"},
+     "--receiver wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
+    {"EmptyPort", {"--port="}, "--port wants a device such as /dev/ttyUSB0, not \"\""},
+    {"ValueMissing", {"--port"}, "--port needs a value (DEVICE)"},
+    {"FlagWithValue", {"--list-ports=yes"}, "--list-ports takes no value"},
     {"UnknownOption", {"--device", "/dev/ttyUSB0"}, "unknown option --device"},
-    {"StrayArgument", {"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
+    {"StrayArgument", {"/dev/ttyUSB0"}, "unexpected argument /dev/ttyUSB0"},
 };
 
 class RefusedTest : public ::testing::TestWithParam<RefusedCase> {};
@@ -64,11 +69,27 @@ TEST_P(RefusedTest, SaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(FixoraOptionsTest, RefusedTest, ::testing::ValuesIn(kRefused),
                          LegendName<RefusedCase>);
 
+namespace {
+class ImpossibleValueTest : public ::testing::TestWithParam<ImpossibleNumber> {};
+} // namespace
+
+TEST_P(ImpossibleValueTest, IsRefusedByEveryNumericOption) {
+    for (const char* option : {"--baud", "--scale"}) {
+        FixoraOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse({option, std::string(GetParam().text)}, options, error)) << option;
+        EXPECT_EQ(error.rfind(option + std::string(" wants "), 0), 0u) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FixoraOptionsTest, ImpossibleValueTest,
+                         ::testing::ValuesIn(kImpossibleNumbers), LegendName<ImpossibleNumber>);
+
 TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--port", "/dev/ttyUSB0", "--baud=4800", "--scale", "2", "--talkers=ANY",
-                       "--receiver", "UBX"},
+                       "--receiver", "UBX", "--checksums", "Ignore"},
                       options, error))
         << error;
     EXPECT_EQ(options.action, FixoraOptions::Action::Run);
@@ -77,10 +98,24 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     EXPECT_EQ(options.scale, 2);
     EXPECT_EQ(options.talkers, "any");
     EXPECT_EQ(options.receiver, "ubx");
+    EXPECT_EQ(options.checksums, "ignore");
 
     FixoraOptions relative;
     ASSERT_TRUE(Parse({"--port", "gps/../link"}, relative, error));
     EXPECT_EQ(relative.port, (std::filesystem::current_path() / "link").string());
+}
+
+TEST(FixoraOptionsTest, TheManualPageNamesEveryOptionOfTheHelp) {
+    std::ifstream file(FIXORA_SOURCE_DIR "/packaging/man/fixora.1.md");
+    const std::string source{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(source.empty());
+    // The page writes \-\-port so that pandoc keeps both dashes.
+    const std::string page = std::regex_replace(source, std::regex(R"(\\-)"), "-");
+    const std::string help = FixoraOptions::Usage();
+    const std::regex option("--[a-z0-9-]+");
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+         it != std::sregex_iterator(); ++it)
+        EXPECT_NE(page.find(it->str()), std::string::npos) << it->str();
 }
 
 TEST(FixoraOptionsTest, HelpWinsWhereverItStands) {
@@ -105,7 +140,7 @@ TEST(FixoraOptionsTest, ApplyOverridesTheSettingsForThisRun) {
     FixoraOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--port", "/dev/ttyACM0", "--baud", "9600", "--scale", "2", "--talkers",
-                       "any", "--receiver", "pmtk"},
+                       "any", "--receiver", "pmtk", "--checksums", "ignore"},
                       options, error));
     options.Apply();
     EXPECT_EQ(config.PortDevice("COM4:"), "/dev/ttyACM0");
@@ -113,6 +148,7 @@ TEST(FixoraOptionsTest, ApplyOverridesTheSettingsForThisRun) {
     EXPECT_EQ(config.RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
     EXPECT_EQ(config.NmeaTalkers(), "any");
     EXPECT_EQ(config.ReceiverProtocol(), "pmtk");
+    EXPECT_EQ(config.NmeaChecksums(), "ignore");
     BaudPreselection::Set(-1);
     EXPECT_EQ(BaudPreselection::ListIndex(4), 4);
 }

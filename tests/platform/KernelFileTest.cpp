@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -258,16 +263,25 @@ TEST_F(KernelFileTest, NamesOutsideTheKnownPlacesAreNotFound) {
     }
 }
 
-TEST_F(KernelFileTest, AConfiguredFolderThatCannotTakeTheFileFailsAndIsNeverMade) {
+// /sys refuses every new file only where it is the kernel's own file system; elsewhere (a
+// container without it) it is a plain folder that root may write.
+bool SysIsSysfs() {
+    struct statfs fs {};
+    return statfs("/sys", &fs) == 0 && fs.f_type == SYSFS_MAGIC;
+}
+
+TEST_F(KernelFileTest, AConfiguredFolderThatCannotTakeTheFileFails) {
     m_folder.Write("plain-file", "");
     struct Case {
         const char* legend;
         std::string folder;
-    } cases[] = {
-        {"a missing folder", m_folder.PathOf("missing/deeper")},
-        {"a file, not a folder", m_folder.PathOf("plain-file")},
-        {"a kernel folder nobody may write", "/sys"},
     };
+    std::vector<Case> cases = {
+        {"a file, not a folder", m_folder.PathOf("plain-file")},
+        {"a folder below a file", m_folder.PathOf("plain-file/deeper")},
+    };
+    if (SysIsSysfs())
+        cases.push_back({"a kernel folder nobody may write", "/sys"});
     for (const auto& c : cases) {
         FixoraConfig::Instance().SetDocumentsFolder(c.folder);
         ASSERT_FALSE(FixoraConfig::Instance().DocumentsFolderIsDefault());
@@ -278,7 +292,15 @@ TEST_F(KernelFileTest, AConfiguredFolderThatCannotTakeTheFileFailsAndIsNeverMade
         EXPECT_TRUE(GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_ACCESS_DENIED)
             << c.legend << ": error " << GetLastError();
     }
-    EXPECT_FALSE(m_folder.Exists("missing"));
+}
+
+TEST_F(KernelFileTest, AConfiguredFolderThatIsMissingIsMadeOnFirstUse) {
+    FixoraConfig::Instance().SetDocumentsFolder(m_folder.PathOf("gps-logs/deeper"));
+    ASSERT_FALSE(FixoraConfig::Instance().DocumentsFolderIsDefault());
+    HANDLE h = Open("\\My Documents\\QYM_GPS_20240102_030405.txt", OPEN_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_TRUE(m_folder.Exists("gps-logs/deeper/QYM_GPS_20240102_030405.txt"));
 }
 
 TEST_F(KernelFileTest, AReadOnlyConfiguredFolderIsDenied) {

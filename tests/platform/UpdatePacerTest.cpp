@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -42,6 +43,36 @@ TEST(UpdatePacerTest, AStreamThatNeverIdlesSettlesToTenUpdatesASecondAndAPauseEn
     EXPECT_EQ(pacer.WaitBeforeUpdate(t + 16ms), 0);
     pacer.Updated(t + 16ms);
     EXPECT_EQ(pacer.WaitBeforeUpdate(t + 17ms), 15);
+}
+
+TEST(UpdatePacerTest, AFramePacerKeepsToItsFrameHoweverBusy) {
+    UpdatePacer pacer(17ms);
+    Clock::time_point t = Clock::now();
+    EXPECT_EQ(pacer.WaitBeforeUpdate(t), 0);
+    pacer.Updated(t);
+    for (int i = 0; i < 3 * UpdatePacer::kBusyRequests; ++i) {
+        const int wait = pacer.WaitBeforeUpdate(t + 1ms);
+        ASSERT_EQ(wait, 16) << "update " << i;
+        t += 1ms + std::chrono::milliseconds(wait);
+        pacer.Updated(t);
+    }
+}
+
+TEST(UpdatePacerTest, AFrameIsTheScreensRefreshNeverShorterThanSixteenMilliseconds) {
+    const struct {
+        double hz;
+        Clock::duration frame;
+    } cases[] = {
+        {60, std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(1.0 / 60))},
+        {30, std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(1.0 / 30))},
+        {144, 16ms},
+        {0, 16ms},
+        {-1, 16ms},
+        {std::numeric_limits<double>::quiet_NaN(), 16ms},
+        {std::numeric_limits<double>::infinity(), 16ms},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdatePacer::FrameAt(c.hz), c.frame) << c.hz << " Hz";
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // surviving listeners that come and go.
 
 #include "NmeaLine.h"
+#include "ReceiverOptions.h"
 #include "ReceiverProcess.h"
 #include "TempDir.h"
 #include "support/CaseName.h"
+#include "support/ImpossibleNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"missing value", {"--seed"}},
                       BadOptionCase{"rate zero", {"--rate", "0"}},
                       BadOptionCase{"rate not a number", {"--rate", "fast"}},
+                      BadOptionCase{"rate nan", {"--rate", "nan"}},
+                      BadOptionCase{"speed infinite", {"--speed", "inf"}},
                       BadOptionCase{"rate with trailing junk", {"--rate", "1x"}},
                       BadOptionCase{"negative seed", {"--seed", "-1"}},
                       BadOptionCase{"latitude past the pole", {"--lat", "91"}},
@@ -62,6 +66,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"bad value after equals", {"--rate=0"}},
                       BadOptionCase{"argument after the options' end", {"--", "--seed"}}),
     LegendName<BadOptionCase>);
+
+// The parse itself, in this process, for every numeric option.
+std::string parseError(std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>("fixora-receiver")};
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    ReceiverOptions options;
+    std::string error;
+    return options.parse(static_cast<int>(argv.size()), argv.data(), error) ? "" : error;
+}
+
+class ImpossibleValue : public ::testing::TestWithParam<ImpossibleNumber> {};
+
+TEST_P(ImpossibleValue, IsRefusedByEveryNumericOption) {
+    for (const char* option : {"duration", "rate", "time-scale", "seed", "lat", "lon", "alt",
+                               "speed", "course", "satellites", "baud", "flood", "flood-lines"}) {
+        const std::string error =
+            parseError({"--" + std::string(option), std::string(GetParam().text)});
+        EXPECT_EQ(error.rfind("--" + std::string(option) + " wants ", 0), 0u)
+            << option << ": " << error;
+        EXPECT_NE(error.find(", not \"" + std::string(GetParam().text) + "\""), std::string::npos)
+            << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ImpossibleValue, ::testing::ValuesIn(kImpossibleNumbers),
+                         LegendName<ImpossibleNumber>);
+
+TEST(CommandLine, RefusalsNameTheRangeInTheOneForm) {
+    EXPECT_EQ(parseError({"--rate", "0"}), "--rate wants a number from 0.01 to 50, not \"0\"");
+    EXPECT_EQ(parseError({"--course", "360"}),
+              "--course wants a number from 0 to below 360, not \"360\"");
+    EXPECT_EQ(parseError({"--satellites", "-1"}),
+              "--satellites wants a whole number from 24 to 32, not \"-1\"");
+    EXPECT_EQ(parseError({"--flood", "-9600"}),
+              "--flood wants a whole number from 50 to 10000000, or max, not \"-9600\"");
+    EXPECT_EQ(parseError({"--talkers", "GN", "--flood", "max"}), "") << "any letter case";
+}
 
 TEST(CommandLine, HelpNamesEveryOptionAndExitsWithStatusZero) {
     ReceiverProcess receiver({"--help"});

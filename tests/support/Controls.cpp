@@ -1,5 +1,6 @@
 #include "support/Controls.h"
 
+#include "platform/NativeEdit.h"
 #include "platform/NativeWindow.h"
 #include "platform/UiThread.h"
 
@@ -62,8 +63,12 @@ std::string ConsoleShown(CWnd* page, int id) {
     UiThread::ProcessPending();
     std::string r;
     UiThread::Invoke([&] {
-        if (auto* e = qobject_cast<QPlainTextEdit*>(Widget(page, id)))
+        if (auto* e = qobject_cast<QPlainTextEdit*>(Widget(page, id))) {
+            // A hidden console catches up only when its widget's text is asked for.
+            if (auto* edit = dynamic_cast<NativeEdit*>(NativeWindow::FromWidget(e)))
+                edit->SyncWidget();
             r = e->toPlainText().toStdString();
+        }
     });
     return r;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -97,10 +98,14 @@ const std::vector<std::string> kStateKeys = {"latitude",
                                              "satellite_fix_mode",
                                              "satellites"};
 
+// What the default talkers say on a GP receiver's capture, once.
+const std::string kChoseGp = "fixora-decode: talkers auto: GP, since the receiver sends $GPGGA: "
+                             "only the GP talker's sentences are decoded\n";
+
 TEST_F(DecodeToolTest, PrintsTheFinalStateAsOneObject) {
     Outcome run = Decode("'" + kData + "capture.nmea'");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, kChoseGp);
     std::vector<JsonValue> objects = Objects(run.out);
     ASSERT_EQ(objects.size(), 1u);
     const JsonValue& s = objects[0];
@@ -305,26 +310,80 @@ TEST_F(DecodeToolTest, TellsWhenTheInputEndsInsideALine) {
     EXPECT_EQ(objects[0]["utc_time"].string, "");
 }
 
-// Without --talkers, or with --talkers GP, the output is what the GP-only decoder always
-// printed, byte for byte: the expected files were written by it.
-TEST_F(DecodeToolTest, WithoutTalkersTheOutputIsTheGpDecodersByteForByte) {
+// With --talkers GP, and on a GP receiver's capture without --talkers too, the output is what
+// the GP-only decoder always printed, byte for byte: the expected files were written by it.
+TEST_F(DecodeToolTest, UnderGpTheOutputIsTheGpDecodersByteForByte) {
     const struct {
         const char* capture;
         const char* expected;
-    } cases[] = {{"capture.nmea", "capture.each.json"},
-                 {"multi-gnss.nmea", "multi-gnss.gp.each.json"}};
+        std::vector<const char*> options;
+    } cases[] = {
+        // The last --talkers counts; a value may follow '=', in any letter case.
+        {"capture.nmea",
+         "capture.each.json",
+         {"", "--talkers auto ", "--talkers GP ", "--talkers=gp ", "--talkers any --talkers GP "}},
+        {"multi-gnss.nmea", "multi-gnss.gp.each.json", {"--talkers GP ", "--talkers=Gp "}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.capture);
         const std::string expected = ReadAll(kData + c.expected);
         ASSERT_FALSE(expected.empty());
-        // The last --talkers counts; a value may follow '='.
-        for (const char* option :
-             {"", "--talkers GP ", "--talkers=GP ", "--talkers any --talkers GP "}) {
+        for (const char* option : c.options) {
             Outcome run = Decode(std::string(option) + "--each '" + kData + c.capture + "'");
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(run.out, expected) << option;
         }
     }
+}
+
+// Every recorded capture of a GP receiver decodes under the default talkers exactly as under
+// GP, with checksums verified or not.
+TEST_F(DecodeToolTest, EveryGpCaptureDecodesUnderTheDefaultAsUnderGp) {
+    int captures = 0;
+    for (const char* folder : {"/tests/tools/data", "/fuzz/corpus/pipeline"}) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(FIXORA_SOURCE_DIR + std::string(folder))) {
+            const std::string path = entry.path().string();
+            if (entry.path().extension() != ".nmea" || path.find("multi-gnss") != std::string::npos)
+                continue;
+            SCOPED_TRACE(path);
+            ++captures;
+            for (const char* checksums : {"", "--checksums ignore "}) {
+                Outcome gp = Decode(std::string(checksums) + "--talkers GP --each '" + path + "'");
+                Outcome chosen = Decode(std::string(checksums) + "--each '" + path + "'");
+                EXPECT_EQ(chosen.status, 0);
+                EXPECT_EQ(chosen.out, gp.out) << checksums;
+            }
+        }
+    }
+    EXPECT_GE(captures, 8);
+}
+
+// A GN receiver under the default: GP's rule until its GGA and RMC have shown its talkers
+// (the first epoch's GGA goes by GP's rule), then every talker's, said once. Under an explicit
+// GP its fix is left undecoded, and that is said once, naming the way out.
+TEST_F(DecodeToolTest, TheDefaultTalkersFollowAGnReceiver) {
+    const std::string capture = "'" + kData + "multi-gnss.nmea' ";
+    Outcome any = Decode("--talkers any " + capture + capture);
+    Outcome chosen = Decode(capture + capture);
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.out, any.out) << "from the second epoch on, as under any";
+    EXPECT_EQ(chosen.err, "fixora-decode: talkers auto: any, since GGA and RMC come from other "
+                          "talkers than GP ($GNRMC): every talker's sentences are decoded\n");
+    EXPECT_EQ(any.err, "");
+
+    Outcome gp = Decode("--talkers GP " + capture + capture);
+    EXPECT_EQ(gp.err, "fixora-decode: talkers GP: $GNGGA reports a fix but is not decoded, nor "
+                      "anything else not from the GP talker; --talkers any (or auto) decodes "
+                      "every talker\n");
+    std::vector<JsonValue> objects = Objects(gp.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["latitude"].string, "");
+
+    // Nothing that chooses: GP's rule, and said so at the end.
+    const std::string satellitesOnly = "$GLGSV,1,1,01,66,07,183,19*51\r";
+    Outcome none = Decode("", &satellitesOnly);
+    EXPECT_NE(none.err.find("no GGA or RMC"), std::string::npos) << none.err;
 }
 
 TEST_F(DecodeToolTest, TalkersAnyListsEverySatelliteInViewWithItsConstellation) {
@@ -362,9 +421,36 @@ TEST_F(DecodeToolTest, TalkersAnyListsEverySatelliteInViewWithItsConstellation) 
     EXPECT_EQ(sats[17]["prn"].string, "05");
     EXPECT_EQ(sats[17]["constellation"].string, "Galileo");
 
-    Outcome bad = Decode("--talkers GN");
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("--talkers takes GP or any"), std::string::npos) << bad.err;
+    const struct {
+        const char* option;
+        const char* message;
+    } refused[] = {
+        {"--talkers GN", "fixora-decode: --talkers wants auto, GP or any, not \"GN\"\n"},
+        {"--talkers=", "fixora-decode: --talkers wants auto, GP or any, not \"\"\n"},
+        {"--checksums no", "fixora-decode: --checksums wants verify or ignore, not \"no\"\n"},
+    };
+    for (const auto& r : refused) {
+        Outcome bad = Decode(r.option);
+        EXPECT_EQ(bad.status, 2) << r.option;
+        EXPECT_EQ(bad.err.rfind(r.message, 0), 0u) << bad.err;
+    }
+}
+
+// --values reads through the same gate as the texts: a wrong checksum gives no number, unless
+// checksums are ignored.
+TEST_F(DecodeToolTest, ValuesComeOnlyFromSentencesThatPassTheGate) {
+    const std::string damaged =
+        "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n";
+    Outcome verified = Decode("--values", &damaged);
+    EXPECT_EQ(verified.status, 0) << verified.err;
+    EXPECT_EQ(verified.out, "");
+    Outcome ignored = Decode("--values --checksums ignore", &damaged);
+    EXPECT_EQ(ignored.status, 0) << ignored.err;
+    EXPECT_NE(ignored.out.find("\"lat\":48.1173,"), std::string::npos) << ignored.out;
+    for (const char* option : {"--format csv", "--values --each", "--values --format xml"}) {
+        Outcome bad = Decode(option);
+        EXPECT_EQ(bad.status, 2) << option;
+    }
 }
 
 TEST_F(DecodeToolTest, LfTakesALineFeedAloneAsALineEnd) {
@@ -382,7 +468,7 @@ TEST_F(DecodeToolTest, LfTakesALineFeedAloneAsALineEnd) {
         Outcome run = Decode("--lf --each", input);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, expected.out);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, kChoseGp);
     }
     // Split anywhere, across files too, it is the same stream.
     const std::string a = TempFile("a", lf.substr(0, lf.find('\n') + 1));

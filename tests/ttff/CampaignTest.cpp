@@ -307,7 +307,7 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     TtffCampaign, CommandLine,
     ::testing::Values(
-        CommandLineCase{"NoCommand", {}, 2, "say run or summarize"},
+        CommandLineCase{"NoCommand", {}, 2, "say run, summarize or compare"},
         CommandLineCase{"UnknownCommand", {"measure"}, 2, "unknown command measure"},
         CommandLineCase{"NoPort", {"run", "--mode", "cold"}, 2, "--port is required"},
         CommandLineCase{"NoMode", {"run", "--port", "/dev/null"}, 2, "--mode is required"},
@@ -324,6 +324,24 @@ INSTANTIATE_TEST_SUITE_P(
                         {"run", "--port", "COM4:", "--mode", "hot", "--timeout", "soon"},
                         2,
                         "--timeout wants"},
+        CommandLineCase{"TimeoutNotANumber",
+                        {"run", "--port", "COM4:", "--mode", "hot", "--timeout", "nan"},
+                        2,
+                        "fixora-ttff: --timeout wants"},
+        CommandLineCase{"MinimumBeyondTheTicks",
+                        {"run", "--port", "COM4:", "--mode", "hot", "--min-ttff", "4294967.296"},
+                        2,
+                        "fixora-ttff: --min-ttff wants"},
+        CommandLineCase{"P95NotANumber",
+                        {"summarize", "--max-p95", "nan", "QYM_GPS_NAV_INIT_CS_1.txt"},
+                        2,
+                        "fixora-ttff: --max-p95 wants"},
+        CommandLineCase{"PortBeyondTheList",
+                        {"run", "--port", "COM15:", "--mode", "cold"},
+                        2,
+                        "fixora-ttff: --port wants COM0: to COM14: or a device path"},
+        CommandLineCase{
+            "EmptyPort", {"run", "--port", "", "--mode", "cold"}, 2, "fixora-ttff: --port wants"},
         CommandLineCase{"BadProtocol",
                         {"run", "--port", "COM4:", "--mode", "hot", "--protocol", "nmea"},
                         2,
@@ -354,6 +372,29 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"SummarizeHelp", {"summarize", "-h"}, 0, "usage: fixora-ttff summarize"},
         CommandLineCase{"Help", {"--help"}, 0, "usage: fixora-ttff run"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.legend; });
+
+// The settings and the port are read by code the window shares; what it says is still the
+// tool's, and names each path once.
+TEST(TtffCampaign, MessagesOfTheSharedCodeStartWithTheToolsName) {
+    const std::string config = "/nonexistent/fixora.conf";
+    const std::string device = "/nonexistent/ttyUSB9";
+    setenv("FIXORA_CONFIG", config.c_str(), 1);
+    ToolProcess tool(kTool, {"run", "--port", device, "--mode", "cold"});
+    unsetenv("FIXORA_CONFIG");
+    EXPECT_EQ(tool.Wait(30), 1);
+    std::istringstream lines(tool.Stderr());
+    int configLines = 0, deviceLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("fixora-ttff: ", 0), 0u) << line;
+        for (const std::string& path : {config, device}) {
+            const size_t at = line.find(path);
+            EXPECT_EQ(line.find(path, at + 1), std::string::npos) << "named twice: " << line;
+            (path == config ? configLines : deviceLines) += at != std::string::npos;
+        }
+    }
+    EXPECT_EQ(configLines, 1) << tool.Stderr();
+    EXPECT_GE(deviceLines, 1) << tool.Stderr();
+}
 
 TEST(TtffCampaign, AReportNamingAFifoNobodyReadsFailsAtOnceInsteadOfHanging) {
     const std::string dir = ToolProcess::TempFolder();

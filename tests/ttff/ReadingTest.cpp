@@ -1,12 +1,15 @@
 // What the tool reads: the Settings page's start-test logs, the receiver's GGA and version
 // sentences, the family a receiver gives away, and its own command line.
-#include "tools/OptionTable.h"
 #include "tools/ttff/FixSentence.h"
 #include "tools/ttff/StartLogReader.h"
+#include "tools/ttff/TtffProgram.h"
 
 #include "support/CaseName.h"
+#include "support/ImpossibleNumbers.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -108,66 +111,102 @@ TEST(FixSentence, TalkersAndTheVersionText) {
     EXPECT_FALSE(FixSentence::VersionText("$PSRF,FTXTQYM-1*00"));
 }
 
-const OptionTable& Table() {
-    static const OptionTable table({
-        {"count", "N", "number of starts"},
-        {"mode", "MODE", "hot, warm, cold or clear;\nrequired"},
-        {"quiet", "", "no progress"},
-        {"help", "", "this text", 'h'},
-    });
-    return table;
-}
-
-TEST(OptionTable, ValuesNextOrAfterEqualsAndTheLastOneCounts) {
-    OptionTable::Values values;
+// The tool's command line, read in this process: each refusal comes before any port or file
+// is touched. A value let through by mistake reaches the missing device and gives status 1.
+struct Refused {
+    int status;
     std::string error;
-    ASSERT_TRUE(Table().Parse(
-        {"--count", "5", "file", "--mode=cold", "--count=7", "--quiet", "-h", "--", "--mode"},
-        values, error))
-        << error;
-    EXPECT_EQ(values.Get("count"), "7");
-    EXPECT_EQ(values.Get("mode"), "cold");
-    EXPECT_TRUE(values.Has("quiet"));
-    EXPECT_TRUE(values.Has("help"));
-    EXPECT_EQ(values.Operands(), (std::vector<std::string>{"file", "--mode"}));
-    EXPECT_EQ(values.Get("absent", "fallback"), "fallback");
+};
+
+// The status and the tool's own first line on standard error (a warning about this machine's
+// settings file may come before it).
+Refused RunTool(const std::vector<std::string>& args) {
+    testing::internal::CaptureStderr();
+    const int status = TtffProgram::Main(args);
+    std::istringstream lines(testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("fixora-ttff: ", 0) == 0)
+            return {status, line};
+    }
+    return {status, ""};
 }
 
-TEST(OptionTable, BadCommandLinesAreNamed) {
-    struct Case {
-        std::vector<std::string> args;
-        const char* error;
+const std::vector<std::string> kRun = {"run", "--port", "/nonexistent/ttyUSB9", "--mode", "cold"};
+
+class ImpossibleValue : public ::testing::TestWithParam<ImpossibleNumber> {};
+
+TEST_P(ImpossibleValue, IsABadCommandLineForEveryNumericOption) {
+    struct Option {
+        std::vector<std::string> command;
+        const char* name;
     };
-    for (const Case& c :
-         {Case{{"--nope"}, "unknown option --nope"}, Case{{"-x"}, "unknown option -x"},
-          Case{{"--count"}, "--count needs a value (N)"},
-          Case{{"--quiet=1"}, "--quiet takes no value"}}) {
-        OptionTable::Values values;
-        std::string error;
-        EXPECT_FALSE(Table().Parse(c.args, values, error));
-        EXPECT_EQ(error, c.error);
+    const std::vector<std::string> summarize = {"summarize",
+                                                "/nonexistent/QYM_GPS_NAV_INIT_CS_1.txt"};
+    for (const Option& option :
+         {Option{kRun, "count"}, Option{kRun, "timeout"}, Option{kRun, "min-ttff"},
+          Option{kRun, "settle"}, Option{kRun, "baud"}, Option{kRun, "retries"},
+          Option{kRun, "max-p95"}, Option{kRun, "max-timeouts"}, Option{summarize, "max-p95"},
+          Option{summarize, "max-timeouts"}}) {
+        std::vector<std::string> args = option.command;
+        args.push_back("--" + std::string(option.name));
+        args.emplace_back(GetParam().text);
+        const Refused refused = RunTool(args);
+        EXPECT_EQ(refused.status, TtffProgram::kExitUsage) << option.name << refused.error;
+        EXPECT_EQ(refused.error.rfind("fixora-ttff: --" + std::string(option.name) + " wants ", 0),
+                  0u)
+            << refused.error;
     }
 }
 
-TEST(OptionTable, HeadingsGroupTheHelpAndAreNoOptions) {
-    const OptionTable table({{"link", "PATH", "a link to the terminal"},
-                             {"", "", "Replay:"},
-                             {"loop", "", "start again at the end"}});
-    EXPECT_EQ(table.HelpText(), "  --link PATH   a link to the terminal\n"
-                                "\nReplay:\n"
-                                "  --loop        start again at the end\n");
-    OptionTable::Values values;
-    std::string error;
-    EXPECT_FALSE(table.Parse({"--=x"}, values, error));
-    EXPECT_EQ(error, "unknown option --=x");
+INSTANTIATE_TEST_SUITE_P(TtffCommandLine, ImpossibleValue, ::testing::ValuesIn(kImpossibleNumbers),
+                         LegendName<ImpossibleNumber>);
+
+struct RefusedCase {
+    const char* legend;
+    std::vector<std::string> args; // after run --mode cold
+    const char* error;             // the tool's line on standard error
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    PrintLegend(c, os);
 }
 
-TEST(OptionTable, HelpListsEveryOptionInOneColumn) {
-    EXPECT_EQ(Table().HelpText(), "  --count N     number of starts\n"
-                                  "  --mode MODE   hot, warm, cold or clear;\n"
-                                  "                required\n"
-                                  "  --quiet       no progress\n"
-                                  "  --help, -h    this text\n");
+class RefusedRun : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedRun, NamesTheValueInTheOneForm) {
+    std::vector<std::string> args = {"run", "--mode", "cold"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const Refused refused = RunTool(args);
+    EXPECT_EQ(refused.status, TtffProgram::kExitUsage);
+    EXPECT_EQ(refused.error, std::string("fixora-ttff: ") + GetParam().error);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TtffCommandLine, RefusedRun,
+    ::testing::Values(
+        RefusedCase{
+            "EmptyPort", {"--port="}, "--port wants COM0: to COM14: or a device path, not \"\""},
+        RefusedCase{"PortBeyondTheList",
+                    {"--port", "COM15:"},
+                    "--port wants COM0: to COM14: or a device path, not \"COM15:\""},
+        RefusedCase{"PortThatIsNoName",
+                    {"--port", "ttyUSB0"},
+                    "--port wants COM0: to COM14: or a device path, not \"ttyUSB0\""},
+        RefusedCase{"NegativeCount",
+                    {"--port", "/dev/x", "--count", "-1"},
+                    "--count wants a whole number from 1 to 1000000, not \"-1\""},
+        RefusedCase{"NegativeTimeout",
+                    {"--port", "/dev/x", "--timeout", "-1"},
+                    "--timeout wants a number from 0.001 to 86400, not \"-1\""},
+        RefusedCase{"MinimumBeyondTheTicks",
+                    {"--port", "/dev/x", "--min-ttff", "4294967.296"},
+                    "--min-ttff wants a number from 0 to 86400, not \"4294967.296\""},
+        RefusedCase{"NegativeP95",
+                    {"--port", "/dev/x", "--max-p95", "-0.5"},
+                    "--max-p95 wants a number from 0 to 10000000, not \"-0.5\""},
+        RefusedCase{"BaudNotInTheList",
+                    {"--port", "/dev/x", "--baud", "1200"},
+                    "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\""}),
+    LegendName<RefusedCase>);
 
 } // namespace

@@ -49,14 +49,19 @@ std::string Json(const CampaignHeader& header, const std::vector<StartRecord>& s
 }
 
 TEST(CampaignReport, JsonHoldsTheReceiverTheStartsAndTheSummaryWithNullsForTheUnmeasured) {
-    const CampaignHeader header{std::string("COM4:"), 4800,
-                                std::string("psrf"),  std::string("QYM-FIX-SIM-1.0"),
-                                std::string("cold"),  "done"};
+    const CampaignHeader header{std::string("COM4:"),
+                                4800,
+                                std::string("psrf"),
+                                std::string("QYM-FIX-SIM-1.0"),
+                                std::string("cold"),
+                                "done",
+                                {}};
     EXPECT_EQ(
         Json(header, {ColdFix(), ColdTimeout()}),
         R"({"tool":"fixora-ttff","version":")" + std::string(CampaignReport::Version()) +
             R"(","receiver":{"port":"COM4:","baud":4800,)"
             R"("protocol":"psrf","version_text":"QYM-FIX-SIM-1.0"},"mode":"cold","ended":"done",)"
+            R"("warnings":[],)"
             R"("starts":[{"n":1,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:00:00.123Z",)"
             R"("result":"fix","ttff_ms":40250,"fix_quality":1,"satellites_used":8,"hdop":0.9,)"
             R"("latitude":37.387815,"longitude":-121.972586},)"
@@ -73,9 +78,11 @@ TEST(CampaignReport, JsonOfACampaignWithNoStartAndNoReceiverText) {
     CampaignHeader header;
     header.ended = "interrupted";
     const std::string json = Json(header, {});
-    EXPECT_NE(json.find(R"("receiver":{"port":null,"baud":null,"protocol":null,)"
-                        R"("version_text":null},"mode":null,"ended":"interrupted","starts":[],)"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            R"("receiver":{"port":null,"baud":null,"protocol":null,)"
+            R"("version_text":null},"mode":null,"ended":"interrupted","warnings":[],"starts":[],)"),
+        std::string::npos)
         << json;
     EXPECT_NE(json.find(R"("n":0,"fixes":0,"timeouts":0,"failures":0,"min_ms":null)"),
               std::string::npos)

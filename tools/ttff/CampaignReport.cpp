@@ -201,6 +201,13 @@ bool CampaignReport::WriteJson(std::FILE* file, const CampaignHeader& header,
     out.Raw('}');
     Member(out, "mode", Text(header.mode));
     Member(out, "ended", Text(header.ended));
+    out.Raw(",\"warnings\":[");
+    for (size_t i = 0; i < header.warnings.size(); ++i) {
+        if (i > 0)
+            out.Raw(',');
+        out.String(std::string_view(header.warnings[i]));
+    }
+    out.Raw(']');
     out.Raw(",\"starts\":");
     StartsJson(out, starts);
     out.Raw(",\"summary\":");

@@ -22,6 +22,9 @@ struct CampaignHeader {
     std::optional<std::string> mode;        // empty when the starts mix modes
     // "done", "interrupted" (a signal ended it) or "port lost" (it could not be reopened).
     std::string ended = "done";
+    // What makes the numbers less than sure, for people and scripts alike (another program
+    // that read the port meanwhile); the summary prints each.
+    std::vector<std::string> warnings;
 };
 
 // One start-test log among several, for summarize's "files".

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -25,7 +26,7 @@ int64_t UtcNowMs() {
 } // namespace
 
 StartCampaign::StartCampaign(TtffLink& link, Settings settings, const std::atomic<int>& stop)
-    : m_link(link), m_settings(settings), m_stop(stop) {}
+    : m_link(link), m_settings(std::move(settings)), m_stop(stop) {}
 
 uint32_t StartCampaign::Tick(Clock::time_point t) {
     // The start rule's ticks are a wrapping 32-bit count of milliseconds, as on the handset.
@@ -178,6 +179,8 @@ StartCampaign::End StartCampaign::Run(const std::function<void(const StartRecord
     for (int number = 1; number <= m_settings.count; ++number) {
         if (m_stop.load() != 0)
             return End::Interrupted;
+        if (m_settings.beforeStart)
+            m_settings.beforeStart(number);
         StartRecord record = RunStart(number);
         if (record.number == 0)
             return End::Interrupted;

@@ -34,6 +34,9 @@ public:
         // Progress on this stream (none when null); redrawn in place when it is a terminal.
         std::FILE* progress = nullptr;
         bool progressIsTerminal = false;
+        // Called before each start, with its number, on the link as it is then (a look at
+        // the port for other readers).
+        std::function<void(int)> beforeStart;
     };
     enum class End { Done, Interrupted, PortLost };
 

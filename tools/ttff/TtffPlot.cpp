@@ -252,3 +252,64 @@ std::string TtffPlot::Svg(const Input& in) {
     svg += "</svg>\n";
     return svg;
 }
+
+std::string TtffPlot::CompareSvg(const std::string& title, const Campaign& base,
+                                 const Campaign& now) {
+    constexpr double kX0 = 90, kX1 = 870;
+    constexpr const char* kNewColour = "#d62728";
+    double top = 1.0;
+    for (const Campaign* c : {&base, &now})
+        for (double ms : c->ttffMs)
+            top = std::max(top, ms / 1000.0);
+    const double step = TickStep(top, 6);
+    const Axis x{0.0, std::ceil(top * 1.08 / step) * step, kX0, kX1};
+    const Axis y{0.0, 1.0, kBottom, kTop};
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) +
+                      "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+                      "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
+                      "font-size=\"12\" fill=\"#222\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg += Text(kWidth / 2.0, 30, title, "middle", " font-size=\"18\" font-weight=\"bold\"");
+    svg += SecondsAxis(x, false, kTop, kBottom);
+    for (int k = 0; k <= 4; ++k) {
+        const double p = y(k / 4.0);
+        svg += Line(kX0, p, kX1, p, "stroke=\"#e4e4e4\"");
+        svg += Text(kX0 - 6, p + 4, std::to_string(k * 25) + " %", "end");
+    }
+    svg += "<rect x=\"" + Num(kX0) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(kX1 - kX0) +
+           "\" height=\"" + Num(kBottom - kTop) + "\" fill=\"none\" stroke=\"#555\"/>\n";
+    double legendX = kX0;
+    for (const auto& [c, colour] : {std::pair{&base, kPointColour}, {&now, kNewColour}}) {
+        std::vector<double> ttff = c->ttffMs;
+        std::sort(ttff.begin(), ttff.end());
+        if (!ttff.empty() && c->starts > 0) {
+            const double n = static_cast<double>(c->starts);
+            std::string path = "M" + Num(x(x.lo)) + "," + Num(y(0));
+            for (size_t i = 0; i < ttff.size(); ++i)
+                path +=
+                    " H" + Num(x(ttff[i] / 1000.0)) + " V" + Num(y(static_cast<double>(i + 1) / n));
+            path += " H" + Num(x(x.hi));
+            svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
+                   "\" stroke-width=\"2\"/>\n";
+        }
+        std::string label = c->label;
+        if (c->medianMs) {
+            svg += Marker(x, false, *c->medianMs / 1000.0, colour, "median", kTop, kBottom,
+                          c == &base ? kBottom - 8 : kTop + 14);
+            label += ", median " + Label(*c->medianMs / 1000.0);
+        }
+        const double ly = kBottom + 58;
+        svg += Line(legendX, ly - 4, legendX + 24, ly - 4,
+                    std::string("stroke=\"") + colour + "\" stroke-width=\"2\"");
+        svg += Text(legendX + 30, ly, label, "start");
+        legendX += (kX1 - kX0) / 2;
+    }
+    svg += Text((kX0 + kX1) / 2, kBottom + 36, "TTFF (s)");
+    svg +=
+        Text(kX0 - 50, (kTop + kBottom) / 2, "starts fixed", "middle",
+             " transform=\"rotate(-90 " + Num(kX0 - 50) + " " + Num((kTop + kBottom) / 2) + ")\"");
+    svg += "</svg>\n";
+    return svg;
+}

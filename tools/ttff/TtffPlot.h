@@ -24,6 +24,17 @@ public:
     static std::string Title(const std::optional<std::string>& versionText,
                              const std::optional<std::string>& mode, int n);
 
+    // Two campaigns' distributions in one panel, for compare: each the share of its starts
+    // fixed by each time, its median marked.
+    struct Campaign {
+        std::string label; // "BASE (file)"
+        std::vector<double> ttffMs;
+        int starts = 0;
+        std::optional<double> medianMs;
+    };
+    static std::string CompareSvg(const std::string& title, const Campaign& base,
+                                  const Campaign& now);
+
     static constexpr int kWidth = 960;
     static constexpr int kHeight = 440;
 };

@@ -4,6 +4,8 @@
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 #include "tools/ttff/CampaignReport.h"
+#include "tools/ttff/CompareCommand.h"
+#include "tools/ttff/OtherReaders.h"
 #include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogReader.h"
 #include "tools/ttff/TtffLink.h"
@@ -11,23 +13,25 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr const char* kProgram = "fixora-ttff";
 // How long "auto" listens for a receiver family before it falls back to the handset's.
 constexpr double kDetectSeconds = 5.0;
-constexpr int kBauds[] = {4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::string_view kBauds[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
+// The longest start, settle or minimum interval: a day is far beyond any receiver's first fix
+// and well within the start rule's millisecond ticks.
+constexpr double kLongestSeconds = 86400;
 
 std::atomic<int> g_stop{0};
 
@@ -45,11 +49,15 @@ const OptionTable& RunOptions() {
         {"talkers", "WHICH", "GP: only $GPGGA is read (default); any: every talker's GGA"},
         {"mode", "MODE", "hot, warm, cold or clear; required"},
         {"count", "N", "number of starts (default 10)"},
-        {"timeout", "S", "a start without a fix within S seconds is a timeout (default 300)"},
+        {"timeout", "S",
+         "a start without a fix within S seconds is a timeout\n"
+         "(default 300, at most 86400)"},
         {"min-ttff", "S",
          "a fix sooner than S seconds after the command does not count\n"
-         "(default 1, as on the Settings page)"},
-        {"settle", "S", "seconds between a start's end and the next command (default 0)"},
+         "(default 1, as on the Settings page; at most 86400)"},
+        {"settle", "S",
+         "seconds between a start's end and the next command\n"
+         "(default 0, at most 86400)"},
         {"csv", "FILE", "one row per start, written as each start ends"},
         {"json", "FILE", "the starts and the summary as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
@@ -58,6 +66,9 @@ const OptionTable& RunOptions() {
         {"retries", "N",
          "a port that hangs up is opened again once a second, up to N times\n"
          "(default 30); the start under way counts as failed"},
+        {"allow-other-readers", "",
+         "another program with the port open is a warning only, not exit\n"
+         "status 3"},
         {"quiet", "", "no progress line on standard error"},
         {"help", "", "this text", 'h'},
     });
@@ -78,9 +89,11 @@ const OptionTable& SummarizeOptions() {
 const char kOverview[] =
     "usage: fixora-ttff run --port PORT --mode MODE [OPTION...]\n"
     "       fixora-ttff summarize [OPTION...] FILE...\n"
+    "       fixora-ttff compare [OPTION...] BASE.json NEW.json\n"
     "Start-test campaigns: restarts a GPS receiver COUNT times and measures each time to first\n"
-    "fix (run), or summarises the Settings page's start-test logs (summarize).\n"
-    "fixora-ttff run --help and fixora-ttff summarize --help give the options.\n"
+    "fix (run), summarises the Settings page's start-test logs (summarize), or tells whether\n"
+    "one campaign is slower than another (compare).\n"
+    "fixora-ttff run --help, summarize --help and compare --help give the options.\n"
     "  --help, -h   this text\n"
     "  --version    the version\n";
 
@@ -104,37 +117,6 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
 }
 
-// A decimal number of seconds (or a count) within bounds, or a message naming the option.
-std::optional<double> Number(const OptionTable::Values& values, const char* name, double min,
-                             double max, std::string& error) {
-    const std::string text = values.Get(name);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min ||
-        value > max) {
-        std::ostringstream why;
-        why << "--" << name << " wants a number from " << min << " to " << max << ", not \"" << text
-            << "\"";
-        error = why.str();
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<long long> Whole(const OptionTable::Values& values, const char* name, long long min,
-                               long long max, std::string& error) {
-    const std::string text = values.Get(name);
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min ||
-        value > max) {
-        error = "--" + std::string(name) + " wants a whole number from " + std::to_string(min) +
-                " to " + std::to_string(max) + ", not \"" + text + "\"";
-        return std::nullopt;
-    }
-    return value;
-}
-
 struct Limits {
     std::optional<double> maxP95S;
     std::optional<long long> maxTimeouts;
@@ -142,14 +124,15 @@ struct Limits {
 
 bool ReadLimits(const OptionTable::Values& values, Limits& limits, std::string& error) {
     if (values.Has("max-p95")) {
-        limits.maxP95S = Number(values, "max-p95", 0, 1e7, error);
+        limits.maxP95S = values.Number("max-p95", 0, 0, 1e7, error);
         if (!limits.maxP95S)
             return false;
     }
     if (values.Has("max-timeouts")) {
-        limits.maxTimeouts = Whole(values, "max-timeouts", 0, 1'000'000'000, error);
-        if (!limits.maxTimeouts)
+        const auto most = values.Whole("max-timeouts", 0, 0, 1'000'000'000, error);
+        if (!most)
             return false;
+        limits.maxTimeouts = static_cast<long long>(*most);
     }
     return true;
 }
@@ -321,30 +304,27 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
     }
     settings.anyTalker = talkers == "any";
 
-    if (values.Has("baud")) {
-        const auto given = Whole(values, "baud", 0, 1'000'000, error);
-        if (!given || std::find(std::begin(kBauds), std::end(kBauds), *given) == std::end(kBauds)) {
-            error = "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"" +
-                    values.Get("baud") + "\"";
-            return false;
-        }
-        request.baud = static_cast<int>(*given);
+    // A port is a device path or a name of the port map; any other text names no port on
+    // any machine, so it is a bad command line rather than a port that failed to open.
+    const std::string port = values.Get("port");
+    if (port.find('/') == std::string::npos && FixoraConfig::PortKey(port).empty()) {
+        error = OptionTable::Refusal("port", FixoraConfig::PortNames() + " or a device path", port);
+        return false;
     }
-    auto number = [&](const char* name, double fallback, double min, double max) {
-        return values.Has(name) ? Number(values, name, min, max, error) : fallback;
-    };
-    auto whole = [&](const char* name, long long fallback, long long min) {
-        return values.Has(name) ? Whole(values, name, min, 1'000'000, error)
-                                : std::optional<long long>(fallback);
-    };
-    const auto count = whole("count", 10, 1);
-    const auto timeout = number("timeout", 300, 0.001, 1e7);
-    const auto minTtff = number("min-ttff", 1, 0, 1e7);
-    const auto settle = number("settle", 0, 0, 1e7);
-    const auto retries = whole("retries", TtffLink::kReopenTries, 0);
-    if (!count || !timeout || !minTtff || !settle || !retries ||
+
+    // Checked in turn; the first value refused is the one named.
+    std::optional<std::string> baud;
+    std::optional<std::uint64_t> count, retries;
+    std::optional<double> timeout, minTtff, settle;
+    if (!(baud = values.Choice("baud", "57600", kBauds, error)) ||
+        !(count = values.Whole("count", 10, 1, 1'000'000, error)) ||
+        !(timeout = values.Seconds("timeout", 300, 0.001, kLongestSeconds, error)) ||
+        !(minTtff = values.Seconds("min-ttff", 1, 0, kLongestSeconds, error)) ||
+        !(settle = values.Seconds("settle", 0, 0, kLongestSeconds, error)) ||
+        !(retries = values.Whole("retries", TtffLink::kReopenTries, 0, 1'000'000, error)) ||
         !ReadLimits(values, request.limits, error))
         return false;
+    request.baud = std::stoi(*baud);
     settings.count = static_cast<int>(*count);
     settings.timeoutS = *timeout;
     settings.minTtffS = *minTtff;
@@ -366,8 +346,9 @@ std::string TtffProgram::RunHelp() {
            "first GGA with fix quality 1, 2 or 6 at least --min-ttff later. Prints a summary\n"
            "at the end. Ctrl-C ends the campaign and writes the starts done so far.\n\n" +
            RunOptions().HelpText() +
-           "\nExit status: 0 done within the limits, 3 a limit broken, 1 a runtime failure\n"
-           "(port, files), 2 a bad command line, 130 after Ctrl-C.\n";
+           "\nExit status: 0 done within the limits, 3 a limit broken (or another program had\n"
+           "the port open), 1 a runtime failure (port, files), 2 a bad command line, 130 after\n"
+           "Ctrl-C.\n";
 }
 
 std::string TtffProgram::SummarizeHelp() {
@@ -383,20 +364,22 @@ std::string TtffProgram::SummarizeHelp() {
 
 int TtffProgram::Main(const std::vector<std::string>& args) {
     if (args.empty())
-        return Usage("say run or summarize");
+        return Usage("say run, summarize or compare");
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "run")
         return Run(rest);
     if (command == "summarize")
         return Summarize(rest);
+    if (command == "compare")
+        return CompareCommand::Main(rest);
     if (command == "--help" || command == "-h" || command == "help") {
         return PrintText(kOverview);
     }
     if (command == "--version") {
         return PrintText(std::string(kProgram) + " " + CampaignReport::Version() + "\n");
     }
-    return Usage("unknown command " + command + " (run or summarize)");
+    return Usage("unknown command " + command + " (run, summarize or compare)");
 }
 
 int TtffProgram::Run(const std::vector<std::string>& args) {
@@ -437,7 +420,11 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         Complain(error);
         return kExitFailure;
     }
-    StartCampaign campaign(link, settings, g_stop);
+    // Readers that took no lock are looked for before each start, and named in the reports.
+    OtherReaders readers(link.Device());
+    StartCampaign::Settings watched = settings;
+    watched.beforeStart = [&readers](int start) { readers.Look(start); };
+    StartCampaign campaign(link, std::move(watched), g_stop);
     if (request.protocolName == "auto") {
         const auto found = campaign.DetectProtocol(kDetectSeconds);
         if (found) {
@@ -468,7 +455,10 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     header.ended = end == StartCampaign::End::Done          ? "done"
                    : end == StartCampaign::End::Interrupted ? "interrupted"
                                                             : "port lost";
+    header.warnings = readers.Warnings();
     std::fputs(CampaignReport::SummaryText(*header.mode, summary).c_str(), stdout);
+    for (const std::string& warning : header.warnings)
+        std::printf("warning: %s\n", warning.c_str());
     std::fflush(stdout);
     written = csv.Close() && written;
     written = WriteReports(json, svg, header, starts, summary,
@@ -487,7 +477,13 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     }
     if (!written)
         return kExitFailure;
-    return WithinLimits(limits, summary) ? kExitOk : kExitLimits;
+    const bool within = WithinLimits(limits, summary);
+    // TTFFs measured on a shared line may be too long: they do not pass as good ones.
+    const bool shared = readers.Found() && !values.Has("allow-other-readers");
+    if (shared)
+        Complain("limit broken: another program had the port open during the campaign "
+                 "(--allow-other-readers to accept it)");
+    return within && !shared ? kExitOk : kExitLimits;
 }
 
 int TtffProgram::Summarize(const std::vector<std::string>& args) {

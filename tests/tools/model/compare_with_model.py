@@ -23,7 +23,10 @@ SOURCE = sys.argv[3] if len(sys.argv) > 3 else None
 
 
 def run_tool(data):
-    p = subprocess.run([DECODE, '--each'], input=data, capture_output=True, check=False)
+    # The model is the first receivers' rule: the GP talker alone, every sentence decoded as
+    # it stands.
+    p = subprocess.run([DECODE, '--each', '--talkers', 'GP', '--checksums', 'ignore'],
+                       input=data, capture_output=True, check=False)
     text = p.stdout.decode('utf-8')  # must be valid UTF-8
     return [json.loads(line) for line in text.splitlines() if line.strip()], p.returncode
 

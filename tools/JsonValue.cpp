@@ -1,6 +1,7 @@
 #include "tools/JsonValue.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -109,11 +110,31 @@ private:
         if (s[i] == '0')
             ++i;
         else
-            while (i < s.size() && isdigit(static_cast<unsigned char>(s[i])))
+            Digits();
+        // A fraction and an exponent, each with at least one digit, as JSON has them.
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            if (!Digits())
+                return false;
+        }
+        if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+            ++i;
+            if (i < s.size() && (s[i] == '+' || s[i] == '-'))
                 ++i;
+            if (!Digits())
+                return false;
+        }
         v.type = JsonValue::Type::Number;
-        v.number = std::strtod(s.substr(start, i - start).c_str(), nullptr);
-        return true; // fixora-decode writes whole numbers only
+        // Read as C reads it in any locale: the point is always '.'.
+        std::from_chars(s.data() + start, s.data() + i, v.number);
+        return true;
+    }
+    // One or more digits; false for none.
+    bool Digits() {
+        const size_t start = i;
+        while (i < s.size() && isdigit(static_cast<unsigned char>(s[i])))
+            ++i;
+        return i > start;
     }
     static void Put(std::string& out, unsigned long c) {
         if (c < 0x80) {

@@ -1,6 +1,7 @@
 #pragma once
-// A strict JSON reader for checking fixora-decode's output: Parse fails (returns false) on
-// anything that is not one valid JSON value in valid UTF-8. Objects keep their key order.
+// A strict JSON reader: Parse fails (returns false) on anything that is not one valid JSON
+// value in valid UTF-8. Objects keep their key order. fixora-ttff reads campaigns' reports
+// with it, and the tests check every program's JSON with it.
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,0 +1,16 @@
+#pragma once
+// A sentence's checksum: '*' and two hexadecimal digits after the body, the XOR of every byte
+// between the '$' and the '*'. A sentence without a '*' has no checksum and is taken as sent;
+// one whose checksum is there but does not match (or is not two hex digits) was damaged on
+// the way, and its values are not to be believed.
+#include <string_view>
+
+class SentenceChecksum {
+public:
+    enum class Verdict { Absent, Right, Wrong };
+
+    // sentence: from its '$' to its end, without the carriage return (as the byte rules give it).
+    static Verdict Check(std::string_view sentence);
+    // Whether a sentence's values may be decoded: everything but a wrong checksum.
+    static bool Decodable(std::string_view sentence) { return Check(sentence) != Verdict::Wrong; }
+};

@@ -1,0 +1,186 @@
+#include "tools/ttff/CompareCommand.h"
+
+#include "tools/OptionTable.h"
+#include "tools/ttff/CampaignComparison.h"
+#include "tools/ttff/TtffPlot.h"
+#include "tools/ttff/TtffProgram.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kProgram = "fixora-ttff";
+
+const OptionTable& Options() {
+    static const OptionTable table({
+        {"json", "FILE", "the comparison as JSON"},
+        {"svg", "FILE", "both distributions in one SVG plot, the medians marked"},
+        {"max-slowdown", "PCT",
+         "exit status 3 when NEW's median is slower than BASE's by more than\n"
+         "PCT percent with the whole 95 % interval above it"},
+        {"max-p95-slowdown", "PCT", "the same for the 95th percentile"},
+        {"help", "", "this text", 'h'},
+    });
+    return table;
+}
+
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n(%s compare --help for help)\n", kProgram, message.c_str(),
+                 kProgram);
+    return TtffProgram::kExitUsage;
+}
+
+// A percentage from 0 to 10000, or none (with the message) for anything else.
+std::optional<double> Percent(const OptionTable::Values& values, const char* name,
+                              std::string& error) {
+    const std::string text = values.Get(name);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value) || value < 0 || value > 10000) {
+        error = "--" + std::string(name) + " wants a number from 0 to 10000, not \"" + text + "\"";
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return a == b;
+}
+
+// Written beside the target and renamed into place, so a failed write leaves what was there.
+bool WriteFile(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* f = std::fopen(temporary.c_str(), "w");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int error = errno;
+    ok = f && std::fclose(f) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, path.c_str(),
+                 std::strerror(error ? error : errno));
+    std::remove(temporary.c_str());
+    return false;
+}
+
+std::string JsonText(const CampaignComparison::Result& result) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* memory = ::open_memstream(&buffer, &size);
+    if (!memory)
+        return {};
+    CampaignComparison::WriteJson(memory, result);
+    std::fclose(memory);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+bool BeyondSlowdown(const char* what, const BootstrapInterval::Interval& change,
+                    std::optional<double> baseMs, double percent) {
+    if (!baseMs)
+        return false;
+    const double allowed = *baseMs * percent / 100.0;
+    if (change.low <= allowed)
+        return false;
+    std::fprintf(stderr,
+                 "%s: limit broken: the %s is slower by %.2f s to %.2f s (95 %% CI), more than "
+                 "%g %% of BASE's %.2f s\n",
+                 kProgram, what, change.low / 1000, change.high / 1000, percent, *baseMs / 1000);
+    return true;
+}
+
+} // namespace
+
+std::string CompareCommand::Help() {
+    return "usage: fixora-ttff compare [OPTION...] BASE.json NEW.json\n"
+           "Compares two campaigns of the same mode (the JSON of run or summarize): the change\n"
+           "of the median and of the 95th percentile with 95 % bootstrap intervals, the\n"
+           "Mann-Whitney U test of the TTFFs, and Fisher's exact tests of the timeouts,\n"
+           "failures and unconfirmed starts.\n" +
+           Options().HelpText() +
+           "\nExit status: 0 compared (within the limits), 3 NEW slower than a limit allows,\n"
+           "1 a report that cannot be read or compared, 2 a bad command line.\n";
+}
+
+int CompareCommand::Main(const std::vector<std::string>& args) {
+    OptionTable::Values values;
+    std::string error;
+    if (!Options().Parse(args, values, error))
+        return Usage(error);
+    if (values.Has("help")) {
+        std::fputs(Help().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? TtffProgram::kExitOk : TtffProgram::kExitFailure;
+    }
+    const std::vector<std::string>& files = values.Operands();
+    if (files.size() != 2)
+        return Usage("compare wants two reports, BASE and NEW");
+    std::optional<double> maxSlowdown, maxP95Slowdown;
+    if (values.Has("max-slowdown") && !(maxSlowdown = Percent(values, "max-slowdown", error)))
+        return Usage(error);
+    if (values.Has("max-p95-slowdown") &&
+        !(maxP95Slowdown = Percent(values, "max-p95-slowdown", error)))
+        return Usage(error);
+    std::vector<std::string> outputs;
+    for (const char* option : {"json", "svg"})
+        if (values.Has(option))
+            outputs.push_back(values.Get(option));
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        for (const std::string& input : files)
+            if (SameFile(outputs[i], input))
+                return Usage(outputs[i] + " is an input; it would be overwritten");
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (SameFile(outputs[i], outputs[j]))
+                return Usage("two outputs are the same file, " + outputs[i]);
+    }
+
+    CampaignComparison::Side base, now;
+    if (!CampaignComparison::Load(files[0], base, error) ||
+        !CampaignComparison::Load(files[1], now, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return TtffProgram::kExitFailure;
+    }
+    if (base.mode != now.mode) {
+        std::fprintf(stderr, "%s: %s and %s are campaigns of different modes (%s, %s)\n", kProgram,
+                     files[0].c_str(), files[1].c_str(), base.mode ? base.mode->c_str() : "mixed",
+                     now.mode ? now.mode->c_str() : "mixed");
+        return TtffProgram::kExitFailure;
+    }
+    const CampaignComparison::Result result = CampaignComparison::Compare(base, now);
+    std::fputs(CampaignComparison::Text(result).c_str(), stdout);
+    bool written = std::fflush(stdout) == 0;
+    if (values.Has("json"))
+        written = WriteFile(values.Get("json"), JsonText(result)) && written;
+    if (values.Has("svg")) {
+        const std::string title = "BASE against NEW \u00b7 " +
+                                  (base.mode ? *base.mode + " start" : std::string("mixed modes"));
+        written = WriteFile(values.Get("svg"),
+                            TtffPlot::CompareSvg(title,
+                                                 {"BASE (" + files[0] + ")", base.ttffMs,
+                                                  base.starts, result.base.medianMs},
+                                                 {"NEW (" + files[1] + ")", now.ttffMs, now.starts,
+                                                  result.now.medianMs})) &&
+                  written;
+    }
+    if (!written)
+        return TtffProgram::kExitFailure;
+    if (!result.change)
+        return TtffProgram::kExitFailure;
+    bool broken = false;
+    if (maxSlowdown)
+        broken |=
+            BeyondSlowdown("median", result.change->median, result.base.medianMs, *maxSlowdown);
+    if (maxP95Slowdown)
+        broken |= BeyondSlowdown("p95", result.change->p95, result.base.p95Ms, *maxP95Slowdown);
+    return broken ? TtffProgram::kExitLimits : TtffProgram::kExitOk;
+}
