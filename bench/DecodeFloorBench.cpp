@@ -9,7 +9,8 @@
 //   0  NMEA only;
 //   1  the same with binary frames of a receiver's own protocol between the epochs, a third
 //      of the bytes, as a receiver that speaks both sends them.
-// The second argument is the talkers option: 0 the GP talker (the default), 1 every talker.
+// The second argument is the talkers option: 0 the GP talker (what auto comes to on a GP
+// receiver), 1 every talker. Checksums are verified, as by default.
 //
 // Each benchmark fails the run (exit status 1) when the decoder takes more than its budget
 // of floor times, so that the smoke run keeps it from falling back (bench/README.md).
@@ -191,7 +192,7 @@ double DecodeSeconds(const std::string& capture, bool allTalkers, long long& sen
     {
         JsonWriter out(null);
         DecodeSession::Options options;
-        options.allTalkers = allTalkers;
+        options.talkers = allTalkers ? Talkers::Any : Talkers::Gp;
         DecodeSession session(out, options);
         for (size_t at = 0; at < capture.size(); at += kRead)
             session.Feed(capture.data() + at, std::min(kRead, capture.size() - at));

@@ -298,19 +298,6 @@ Refresh DecodeSentence(const NmeaTargets& targets, std::string_view sentence) {
     return DecodeReceiverText(targets, id);
 }
 
-// An admitted sentence, split already for the gate.
-Refresh DecodeFields(const NmeaTargets& targets, const Fields& fields) {
-    const std::string_view id = fields.Field(0);
-    const std::string_view type = SentenceId::Type(id, targets.allTalkers);
-    if (!type.empty()) {
-        for (const Decoder& d : kDecoders) {
-            if (type == d.type)
-                return d.decode(targets, fields);
-        }
-    }
-    return DecodeReceiverText(targets, id);
-}
-
 } // namespace
 
 SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const NmeaTargets& targets) {
@@ -326,11 +313,9 @@ SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
         return DecodeSentence(targets, sentence);
     if (!gate->Admit(sentence))
         return Refresh::None;
-    // The talker choice hears of every admitted sentence, so the gate splits each one.
-    const Fields fields(sentence.data(), sentence.size());
-    gate->Observe(fields);
+    gate->Observe(sentence);
     NmeaTargets chosen = targets;
     chosen.allTalkers = gate->AnyTalker();
     FollowLayout(chosen);
-    return DecodeFields(chosen, fields);
+    return DecodeSentence(chosen, sentence);
 }

@@ -81,8 +81,9 @@ void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
     if (m_options.output != Options::Output::Texts) {
         // The same gate as the texts': checksums and the talker choice.
-        if (m_gate.Admit(std::string_view(sentence, static_cast<size_t>(length)))) {
-            m_gate.Observe(NmeaFieldSpans(sentence));
+        const std::string_view text(sentence, static_cast<size_t>(length));
+        if (m_gate.Admit(text)) {
+            m_gate.Observe(text);
             m_values.SetAnyTalker(m_gate.AnyTalker());
             m_values.Read(sentence);
         }
