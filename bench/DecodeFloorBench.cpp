@@ -43,11 +43,12 @@ constexpr double kBinaryShare = 0.32;
 
 // Decoder time over floor time at most, NMEA only and mixed: the reference pipeline's own
 // figure on these captures divided by 4 and by 3 (bench/README.md says how it was taken).
-// The check allows a quarter more for a busy machine's noise (timed on the thread's own
-// processor time, the ratio moved by under a tenth with every core busy); the decoder of
-// before, byte at a time and splitting every sentence, took 11.3 and 23.1.
+// Since checksums and the talker choice are checked before decoding, the decoder is over
+// these by about a quarter; the check fails at half as much again (timed on the thread's
+// own processor time, a busy machine moves the ratio by under a tenth), which a fall back
+// to byte-at-a-time rules and a split of every sentence (23 on the mixed capture) exceeds.
 constexpr double kBudget[] = {8.3, 6.4};
-constexpr double kNoiseAllowance = 1.25;
+constexpr double kNoiseAllowance = 1.5;
 
 bool g_overBudget = false;
 

@@ -138,6 +138,26 @@ std::string_view NmeaFieldSpans::FindField(std::string_view sentence, long long 
 }
 
 std::string_view NmeaFieldSpans::Identifier(std::string_view sentence) {
+    // Nearly every identifier is the six characters of a talker and a type: eight bytes at
+    // once tell that none of the first six ends the field and the seventh does.
+    constexpr size_t kSix = 6;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (sentence.size() >= sizeof(std::uint64_t)) {
+            std::uint64_t w;
+            std::memcpy(&w, sentence.data(), sizeof w);
+            constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+            constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+            // The top bit of each byte equal to c, exactly (no carry crosses a byte).
+            const auto equal = [&](char c) {
+                const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+                return ~(((x & kLow7) + kLow7) | x | kLow7);
+            };
+            constexpr std::uint64_t kFirstSeven = 0x0080808080808080ULL;
+            constexpr std::uint64_t kSeventh = 0x0080000000000000ULL;
+            if (((equal(',') | equal('*')) & kFirstSeven) == kSeventh)
+                return sentence.substr(0, kSix);
+        }
+    }
     const char* const first = sentence.data();
     const char* const end = first + sentence.size();
     const char* p = first;

@@ -14,9 +14,6 @@
 #include "pages/SatelliteTable.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -240,36 +237,6 @@ constexpr Decoder kDecoders[] = {
     {"GSV", DecodeGsv},
 };
 
-// Field 0. Most sentences a receiver sends are of no type decoded here: the identifier alone
-// tells, before anything is split. Nearly every identifier has the six characters of a talker
-// and a type, which need no walk.
-std::string_view IdentifierOf(std::string_view sentence) {
-    constexpr size_t n = SentenceId::kLength;
-    if constexpr (std::endian::native == std::endian::little) {
-        if (sentence.size() >= sizeof(std::uint64_t)) {
-            // Eight bytes at once: none of the first six ends the field, the seventh does.
-            std::uint64_t w;
-            std::memcpy(&w, sentence.data(), sizeof w);
-            constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-            constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-            // The top bit of each byte equal to c, exactly (no carry crosses a byte).
-            auto equal = [&](char c) {
-                const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-                return ~(((x & kLow7) + kLow7) | x | kLow7);
-            };
-            constexpr std::uint64_t kFirstSeven = 0x0080808080808080ULL;
-            constexpr std::uint64_t kSeventh = 0x0080000000000000ULL;
-            if (((equal(',') | equal('*')) & kFirstSeven) == kSeventh)
-                return sentence.substr(0, n);
-            return Fields::Identifier(sentence);
-        }
-    }
-    bool six = sentence.size() > n && (sentence[n] == ',' || sentence[n] == '*');
-    for (size_t i = 0; six && i < n; ++i)
-        six = sentence[i] != ',' && sentence[i] != '*';
-    return six ? sentence.substr(0, n) : Fields::Identifier(sentence);
-}
-
 // The table follows the gate's choice: on a change of talkers it starts again, empty, in the
 // other layout, as the other decoder fills it from scratch. Only the decoding thread writes
 // the layout flag, so it is read here without the lock; a paint reads it from its copy.
@@ -287,7 +254,7 @@ void FollowLayout(const NmeaTargets& t) {
 // The decoders on a sentence that is decoded as it stands, without a gate: only one whose
 // identifier names a decoder is split.
 Refresh DecodeSentence(const NmeaTargets& targets, std::string_view sentence) {
-    const std::string_view id = IdentifierOf(sentence);
+    const std::string_view id = Fields::Identifier(sentence);
     const std::string_view type = SentenceId::Type(id, targets.allTalkers);
     if (!type.empty()) {
         for (const Decoder& d : kDecoders) {
