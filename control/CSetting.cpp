@@ -396,8 +396,15 @@ void CSetting::OnBnClickedNavInit() {
         MessageBeep(kSimpleBeep);
         return;
     }
-    if (SendRestart(mode) != 1)
+    // The send may wait for a receiver that stopped reading, and the window goes on meanwhile:
+    // the start's controls are locked until the restart is out, so that no second start (the
+    // button again, the Menu key's) and no other mode comes in between.
+    m_btnNavInit.EnableWindow(FALSE);
+    m_cbNavInitMode.EnableWindow(FALSE);
+    if (SendRestart(mode) != 1) {
+        EnableStartControls();
         return;
+    }
     StartClock();
     m_bTestRunning = 1;
     SetTimer(kClockTimer, 1000, nullptr);
@@ -467,7 +474,7 @@ void CSetting::HandleFix(DWORD fixTick, unsigned startNumber) {
     if (m_bTestRunning != 1 || startNumber != start.number ||
         StartRule::Judge(start, fixTick) != StartRule::Verdict::Counts)
         return;
-    // Taken before anything below can wait (a send that blocks, its box): further fixes of
+    // Taken before anything below can wait (a send held by the line, its box): further fixes of
     // this start, handled inside that wait, find it taken and change nothing.
     TakeFix(start);
     const DWORD elapsed = ElapsedTime::Between(start.tick, fixTick);

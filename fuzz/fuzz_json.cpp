@@ -1,14 +1,18 @@
-// fixora-decode's JSON output for arbitrary texts. The writer's strings, written after a run
-// of padding that ends anywhere near its buffer's end, must read back (fuzz/JsonChecker, a
-// reader of its own) as exactly the characters given: bytes as Latin-1, wide characters as
-// themselves or U+FFFD when they are no Unicode scalar value. And a whole decode of the text
-// with --each must give one valid object per sentence, naming the sentence it followed.
+// The tools' JSON output for arbitrary texts. The writer's strings, written after a run of
+// padding that ends anywhere near its buffer's end, must read back (fuzz/JsonChecker, a
+// reader of its own that takes valid UTF-8 only) as exactly the characters given: bytes as
+// Latin-1, UTF-8 text as its characters with U+FFFD for each byte that is no UTF-8, wide
+// characters as themselves or U+FFFD when they are no Unicode scalar value. A whole decode of
+// the text with --each must give one valid object per sentence, naming the sentence it
+// followed; and fixora-ttff's document, with the text in every string it holds, is valid.
 #include "fuzz/JsonChecker.h"
 #include "fuzz/RecordingSink.h"
 #include "gps/LineAssembler.h"
 #include "tools/DecodeSession.h"
 #include "tools/JsonWriter.h"
+#include "tools/ttff/CampaignReport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +59,51 @@ std::u32string Latin1(std::string_view bytes) {
     return s;
 }
 
+// UTF-8 as the standard's table of well-formed sequences gives it (a second reading, apart from
+// the writer's): each byte that starts none is U+FFFD.
+std::u32string Utf8OrReplaced(std::string_view text) {
+    struct Form {
+        unsigned char lead0, lead1, second0, second1; // the lead's range, the second byte's
+        int length;
+    };
+    static constexpr Form kForms[] = {
+        {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+        {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+        {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+    };
+    std::u32string s;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        if (b(0) < 0x80) {
+            s += b(0);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        for (const Form& f : kForms) {
+            if (b(0) < f.lead0 || b(0) > f.lead1 || i + f.length > text.size() ||
+                b(1) < f.second0 || b(1) > f.second1)
+                continue;
+            length = f.length;
+            for (int k = 2; k < f.length; ++k)
+                if (b(k) < 0x80 || b(k) > 0xBF)
+                    length = 0;
+        }
+        if (length == 0) {
+            s += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t c = b(0) & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            c = c << 6 | (b(k) & 0x3F);
+        s += c;
+        i += length;
+    }
+    return s;
+}
+
 void CheckWriter(size_t pad, std::string_view text) {
     std::wstring wide;
     std::u32string wideWanted;
@@ -76,6 +125,9 @@ void CheckWriter(size_t pad, std::string_view text) {
         w.Key("bytes");
         w.String(text);
         w.Raw(',');
+        w.Key("utf8");
+        w.Utf8String(text);
+        w.Raw(',');
         w.Key("wide");
         w.String(CString(wide));
         w.Raw(',');
@@ -94,8 +146,8 @@ void CheckWriter(size_t pad, std::string_view text) {
     written.remove_prefix(pad);
     if (!json.Check(written))
         Fail("not valid JSON", written);
-    if (json.strings.size() != 6 || json.strings[1] != Latin1(text) ||
-        json.strings[3] != wideWanted)
+    if (json.strings.size() != 8 || json.strings[1] != Latin1(text) ||
+        json.strings[3] != Utf8OrReplaced(text) || json.strings[5] != wideWanted)
         Fail("strings do not read back as written", written);
     if (json.numbers.size() != 1 || json.numbers[0] != std::to_string(number))
         Fail("number does not read back as written", written);
@@ -151,6 +203,38 @@ void CheckDecode(std::string_view text, Talkers talkers, bool verifyChecksums) {
         Fail("the final state is not one valid object", written);
 }
 
+// fixora-ttff's document with the text as every name and text it carries: a file name, a
+// port, the receiver's version text, a mode.
+void CheckReport(std::string_view text) {
+    const std::string given(text);
+    CampaignHeader header;
+    header.port = given;
+    header.protocol = given;
+    header.versionText = given;
+    header.mode = given;
+    StartRecord start;
+    start.number = 1;
+    start.mode = given;
+    start.protocol = given;
+    LogReport file{given, given, {start}, CampaignSummary::Of({start})};
+    const std::vector<LogReport> files = {file};
+    char* data = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    const bool written =
+        CampaignReport::WriteJson(out, header, {start}, CampaignSummary::Of({start}), &files);
+    std::fclose(out);
+    const std::string document(data, size);
+    std::free(data);
+    JsonChecker json;
+    if (!written || !json.Check(document))
+        Fail("the campaign report is not valid JSON", document);
+    const std::u32string wanted = Utf8OrReplaced(text);
+    // Ten times, less the two starts' modes when the text is empty (an unknown mode is null).
+    if (std::count(json.strings.begin(), json.strings.end(), wanted) < (text.empty() ? 8 : 10))
+        Fail("the campaign report does not carry the texts as given", document);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -166,5 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every talkers choice, auto's switch of layout included, with checksums verified or not.
     constexpr Talkers kTalkers[] = {Talkers::Gp, Talkers::Any, Talkers::Auto, Talkers::Auto};
     CheckDecode(text, kTalkers[(data[0] >> 1) & 3], (data[0] & 8) == 0);
+    CheckReport(text);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/CommApi.h"
 #include "platform/FileApi.h"
 #include "platform/MessageBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/ThreadApi.h"
 #include "platform/UiThread.h"
 
@@ -31,6 +32,16 @@ void JoinReader(HANDLE& thread) {
                         UiThread::Input::Held);
     CloseHandle(thread);
     thread = nullptr;
+}
+
+// The sheet hides the moment it is told to end (Exit, its close button, a quit signal). A send
+// still waiting then is given up, so that the program ends at once; the port's close in the
+// tear-down takes the bytes back from the line.
+bool SheetEnding() {
+    if (QuitSignals::Requested())
+        return true;
+    CMainSheet* sheet = theApp.m_pMainSheet;
+    return sheet && sheet->GetSafeHwnd() && !sheet->IsWindowVisible();
 }
 
 } // namespace
@@ -83,21 +94,32 @@ void CFixoraApp::ClosePort() {
     page->OnPortClosed(); // the page ends its own start test
 }
 
-// A send waits when the receiver stops taking bytes, and a failure shows a box whose loop runs
-// the work queued meanwhile (the reader's fixes among it): callers put their own state in order
-// before they send.
 BOOL CFixoraApp::SendCommand(const char* sentence) {
     return SendCommand(sentence, std::strlen(sentence));
 }
 
+// The port's writer sends the bytes after those it still has, so commands keep their order.
+// A receiver that keeps up takes them at once and nothing waits. One that stops reading leaves
+// the write waiting for up to its 3 s limit, and the UI thread handles its messages meanwhile
+// (the window repaints, the console follows, Exit works) instead of freezing. What that wait
+// delivers may run any handler, this one's callers included: they put their own state in order
+// before they send (a start's fix is taken before the next start goes out) and look at it again
+// afterwards. The same holds for the failure's box, whose loop runs the work queued meanwhile.
 BOOL CFixoraApp::SendCommand(const char* bytes, size_t length) {
     HANDLE h = m_hPort;
     if (h == nullptr) {
         AfxMessageBox(L"Please open COM port first..", MB_OK);
         return FALSE;
     }
-    DWORD written = 0;
-    if (!WriteFile(h, bytes, static_cast<DWORD>(length), &written, nullptr)) {
+    const std::shared_ptr<QueuedWrite> write =
+        WriteCommQueued(h, bytes, static_cast<DWORD>(length));
+    UiThread::PumpUntil([&] { return write->Done() || SheetEnding(); });
+    if (!write->Done())
+        return FALSE; // the program ends: nobody waits for the answer
+    if (!write->Succeeded()) {
+        // A close meanwhile (the user's, or a quit's) took the command back: nothing failed.
+        if (m_hPort != h)
+            return FALSE;
         AfxMessageBox(L"Failed to send NMEA command..", MB_OK);
         return FALSE;
     }

@@ -29,6 +29,14 @@ BOOL WaitCommEvent(HANDLE h, DWORD* eventMask, void* overlapped) {
     return port->WaitEvent(eventMask);
 }
 
+std::shared_ptr<QueuedWrite> WriteCommQueued(HANDLE h, const void* buffer, DWORD toWrite) {
+    if (auto port = Port(h))
+        return port->WriteQueued(buffer, toWrite);
+    auto failed = std::make_shared<QueuedWrite>(buffer, toWrite);
+    failed->Finish(FALSE, GetLastError());
+    return failed;
+}
+
 BOOL PurgeComm(HANDLE h, DWORD flags) {
     auto port = Port(h);
     return port ? port->Purge(flags) : FALSE;

@@ -1,7 +1,10 @@
 #pragma once
 // Serial-port operations on a handle from CreateFileW("COMn:", ...).
 #include "FileApi.h"
+#include "QueuedWrite.h"
 #include "WinTypes.h"
+
+#include <memory>
 
 constexpr DWORD EV_RXCHAR = 0x0001;
 constexpr DWORD EV_BREAK = 0x0040;
@@ -34,6 +37,13 @@ BOOL SetCommBaudRate(HANDLE h, DWORD baud);
 // WriteFile on the port fails (ERROR_GEN_FAILURE) when the line takes no byte for this long;
 // 3 s unless set.
 BOOL SetCommWriteTimeout(HANDLE h, DWORD milliseconds);
+// Hands a write to the port's writer and returns at once, never null: the bytes go out after
+// those handed over before them, with WriteFile's rules (the write timeout included), and the
+// caller asks the result when it likes. What the line takes at once is written before this
+// returns, so a write to a line that keeps up is done already. A bad handle gives a write done
+// and failed with ERROR_INVALID_HANDLE; PURGE_TXABORT ends the queued writes with the one under
+// way.
+std::shared_ptr<QueuedWrite> WriteCommQueued(HANDLE h, const void* buffer, DWORD toWrite);
 // Calls blocked on the port right now (waits, reads, writes), or -1 for a bad handle: lets a
 // test know that a wait has begun before it purges or closes.
 int BlockedCommCalls(HANDLE h);

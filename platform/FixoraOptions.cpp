@@ -44,11 +44,12 @@ const OptionTable& Table() {
          "verify (the default): a sentence whose checksum is wrong is shown\n"
          "and logged but not decoded, and a position that cannot be true is\n"
          "shown as none; ignore: every sentence decoded as it stands"},
-        {"receiver", "NAME",
+        {"protocol", "NAME",
          "the receiver family the restart and development-data commands\n"
-         "are sent for: psrf (the default), pmtk, ubx, pair or auto"},
+         "are sent for: psrf (the default), pmtk, ubx, pair or auto",
+         0, "receiver"},
         {"list-ports", "", "list the serial devices present, one a line, and exit"},
-        {"version", "", "print the version and exit"},
+        {"version", "", "print the version and exit", 'V'},
         {"help", "", "print this text and exit", 'h'},
     });
     return table;
@@ -80,7 +81,7 @@ Environment (each overrides its setting in the file):
   FIXORA_LOGICAL_PIXELS_X   96 or 192, as --scale 1 or 2
   FIXORA_NMEA_TALKERS       auto, GP or any, as --talkers
   FIXORA_NMEA_CHECKSUMS     verify or ignore, as --checksums
-  FIXORA_RECEIVER_PROTOCOL  as --receiver
+  FIXORA_RECEIVER_PROTOCOL  as --protocol
 
 Exit status: 0 when the window is closed (or after --list-ports, --version, --help),
 1 when the window cannot start (no display) or that output cannot be written,
@@ -148,10 +149,10 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             return false;
         }
     }
-    for (const std::string& value : values.All("receiver")) {
+    for (const std::string& value : values.All("protocol")) {
         receiver = FixoraConfig::ProtocolValue(value);
         if (receiver.empty()) {
-            error = OptionTable::Refusal("receiver", "psrf, pmtk, ubx, pair or auto", value);
+            error = OptionTable::Refusal("protocol", "psrf, pmtk, ubx, pair or auto", value);
             return false;
         }
     }

@@ -18,7 +18,8 @@ public:
 
         // The name to give --port: the stable by-id name where there is one.
         std::string PreferredName() const;
-        // One line: the path and everything known about the device.
+        // One line: the path and everything known about the device, its control characters
+        // shown escaped (TerminalText).
         std::string Describe() const;
     };
 

@@ -4,6 +4,7 @@
 #include "DeviceOpeners.h"
 #include "FailureReason.h"
 #include "FileApi.h"
+#include "QueuedWrite.h"
 #include "ThreadApi.h"
 #include "WakeEvent.h"
 
@@ -18,7 +19,9 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <system_error>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -314,6 +317,86 @@ BOOL SerialPort::Write(const void* buffer, DWORD toWrite, DWORD* written) {
     return TRUE;
 }
 
+BOOL SerialPort::WriteNow(const char* bytes, DWORD toWrite, DWORD* written) {
+    *written = 0;
+    if (IsClosed())
+        return Fail(ERROR_INVALID_HANDLE);
+    while (*written < toWrite) {
+        const ssize_t n = ::write(m_fd, bytes + *written, toWrite - *written);
+        if (n > 0) {
+            *written += static_cast<DWORD>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return TRUE;
+        return Fail(ERROR_GEN_FAILURE);
+    }
+    return TRUE;
+}
+
+std::shared_ptr<QueuedWrite> SerialPort::WriteQueued(const void* buffer, DWORD toWrite) {
+    auto write = std::make_shared<QueuedWrite>(buffer, toWrite);
+    std::lock_guard queue(m_queueMutex);
+    if (!m_writerRuns) {
+        // Nothing is ahead of it, so it may go at once; a Write of another caller under way
+        // has the line, and then the bytes wait their turn.
+        std::unique_lock line(m_writeMutex, std::try_to_lock);
+        if (line.owns_lock()) {
+            DWORD took = 0;
+            if (!WriteNow(write->Rest(), write->RestLength(), &took)) {
+                write->Finish(FALSE, GetLastError());
+                return write;
+            }
+            write->Took(took);
+            if (write->RestLength() == 0) {
+                write->Finish(TRUE, 0);
+                return write;
+            }
+        }
+        // The thread holds the port, so the port outlives a close that comes meanwhile; the
+        // close wakes the thread's write, and the thread ends with the queue.
+        try {
+            std::thread(&SerialPort::WorkOffQueue, shared_from_this()).detach();
+        } catch (const std::system_error&) {
+            write->Finish(FALSE, ERROR_GEN_FAILURE);
+            return write;
+        }
+        m_writerRuns = true;
+    }
+    m_queue.push_back(write);
+    return write;
+}
+
+void SerialPort::WorkOffQueue() {
+    for (;;) {
+        std::shared_ptr<QueuedWrite> write;
+        {
+            std::lock_guard queue(m_queueMutex);
+            if (m_queue.empty()) {
+                m_writerRuns = false;
+                return;
+            }
+            write = m_queue.front();
+            m_queue.pop_front();
+        }
+        DWORD written = 0;
+        const BOOL ok = Write(write->Rest(), write->RestLength(), &written);
+        write->Finish(ok, ok ? 0 : GetLastError());
+    }
+}
+
+void SerialPort::AbortQueuedWrites() {
+    std::deque<std::shared_ptr<QueuedWrite>> aborted;
+    {
+        std::lock_guard queue(m_queueMutex);
+        aborted.swap(m_queue);
+    }
+    for (const auto& write : aborted)
+        write->Finish(FALSE, ERROR_OPERATION_ABORTED);
+}
+
 BOOL SerialPort::SetMask(DWORD mask) {
     std::lock_guard lock(m_mutex);
     if (m_closed)
@@ -357,6 +440,13 @@ BOOL SerialPort::WaitEvent(DWORD* eventMask) {
 }
 
 BOOL SerialPort::Purge(DWORD flags) {
+    if (IsClosed())
+        return Fail(ERROR_INVALID_HANDLE);
+    // Writes that were handed over and have not begun end too, and first: the writer, woken
+    // from the write under way, finds none left to send after a purge meant to stop the
+    // sending, such as the one that closes the port.
+    if (flags & PURGE_TXABORT)
+        AbortQueuedWrites();
     {
         std::lock_guard lock(m_mutex);
         if (m_closed)

@@ -5,12 +5,15 @@
 #include "KernelObject.h"
 #include "PortLock.h"
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class SerialPort : public KernelObject {
+class QueuedWrite;
+
+class SerialPort : public KernelObject, public std::enable_shared_from_this<SerialPort> {
 public:
     // Opens device for port (the port name only labels the message on stderr). Null with the
     // last error set when the device is missing, not a terminal, or open elsewhere: another
@@ -31,6 +34,11 @@ public:
     BOOL Drain();
     // Writes every byte or fails; one caller at a time, so sentences never interleave.
     BOOL Write(const void* buffer, DWORD toWrite, DWORD* written) override;
+    // Hands the bytes to the port's writer and returns at once: they go out after every write
+    // handed over before them, with Write's rules. What the line takes now is written at once,
+    // on the caller's thread; only a rest that would have to wait is left to a thread of the
+    // writer's own, which lives while there is such a rest.
+    std::shared_ptr<QueuedWrite> WriteQueued(const void* buffer, DWORD toWrite);
     void Close() override;
 
     BOOL SetMask(DWORD mask);
@@ -58,6 +66,12 @@ private:
     DWORD Block(short events, Direction direction, int timeoutMs, short* revents);
     bool IsClosed() const;
     static BOOL Fail(DWORD error);
+    // Writes what the line takes without waiting; *written says how much.
+    BOOL WriteNow(const char* bytes, DWORD toWrite, DWORD* written);
+    // The writer thread: works off the queue, then ends.
+    void WorkOffQueue();
+    // PURGE_TXABORT: every write still queued fails, as the one under way does.
+    void AbortQueuedWrites();
 
     const int m_fd;
     const std::unique_ptr<PortLock> m_lock; // the lock file, removed at the close
@@ -68,4 +82,8 @@ private:
     std::vector<Waiter*> m_waiters;
 
     std::mutex m_writeMutex; // held for a whole WriteFile
+
+    std::mutex m_queueMutex; // guards the writer's members below
+    std::deque<std::shared_ptr<QueuedWrite>> m_queue;
+    bool m_writerRuns = false; // a writer thread has the queue, or a write of it under way
 };

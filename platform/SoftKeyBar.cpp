@@ -1,5 +1,6 @@
 #include "SoftKeyBar.h"
 
+#include "QuitSignals.h"
 #include "UiMetrics.h"
 
 #include "res/Resources.h"
@@ -9,6 +10,15 @@
 #include <QToolButton>
 
 namespace {
+
+// A command that reaches the bar once the program is quitting (a drop-down's item chosen in
+// the moment its menu closes) is not carried out: nothing is sent on the way out.
+std::function<void(UINT)> UnlessQuitting(const std::function<void(UINT)>& onCommand) {
+    return [onCommand](UINT cmd) {
+        if (!QuitSignals::Requested())
+            onCommand(cmd);
+    };
+}
 
 const QColor kBarBlue(0x31, 0x5a, 0x9c);
 const QColor kPressedKey(0x1c, 0x3a, 0x6e);
@@ -32,6 +42,7 @@ void FillMenu(QMenu* menu, const std::vector<MenuItemTemplate>& items,
 SoftKeyBar::SoftKeyBar(const MenuBarTemplate& tpl, const std::function<void(UINT)>& onCommand,
                        QWidget* parent)
     : QWidget(parent) {
+    const std::function<void(UINT)> command = UnlessQuitting(onCommand);
     setObjectName(QStringLiteral("SoftKeyBar"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -66,12 +77,12 @@ SoftKeyBar::SoftKeyBar(const MenuBarTemplate& tpl, const std::function<void(UINT
                 .arg(kPressedKey.name()));
         if (b.dropDown && b.subMenu >= 0 && static_cast<size_t>(b.subMenu) < tpl.menu.size()) {
             auto* menu = new QMenu(button);
-            FillMenu(menu, tpl.menu[static_cast<size_t>(b.subMenu)].items, onCommand);
+            FillMenu(menu, tpl.menu[static_cast<size_t>(b.subMenu)].items, command);
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
         } else {
             UINT cmd = b.command;
-            connect(button, &QToolButton::clicked, this, [onCommand, cmd] { onCommand(cmd); });
+            connect(button, &QToolButton::clicked, this, [command, cmd] { command(cmd); });
         }
         layout->addWidget(button);
     }

@@ -4,8 +4,9 @@
 // worker without handling its messages meanwhile (PumpUntil).
 //
 // A third keeps a waiting handler from being re-entered. Every wait on the UI thread (a message
-// box, the close's wait for the reader, a send that may block) runs an event loop, and that loop
-// delivers whatever is queued. So a handler puts its own state in order before it waits, a wait
+// box, the close's wait for the reader, a send to a receiver that stopped reading, whose bytes
+// the port's writer thread holds meanwhile) runs an event loop, and that loop delivers whatever
+// is queued. So a handler puts its own state in order before it waits, a wait
 // that must not take the user's clicks pumps with Input::Held (they stay queued and are handled,
 // in order, once the wait is over), and an operation that waits is guarded (ReentryGuard) so
 // that nothing its wait delivers can enter it again half done. Work other threads post still

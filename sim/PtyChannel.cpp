@@ -9,10 +9,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
 PtyChannel::~PtyChannel() {
+    if (m_watch >= 0) {
+        ::close(m_watch);
+    }
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -65,13 +69,65 @@ bool PtyChannel::open(std::string& error) {
         return fail("cannot set the terminal to raw mode");
     }
     ::close(slave);
+
+    // Opens and closes of the slave, counted from here on: the hang-up alone misses a
+    // listener that leaves and another that comes before we look.
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch >= 0 &&
+        ::inotify_add_watch(m_watch, name, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
+    if (m_watch < 0) {
+        std::fprintf(stderr,
+                     "fixora-receiver: cannot watch %s (%s): a listener that closes the port "
+                     "and opens it again at once may get the rest of a line\n",
+                     name, std::strerror(errno));
+    }
     return true;
 }
 
+void PtyChannel::readWatch() {
+    if (m_watch < 0) {
+        return;
+    }
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
+        if (n <= 0) {
+            return;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & IN_OPEN) {
+                ++m_holders;
+            } else if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+                if (m_holders > 0 && --m_holders == 0) {
+                    m_everyoneLeft = true;
+                }
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
 bool PtyChannel::refreshListener() {
+    readWatch();
     pollfd p{m_fd, 0, 0};
     m_listener = ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
+    // The kernel joins two like events in a row, so the count may drift; a hang-up says
+    // for certain that nobody holds the slave. (Set from a poll that says someone does,
+    // the count would take that one twice once its open, still queued, is read.)
+    if (!m_listener) {
+        m_holders = 0;
+    }
     return m_listener;
+}
+
+bool PtyChannel::takeListenerChanged() {
+    const bool changed = m_everyoneLeft && m_listener;
+    m_everyoneLeft = false;
+    return changed;
 }
 
 bool PtyChannel::offer(std::string_view bytes) {
@@ -138,16 +194,22 @@ void PtyChannel::remember(std::string_view written) {
     }
 }
 
-std::string PtyChannel::readUnread() const {
+std::string PtyChannel::readUnread() {
     // Opening the slave ourselves, for a moment, is the one way to see what is still
     // in the terminal: the master has no call for it. A non-blocking read says EAGAIN
     // only once the kernel has moved everything it holds into the line discipline.
     std::string unread;
     const int slave = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0) {
-        std::fprintf(stderr,
-                     "fixora-receiver: cannot take back what the listener left unread on %s: %s\n",
-                     m_slavePath.c_str(), std::strerror(errno));
+        // A listener holds the terminal for itself (Fixora marks it exclusive, which
+        // only root passes by): what it has not read cannot be looked at and counts as
+        // read, as it would once Fixora's close purged it. Nothing to say about that.
+        if (errno != EBUSY) {
+            std::fprintf(stderr,
+                         "fixora-receiver: cannot take back what the listener left unread on "
+                         "%s: %s\n",
+                         m_slavePath.c_str(), std::strerror(errno));
+        }
         return unread;
     }
     char buffer[4096];
@@ -162,6 +224,12 @@ std::string PtyChannel::readUnread() const {
         }
     }
     ::close(slave);
+    // Our own open and close are not a listener's. (One of a listener's that falls in
+    // this moment goes with them; the hang-up still tells whether anyone is there.)
+    if (m_watch >= 0) {
+        readWatch();
+        m_everyoneLeft = false;
+    }
     return unread;
 }
 

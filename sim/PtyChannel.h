@@ -17,7 +17,9 @@ class OutputFile;
 //
 // The kernel keeps what a listener had not read when it closed the terminal, and would
 // hand it to the next one from the middle of a line. So when a listener leaves we read
-// that back ourselves, and the line it was reading goes out again, whole.
+// that back ourselves, and the line it was reading goes out again, whole. A leave is
+// told by the terminal's hang-up and also by watching the slave's opens and closes, so
+// that one followed by a new listener within a moment, before we look, is seen too.
 class PtyChannel {
 public:
     static constexpr std::size_t kMaxBacklog = 16 * 1024;
@@ -48,6 +50,12 @@ public:
     // offer() and read() then go by.
     bool refreshListener();
     bool hasListener() const { return m_listener; }
+    // True once after every program that held the slave had closed it since the last
+    // refresh, though one may hold it again now: the listener changed meanwhile.
+    bool takeListenerChanged();
+    // Readable when the slave is opened or closed; -1 where the system cannot watch it
+    // (then only the hang-up tells a leave).
+    int watchFd() const { return m_watch; }
 
     // Queues bytes and writes what the terminal takes now. False (and dropped) when
     // nobody listens or the backlog has no room for all of them.
@@ -75,9 +83,14 @@ public:
 
 private:
     void remember(std::string_view written);
-    std::string readUnread() const;
+    std::string readUnread();
+    // Counts the slave's opens and closes since the last look.
+    void readWatch();
 
     int m_fd = -1;
+    int m_watch = -1;
+    int m_holders = 0;           // programs holding the slave, as the watch tells
+    bool m_everyoneLeft = false; // the count fell to none since the last take
     std::string m_slavePath;
     bool m_listener = false;
     std::string m_backlog;

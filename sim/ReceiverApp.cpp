@@ -147,10 +147,14 @@ int ReceiverApp::run() {
             break;
         }
         const bool present = m_channel.refreshListener();
-        if (present && !listener) {
-            onListenerArrived(now);
-        } else if (!present && listener) {
+        // A listener that left and another that came before we looked: the first one's
+        // leave, then the second one's arrival, as with time between them.
+        const bool changed = m_channel.takeListenerChanged();
+        if (listener && (!present || changed)) {
             onListenerLeft();
+        }
+        if (present && (!listener || changed)) {
+            onListenerArrived(now);
         }
         listener = present;
         if (present) {
@@ -180,6 +184,10 @@ int ReceiverApp::run() {
     if (signals.stopRequested()) {
         note("stopped by signal %d", signals.signalNumber());
     }
+    // What the listener has not read yet goes when the terminal does: it was never read.
+    if (m_channel.refreshListener()) {
+        m_channel.takeBackUnread();
+    }
     reportStats();
     m_link.remove();
     return 0;
@@ -191,14 +199,17 @@ void ReceiverApp::waitUntil(Clock::time_point until, const SignalWatch& signals)
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
     timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
                      static_cast<long>(ns % 1'000'000'000)};
-    pollfd p{m_channel.fd(), 0, 0};
-    nfds_t count = 0;
+    // The slave's watch wakes us at a listener's close, so that what it left unread is
+    // taken back before a listener that opens the port at once can read it.
+    pollfd p[2] = {{m_channel.watchFd(), POLLIN, 0}, {m_channel.fd(), 0, 0}};
+    nfds_t count = 2;
     if (m_channel.hasListener()) {
-        p.events = POLLIN | (m_channel.hasBacklog() ? POLLOUT : 0);
-        count = 1;
+        p[1].events = POLLIN | (m_channel.hasBacklog() ? POLLOUT : 0);
+    } else {
+        count = 1; // the master says hang-up all the time now
     }
     // Signals are let in only here, so none is lost between a check and the wait.
-    ::ppoll(&p, count, &timeout, signals.waitMask());
+    ::ppoll(p, count, &timeout, signals.waitMask());
 }
 
 void ReceiverApp::onListenerArrived(Clock::time_point now) {

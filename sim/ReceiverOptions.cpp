@@ -227,7 +227,7 @@ const std::vector<Setting>& settings() {
 
         {OptionTable::Heading("")},
         {{"help", "", "show this text", 'h'}, [](O& o, const V&) { return o.help = true; }},
-        {{"version", "", "print the version and exit"},
+        {{"version", "", "print the version and exit", 'V'},
          [](O& o, const V&) { return o.version = true; }},
     };
     return table;

@@ -1,5 +1,7 @@
 #include "tools/JsonValue.h"
 
+#include "tools/Utf8Sequence.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -191,23 +193,10 @@ private:
                 Put(out, code);
                 continue;
             }
-            // UTF-8: a lead byte and its continuation bytes, shortest form, no surrogates.
-            size_t length = c < 0x80           ? 1
-                            : (c >> 5) == 0x6  ? 2
-                            : (c >> 4) == 0xE  ? 3
-                            : (c >> 3) == 0x1E ? 4
-                                               : 0;
-            if (length == 0 || i + length > s.size())
-                return false;
-            unsigned long code = length == 1 ? c : c & (0x7F >> length);
-            for (size_t k = 1; k < length; ++k) {
-                auto b = static_cast<unsigned char>(s[i + k]);
-                if ((b & 0xC0) != 0x80)
-                    return false;
-                code = (code << 6) | (b & 0x3F);
-            }
-            static const unsigned long kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-            if (code < kMin[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            // UTF-8 in its shortest form, no surrogates: the sequence reader the writers share.
+            char32_t code = 0;
+            const size_t length = Utf8Sequence::Read(std::string_view(s).substr(i), code);
+            if (length == 0)
                 return false;
             out.append(s, i, length);
             i += length;
@@ -221,6 +210,13 @@ private:
 };
 
 } // namespace
+
+JsonValue::JsonValue() = default;
+JsonValue::JsonValue(const JsonValue&) = default;
+JsonValue::JsonValue(JsonValue&&) noexcept = default;
+JsonValue& JsonValue::operator=(const JsonValue&) = default;
+JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
+JsonValue::~JsonValue() = default;
 
 bool JsonValue::Parse(const std::string& text, JsonValue& value) {
     value = JsonValue();

@@ -12,6 +12,16 @@ public:
 
     static bool Parse(const std::string& text, JsonValue& value);
 
+    // Declared here and made where JsonValue is complete: a member vector of pairs that hold
+    // a JsonValue cannot be destroyed or copied inside the class itself (clang's libstdc++
+    // check refuses it).
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
+
     Type type = Type::Null;
     bool boolean = false;
     double number = 0;

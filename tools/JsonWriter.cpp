@@ -1,5 +1,7 @@
 #include "tools/JsonWriter.h"
 
+#include "tools/Utf8Sequence.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -41,6 +43,40 @@ void JsonWriter::String(const CString& text) {
 
 void JsonWriter::String(std::string_view bytes) {
     QuotedString(bytes.data(), bytes.size());
+}
+
+void JsonWriter::Utf8String(std::string_view text) {
+    Raw('"');
+    // In pieces as QuotedString; a sequence may run up to three bytes past a piece's end,
+    // and a byte never takes more room than its escape.
+    constexpr size_t kPiece = 4096;
+    while (!text.empty()) {
+        const size_t part = std::min(text.size(), kPiece);
+        char* const begin = Reserve((part + 3) * kMaxEscape);
+        char* p = begin;
+        size_t i = 0;
+        while (i < part) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+                *p++ = static_cast<char>(b);
+                ++i;
+                continue;
+            }
+            char32_t c = 0;
+            const size_t length = Utf8Sequence::Read(text.substr(i), c);
+            if (length <= 1) {
+                p = Character(p, length == 0 ? 0xFFFD : c);
+                ++i;
+            } else {
+                text.copy(p, length, i);
+                p += length;
+                i += length;
+            }
+        }
+        m_nUsed += static_cast<size_t>(p - begin);
+        text.remove_prefix(i);
+    }
+    Raw('"');
 }
 
 template <class Char> void JsonWriter::QuotedString(const Char* s, size_t n) {

@@ -35,8 +35,12 @@ public:
     void Bool(bool value) { Raw(value ? "true" : "false"); }
     // A string of wide text.
     void String(const CString& text);
-    // A string of received bytes, each the character of the same value (Latin-1).
+    // A string of received bytes, each the character of the same value (Latin-1), as the
+    // pages show them: nothing a receiver sent is lost or guessed at.
     void String(std::string_view bytes);
+    // A string of text meant as UTF-8 (a file name, the tool's own words): each valid
+    // sequence passes as it is, each byte that is none becomes U+FFFD.
+    void Utf8String(std::string_view text);
     // "key": with its separator.
     void Key(std::string_view key);
 

@@ -184,7 +184,8 @@ std::string OptionTable::ListText(std::span<const std::string_view> choices) {
 
 const OptionTable::Option* OptionTable::Find(std::string_view name) const {
     for (const Option& option : m_options) {
-        if (!option.name.empty() && option.name == name)
+        if (!option.name.empty() &&
+            (option.name == name || (!option.alias.empty() && option.alias == name)))
             return &option;
     }
     return nullptr;
@@ -278,6 +279,8 @@ std::string OptionTable::HelpText() const {
             text += '\n';
             start = end + 1;
         }
+        if (!option.alias.empty())
+            text += std::string(column, ' ') + "(also --" + std::string(option.alias) + ")\n";
     }
     return text;
 }

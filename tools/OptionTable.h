@@ -21,6 +21,9 @@ public:
         std::string_view valueName; // "N"; empty for a switch that takes no value
         std::string_view help;      // one or more lines, wrapped by the author
         char shortName = 0;         // 'h' for -h; 0 for none
+        // Another long name that means the same option ("receiver" for "protocol"), kept for
+        // command lines written before the option was renamed; empty for none.
+        std::string_view alias = {};
     };
 
     // Not an option but a line of the help above the options that follow it, after an empty

@@ -62,7 +62,7 @@ const OptionTable& CommandLine() {
          "the shape gpsd's clients read"},
         {"format", "json|csv", "with --values: JSON objects (the default) or CSV rows"},
         {"help", "", "this text", 'h'},
-        {"version", "", "the version"},
+        {"version", "", "the version", 'V'},
     });
     return table;
 }

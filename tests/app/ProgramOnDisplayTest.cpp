@@ -38,6 +38,8 @@ constexpr Point kLog{12, 42};
 constexpr Point kRepeat{92, 72};
 constexpr Point kNavInit{40, 72};
 constexpr Point kExit{25, 273};
+constexpr Point kMenu{215, 273};
+constexpr Point kMenuColdStart{234, 330}; // in the Menu key's drop-down, below the sheet
 
 const std::string kDevelopmentDataOff = "$PSRF105,0*3F\r\n";
 
@@ -240,6 +242,76 @@ TEST_F(ProgramOnDisplay, AQuitSignalEndsTheProgramWhateverLinkBoxIsOpen) {
         if (c.hangUp) { // the tear-down closed the log after its last whole line
             EXPECT_EQ(logged(), "$GPTXT,last whole line\r\n");
         }
+        EXPECT_TRUE(m_x.WaitForWindows("Fixora", 1, 0).empty()); // nothing left on screen
+    }
+}
+
+// Fills the line from Fixora towards the receiver through a descriptor of this process's own, as
+// a receiver that stops reading would leave it: Fixora's next write waits. False where the
+// device cannot be opened beside Fixora (its exclusive mark stops anyone but root).
+bool StopTakingInput(const std::string& slave) {
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::string junk(4096, 'x');
+    size_t chunk = junk.size();
+    for (int refused = 0; refused < 10;) {
+        if (write(fd, junk.data(), chunk) > 0) {
+            refused = 0;
+        } else if (chunk > 1) {
+            chunk /= 2;
+        } else {
+            ++refused;
+            usleep(10000);
+        }
+    }
+    close(fd);
+    return true;
+}
+
+TEST_F(ProgramOnDisplay, TheProgramEndsAtOnceAndSendsNoStartWhateverWaitsInTheWindow) {
+    struct Case {
+        const char* legend;
+        bool stallFirst;           // the receiver stops reading, and Cold Start is chosen
+        std::vector<Point> clicks; // then, the drop-down is open or the send waits
+        int signal;                // 0: the clicks end it
+    } cases[] = {
+        {"a TERM with the Menu key's drop-down open", false, {kMenu}, SIGTERM},
+        {"Exit while a cold start waits for the line", true, {kExit}, 0},
+        {"a HUP while a cold start waits for the line", true, {}, SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        PtyPeer peer;
+        const std::string sheet = Start(peer.SlavePath(), m_home);
+        ASSERT_FALSE(sheet.empty()) << StdErr();
+        Click(sheet, kOpen);
+        ASSERT_EQ(peer.Read(10000, "\r\n"), kDevelopmentDataOff) << StdErr();
+        if (c.stallFirst) {
+            if (!StopTakingInput(peer.SlavePath()))
+                GTEST_SKIP() << "the device cannot be opened beside Fixora (not root)";
+            Click(sheet, kMenu);
+            usleep(500000);
+            Click(sheet, kMenuColdStart);
+            usleep(500000); // the send waits now
+        }
+        for (Point p : c.clicks) {
+            Click(sheet, p);
+            usleep(500000);
+        }
+        if (c.signal != 0) {
+            kill(m_pid, c.signal);
+            usleep(300000);
+            // Where the drop-down was: had it stayed up, this would choose Cold Start.
+            Click(sheet, kMenuColdStart);
+        }
+        long ms = 0;
+        EXPECT_EQ(WaitForExit(20000, &ms), 0) << StdErr();
+        // At once, not after the write's 3 s limit and its box; the guard is for a loaded
+        // machine.
+        EXPECT_LT(ms, 10000);
+        std::cerr << c.legend << ": ended " << ms << " ms after\n";
+        EXPECT_EQ(peer.Read(500).find("$PSRF101"), std::string::npos) << "a start was sent";
         EXPECT_TRUE(m_x.WaitForWindows("Fixora", 1, 0).empty()); // nothing left on screen
     }
 }

@@ -12,24 +12,33 @@
 #include "support/TestEnv.h"
 #include "support/WaitingMessageBoxes.h"
 
+#include "platform/CPropertySheet.h"
 #include "platform/FileApi.h"
 #include "platform/FixoraConfig.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeWindow.h"
+#include "platform/QuitSignals.h"
 #include "platform/SheetDialog.h"
 #include "platform/ThreadApi.h"
 #include "platform/TimeApi.h"
 #include "platform/UiThread.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -57,6 +66,24 @@ namespace {
 const ReceiverFamily& Psrf() {
     return ReceiverFamily::For(ReceiverProtocol::Psrf);
 }
+
+// Counts the paints of every widget: a window that is frozen paints nothing.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { QApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QApplication::instance()->removeEventFilter(this); }
+    int Paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    int m_paints = 0;
+};
 
 const std::string kFix =
     "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*67\r\n";
@@ -520,4 +547,123 @@ TEST_F(StartTest, ADamagedFixIsShownAndLoggedButNeitherDecodedNorCounted) {
             fs::remove(e.path());
     }
     FixoraConfig::Instance().SetNmeaChecksums("verify");
+}
+
+TEST_F(StartTest, WhileARestartWaitsForAReceiverThatStoppedReadingTheWindowGoesOn) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        Open(page);
+        ASSERT_GT(m_peer.StopTakingInput(), 0u);
+        // What the UI thread does while the restart waits, seen from inside the wait: the
+        // timers fire only if the UI thread runs its loop.
+        PaintCounter paints;
+        std::atomic<bool> posted{false};
+        bool waitingAtFirst = false, waitingLater = false;
+        int paintsBefore = -1, paintsDuring = -1;
+        std::string console;
+        QTimer::singleShot(300, [&] {
+            waitingAtFirst = ShownMessages().empty() && !ControlEnabled(page, IDC_BUTTON_NAVINIT);
+            std::thread([&] { UiThread::Post([&] { posted = true; }); }).join();
+            m_peer.Write("$GPTXT,while the restart waits\r\n");
+            paintsBefore = paints.Paints();
+            sheet.Dialog()->update();
+        });
+        QTimer::singleShot(1500, [&] {
+            waitingLater = ShownMessages().empty();
+            paintsDuring = paints.Paints();
+            console = page->m_strConsole.ToUtf8(); // as the UI thread has shown it by itself
+        });
+        const auto clicked = std::chrono::steady_clock::now();
+        ClickControl(page, IDC_BUTTON_NAVINIT);
+        const auto waited = std::chrono::steady_clock::now() - clicked;
+
+        EXPECT_TRUE(waitingAtFirst) << "the send was not waiting, or the start was not locked";
+        EXPECT_TRUE(waitingLater) << "the send did not wait for its limit";
+        EXPECT_TRUE(posted) << "posted work did not run while the send waited";
+        EXPECT_GT(paintsDuring, paintsBefore) << "nothing was painted while the send waited";
+        EXPECT_NE(console.find("while the restart waits"), std::string::npos) << console;
+        // The write's limit, then its box; the test never started.
+        EXPECT_GE(waited, std::chrono::milliseconds(2900));
+        EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Failed to send NMEA command.."});
+        EXPECT_EQ(page->m_bTestRunning, 0);
+        EXPECT_TRUE(ControlEnabled(page, IDC_BUTTON_NAVINIT));
+        EXPECT_TRUE(ControlEnabled(page, IDC_COMBO_NAVINIT));
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
+TEST_F(StartTest, ARestartAskedForWhileAnotherWaitsGoesOutAfterItAndItsClockStartsWhenItDoes) {
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        StartRepeated(page);
+        ASSERT_GT(m_peer.StopTakingInput(), 0u);
+        // The repeated test's next hot start waits. Meanwhile the user stops the test and asks
+        // for a cold start, which must not overtake it; then the receiver reads again.
+        std::string received;
+        QTimer::singleShot(200, [&] {
+            ClickControl(page, IDC_CHECK_REPEAT); // stops the test
+            ChooseListItem(page, IDC_COMBO_NAVINIT, 2);
+            QTimer::singleShot(200, [&] {
+                SetTestTickCount(1000000 + 9000);
+                received = m_peer.Read(5000, Psrf().Restart(RestartMode::Cold));
+            });
+            ClickControl(page, IDC_BUTTON_NAVINIT);
+        });
+        page->HandleFix(1000000 + 5000, page->StartNumber());
+
+        const size_t hot = received.find(Psrf().Restart(RestartMode::Hot));
+        const size_t cold = received.find(Psrf().Restart(RestartMode::Cold));
+        ASSERT_NE(hot, std::string::npos) << received.substr(received.size() - 200);
+        ASSERT_NE(cold, std::string::npos);
+        EXPECT_LT(hot, cold) << "the sends went out out of order";
+        EXPECT_TRUE(ShownMessages().empty());
+        // The cold start is the one running, a single start timed from when it went out.
+        EXPECT_EQ(page->m_bTestRunning, 1);
+        EXPECT_EQ(page->m_bRepeat, 0);
+        EXPECT_EQ(page->CurrentStart().tick, 1000000u + 9000u);
+        EXPECT_EQ(LogText(), "001 00:00:05\r\n");
+        ClickControl(page, IDC_BUTTON_OPEN);
+    });
+}
+
+namespace {
+void EndTheSheet() {
+    if (CPropertySheet* sheet = CPropertySheet::RunningModal())
+        sheet->EndDialog(IDCANCEL);
+}
+} // namespace
+
+TEST_F(StartTest, ExitOrAQuitWhileARestartWaitsEndsTheSheetAtOnceAndSendsNothing) {
+    QuitSignals::Install(&EndTheSheet);
+    struct Case {
+        const char* legend;
+        std::function<void(CMainSheet&)> end;
+    } cases[] = {
+        {"Exit", [](CMainSheet& sheet) { sheet.OnMenuExit(); }},
+        {"a quit signal", [](CMainSheet&) { raise(SIGTERM); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ClearMessages();
+        bool endedBeforeTheLimit = false;
+        int beepsAfterOpen = 0, beepsAtEnd = 0;
+        RunMainSheet([&](CMainSheet& sheet) {
+            CSetting* page = sheet.m_pSetting;
+            Open(page);
+            ASSERT_GT(m_peer.StopTakingInput(), 0u);
+            beepsAfterOpen = GetMessageBeepTotal();
+            QTimer::singleShot(300, [&] { c.end(sheet); });
+            ClickControl(page, IDC_BUTTON_NAVINIT);
+            // The write's limit would have shown its box: the send was given up before.
+            endedBeforeTheLimit = ShownMessages().empty() && !sheet.Dialog()->isVisible();
+            beepsAtEnd = GetMessageBeepTotal();
+            EXPECT_EQ(page->m_bTestRunning, 0);
+        });
+        EXPECT_TRUE(endedBeforeTheLimit);
+        EXPECT_TRUE(ShownMessages().empty());
+        EXPECT_EQ(beepsAtEnd, beepsAfterOpen) << "a beep says something was sent";
+        EXPECT_EQ(theApp.m_bPortOpen, 0);
+        EXPECT_EQ(m_peer.Read(500).find("$PSRF101"), std::string::npos) << "the restart went out";
+        ReopenMessageBoxes();
+    }
 }

@@ -47,7 +47,7 @@ const RefusedCase kRefused[] = {
     {"ChecksumsOff", {"--checksums=off"}, "--checksums wants verify or ignore, not \"off\""},
     {"UnknownReceiver",
      {"--receiver", "nmea"},
-     "--receiver wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
+     "--protocol wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
     {"EmptyPort", {"--port="}, "--port wants a device such as /dev/ttyUSB0, not \"\""},
     {"ValueMissing", {"--port"}, "--port needs a value (DEVICE)"},
     {"FlagWithValue", {"--list-ports=yes"}, "--list-ports takes no value"},
@@ -89,7 +89,7 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--port", "/dev/ttyUSB0", "--baud=4800", "--scale", "2", "--talkers=ANY",
-                       "--receiver", "UBX", "--checksums", "Ignore"},
+                       "--protocol", "UBX", "--checksums", "Ignore"},
                       options, error))
         << error;
     EXPECT_EQ(options.action, FixoraOptions::Action::Run);

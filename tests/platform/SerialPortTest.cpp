@@ -69,13 +69,17 @@ protected:
     // Fills the line towards the receiver, which reads nothing, until a write would block.
     void FillOutput(HANDLE h) {
         ASSERT_TRUE(SetCommWriteTimeout(h, 0));
-        // The line discipline moves output on to the other side a moment later, so the line
-        // is full only once writes have kept failing for a while.
+        // The line discipline moves output on to the other side a moment later, and takes a
+        // small write where it refuses a large one, so the line is full only once even a
+        // single byte has kept being refused for a while.
         std::string block(4096, 'x');
         for (int refusals = 0; refusals < 5;) {
-            if (Write(h, block)) {
+            DWORD written = 0;
+            if (WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &written, nullptr)) {
                 refusals = 0;
-            } else {
+            } else if (written == 0 && block.size() > 1) {
+                block.resize(block.size() / 2);
+            } else if (written == 0) {
                 ++refusals;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -474,4 +478,79 @@ TEST_F(SerialPortTest, AWriteTheLineNeverTakesFailsAfterItsTimeout) {
     EXPECT_LT(written, big.size());
     EXPECT_EQ(m_pty.Receive(written), big.substr(0, written))
         << "the count written is not what went out";
+}
+
+TEST_F(SerialPortTest, QueuedWritesReturnAtOnceAndGoOutInOrderOnceTheLineTakesThem) {
+    HANDLE h = OpenWithMask();
+    // A line that keeps up takes the write before the call returns.
+    auto now = WriteCommQueued(h, kGga.data(), static_cast<DWORD>(kGga.size()));
+    EXPECT_TRUE(now->Done());
+    EXPECT_TRUE(now->Succeeded());
+    EXPECT_EQ(m_pty.Receive(kGga.size()), kGga);
+
+    FillOutput(h);
+    const std::string first = "$FIRST\r\n", second = "$SECOND\r\n";
+    auto a = WriteCommQueued(h, first.data(), static_cast<DWORD>(first.size()));
+    auto b = WriteCommQueued(h, second.data(), static_cast<DWORD>(second.size()));
+    EXPECT_FALSE(a->Done());
+    EXPECT_FALSE(b->Done());
+    // The receiver reads again: what filled the line, then the two, in the order handed over.
+    std::string stream;
+    while (stream.size() < second.size() ||
+           stream.compare(stream.size() - second.size(), second.size(), second) != 0) {
+        const std::string more = m_pty.Receive(1);
+        ASSERT_FALSE(more.empty()) << "the queued writes never came";
+        stream += more;
+    }
+    EXPECT_EQ(stream.substr(stream.size() - first.size() - second.size()), first + second);
+    b->Wait();
+    EXPECT_TRUE(a->Done());
+    EXPECT_TRUE(a->Succeeded());
+    EXPECT_TRUE(b->Succeeded());
+}
+
+TEST_F(SerialPortTest, QueuedWritesTheLineNeverTakesEndWithTheirErrorAndNoneGoesOut) {
+    struct Case {
+        const char* legend;
+        DWORD timeoutMs;
+        std::function<void(HANDLE)> end; // how the wait for the line ends, if not by time
+        bool closes;
+        DWORD error;
+    } cases[] = {
+        {"the write's time-limit", 100, [](HANDLE) {}, false, ERROR_GEN_FAILURE},
+        {"a purge of the output", 3000,
+         [](HANDLE h) { PurgeComm(h, PURGE_TXABORT | PURGE_TXCLEAR); }, false,
+         ERROR_OPERATION_ABORTED},
+        {"closing the port", 3000, [](HANDLE h) { CloseHandle(h); }, true, ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        HANDLE h = OpenWithMask();
+        FillOutput(h);
+        ASSERT_TRUE(SetCommWriteTimeout(h, c.timeoutMs));
+        auto a = WriteCommQueued(h, "$A\r\n", 4);
+        auto b = WriteCommQueued(h, "$B\r\n", 4);
+        WaitUntilBlocked(h); // the first is under way, the second waits behind it
+        c.end(h);
+        a->Wait();
+        b->Wait();
+        EXPECT_FALSE(a->Succeeded());
+        EXPECT_FALSE(b->Succeeded());
+        EXPECT_EQ(a->Error(), c.error);
+        EXPECT_EQ(b->Error(), c.error);
+        if (c.closes)
+            std::erase(m_open, h);
+        else
+            Close(h);
+        // The receiver reads again: neither may come now.
+        std::string stream;
+        for (int quiet = 0; quiet < 10; ++quiet) {
+            const std::string more = m_pty.Pending();
+            if (!more.empty())
+                quiet = 0;
+            stream += more;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(stream.find('$'), std::string::npos) << "a write went out after all";
+    }
 }

@@ -52,4 +52,30 @@ TEST(Listener, WhatALeavingListenerLeftUnreadNeverReachesTheNextOne) {
     }
 }
 
+TEST(Listener, OneThatLeavesAndAnotherThatComesAtOnceAreToldApartAndTheLogHoldsWhatWasRead) {
+    TempDir dir;
+    const std::string log = dir.file("sent.txt");
+    ReceiverProcess receiver(
+        {"--seed", "78", "--rate", "10", "--time-scale", "100", "--write-log", log, "--verbose"});
+    ASSERT_TRUE(receiver.connect());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string first = receiver.readBytes(1001);
+    ASSERT_EQ(first.size(), 1001u);
+    ASSERT_NE(first.back(), '\n') << "the first listener leaves inside a line";
+    // The port is opened again at once, long before the receiver looks at the line again.
+    receiver.disconnect();
+    ASSERT_TRUE(receiver.connect());
+    ASSERT_TRUE(receiver.waitForError("listener disconnected")) << "the leave went unseen";
+    const std::string second = receiver.readBytes(2000);
+    ASSERT_EQ(second.size(), 2000u);
+    EXPECT_EQ(second.rfind("$PFTXTQYM", 0), 0u) << "not greeted afresh: " << second.substr(0, 80);
+    EXPECT_EQ(receiver.stop(), 0);
+
+    // Exactly the lines each listener read whole: what the second had not read when the
+    // receiver stopped was never read.
+    const std::string firstWhole = first.substr(0, first.rfind('\n') + 1);
+    const std::string secondWhole = second.substr(0, second.rfind('\n') + 1);
+    EXPECT_EQ(TempDir::read(log), firstWhole + secondWhole);
+}
+
 } // namespace

@@ -20,6 +20,8 @@ struct Family {
     // Hot, warm, cold, clear memory, as receivers of the family document them.
     std::array<std::string, 4> restarts;
     std::vector<std::string> others; // further commands of the family (development data)
+    // What receivers of the family send once they have taken a cold start.
+    std::vector<std::string> coldAcknowledged;
 };
 
 const Family kFamilies[] = {
@@ -29,11 +31,13 @@ const Family kFamilies[] = {
       "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,2*2E\r\n",
       "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,4*28\r\n",
       "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,8*24\r\n"},
-     {"$PSRF105,1*3E\r\n", "$PSRF105,0*3F\r\n"}},
+     {"$PSRF105,1*3E\r\n", "$PSRF105,0*3F\r\n"},
+     {"$PFTXTQYM-FIX-SIM-1.0*09\r\n"}},
     {"pmtk",
      "$PMTK010,001*2E\r\n",
      {"$PMTK101*32\r\n", "$PMTK102*31\r\n", "$PMTK103*30\r\n", "$PMTK104*37\r\n"},
-     {}},
+     {},
+     {"$PMTK011,MTKGPS*08\r\n", "$PMTK010,001*2E\r\n"}},
     {"ubx",
      "$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50\r\n",
      {"\xB5\x62\x06\x04\x04\x00\x00\x00\x02\x00\x10\x68"s,
@@ -41,11 +45,13 @@ const Family kFamilies[] = {
       "\xB5\x62\x06\x04\x04\x00\xFF\xFF\x02\x00\x0E\x61"s,
       // Its checksum holds a carriage return: a frame is not cut at line ends.
       "\xB5\x62\x06\x04\x04\x00\xFF\xFF\x01\x00\x0D\x5F"s},
-     {}},
+     {},
+     {}}, // CFG-RST is not acknowledged
     {"pair",
      "$PAIR001,002,0*39\r\n",
      {"$PAIR004*3E\r\n", "$PAIR005*3F\r\n", "$PAIR006*3C\r\n", "$PAIR007*3D\r\n"},
-     {}},
+     {},
+     {"$PAIR001,006,0*3D\r\n"}},
 };
 
 void PrintTo(const Family& f, std::ostream* os) {
@@ -60,22 +66,27 @@ std::string familyName(const ::testing::TestParamInfo<Family>& info) {
 
 class Greeting : public ::testing::TestWithParam<Family> {};
 
-TEST_P(Greeting, IsTheFamilysOwnAtStartAndAfterARestart) {
+// The greeting at start tells the family apart; after a restart the receiver sends what the
+// family table names as its acknowledgement, and nothing of the greeting that is not in it.
+TEST_P(Greeting, IsTheFamilysOwnAtStartAndTheAcknowledgementAfterARestart) {
     const Family& f = GetParam();
     ReceiverProcess receiver({"--seed", "71", "--time-scale", "50", "--protocol", f.name});
     ASSERT_TRUE(receiver.connect());
     EXPECT_EQ(receiver.readLine(), f.greeting);
+    ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
     ASSERT_TRUE(receiver.send(f.restarts[2]));
-    const auto lines = receiver.readUntil([&](const std::string& l) { return l == f.greeting; });
-    EXPECT_FALSE(lines.empty()) << "no greeting after the restart";
-    // Only the handset's family names the version token, which would tell "auto" psrf.
-    for (const std::string& l : lines) {
-        if (std::string(f.name) != "psrf") {
-            EXPECT_EQ(l.find("FTXTQYM"), std::string::npos) << l;
+    // Ten epochs: the reply goes out at once, before the next epoch's sentences.
+    std::vector<std::string> proprietary;
+    for (int i = 0; i < 10; ++i) {
+        const auto e = ReceivedEpoch::read(receiver);
+        ASSERT_TRUE(e.has_value());
+        for (const NmeaLine& l : e->before) {
+            if (l.raw.rfind("$GP", 0) != 0)
+                proprietary.push_back(l.raw);
         }
     }
+    EXPECT_EQ(proprietary, f.coldAcknowledged);
 }
-
 INSTANTIATE_TEST_SUITE_P(Families, Greeting, ::testing::ValuesIn(kFamilies), familyName);
 
 struct OwnCase {

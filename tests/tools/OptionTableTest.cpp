@@ -21,7 +21,7 @@ const OptionTable& Table() {
         {"mode", "MODE", "hot, warm, cold or clear;\nrequired"},
         OptionTable::Heading("Output:"),
         {"verbose", "", "more on standard error", 'v'},
-        {"log-file", "FILE", "a copy of every line"},
+        {"log-file", "FILE", "a copy of every line", 0, "log"},
         OptionTable::Heading(""),
         {"help", "", "this text", 'h'},
     });
@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ValueThatLooksLikeAnOption", {"--count", "--verbose"}, "count=--verbose |"},
         ParseCase{"ValueHoldingEquals", {"--log-file=a=b"}, "log-file=a=b |"},
         ParseCase{"ShortAliasGivesTheLongName", {"-v", "-h"}, "verbose= help= |"},
+        ParseCase{"LongAliasGivesTheName", {"--log", "a", "--log=b"}, "log-file=a log-file=b |"},
         ParseCase{"RepeatedOptionKeepsEveryValue",
                   {"--count", "1", "-v", "--count=2"},
                   "count=1 verbose= count=2 |"},
@@ -111,6 +112,7 @@ TEST(OptionTableHelp, HeadingsGroupTheOptionsAlignedInOneColumn) {
                                   "Output:\n"
                                   "  --verbose, -v    more on standard error\n"
                                   "  --log-file FILE  a copy of every line\n"
+                                  "                   (also --log)\n"
                                   "\n"
                                   "  --help, -h       this text\n");
 }

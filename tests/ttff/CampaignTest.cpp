@@ -1,7 +1,10 @@
 // fixora-ttff run against the simulated receiver, time-scaled: each start's TTFF agrees with
 // the receiver's own record of when the command came and its first fix went out, and under
 // faults (no fix ever, the receiver killed and restarted, the port gone, Ctrl-C) every start
-// is in the CSV and the JSON once, and the exit status says what happened.
+// is in the CSV and the JSON once, and the exit status says what happened. A fix counts only
+// after the receiver showed it restarted: receivers that ignore the command, keep their fix,
+// drop it, fall silent or send damaged sentences, and talkers other than GP.
+#include "FakeReceiver.h"
 #include "ToolProcess.h"
 
 #include "support/CaseName.h"
@@ -12,10 +15,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -209,7 +215,212 @@ TEST(TtffCampaign, AReceiverThatNeverFixesTimesOutAndBreaksTheTimeoutLimit) {
     fs::remove_all(dir);
 }
 
-TEST(TtffCampaign, CtrlCWritesTheStartsDoneAndExits130) {
+using Epoch = FakeReceiver::Epoch;
+
+struct EvidenceCase {
+    const char* legend;
+    std::vector<Epoch> afterCommand; // what the fake receiver does after each command
+    std::vector<std::string> args;   // beyond the port, mode, count and times
+    int status;
+    const char* result;  // of both starts
+    const char* restart; // the evidence both starts record, "null" for none
+    const char* note;    // in standard output, or empty
+    // Every start's TTFF lies from this many ms on, or below it (a damaged fix taken).
+    long long ttffFromMs = 0;
+    bool ttffBelow = false;
+};
+
+void PrintTo(const EvidenceCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
+
+class RestartEvidence : public ::testing::TestWithParam<EvidenceCase> {};
+
+TEST_P(RestartEvidence, DecidesWhetherTheFixCounts) {
+    const EvidenceCase& c = GetParam();
+    FakeReceiver receiver({c.afterCommand, std::chrono::milliseconds(250)});
+    const std::string dir = ToolProcess::TempFolder();
+    std::vector<std::string> args = {"run",     "--port", receiver.Port(), "--mode", "hot",
+                                     "--count", "2",      "--timeout",     "1.5",    "--min-ttff",
+                                     "0.1",     "--json", dir + "/s.json", "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolProcess tool(kTool, args);
+    EXPECT_EQ(tool.Wait(), c.status) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    const std::string result = std::string("\"") + c.result + "\"";
+    EXPECT_EQ(JsonValues(json, "result"), std::vector<std::string>(2, result)) << json;
+    const std::string restart =
+        std::string(c.restart) == "null" ? "null" : std::string("\"") + c.restart + "\"";
+    EXPECT_EQ(JsonValues(json, "restart"), std::vector<std::string>(2, restart)) << json;
+    for (const std::string& ttff : JsonValues(json, "ttff_ms")) {
+        if (std::string(c.result) != "fix") {
+            EXPECT_EQ(ttff, "null") << json;
+        } else {
+            ASSERT_NE(ttff, "null") << json;
+            EXPECT_EQ(std::stoll(ttff) < c.ttffFromMs, c.ttffBelow) << json;
+        }
+    }
+    EXPECT_NE(tool.Stdout().find(c.note), std::string::npos) << tool.Stdout();
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TtffCampaign, RestartEvidence,
+    ::testing::Values(
+        // Fixed GGAs and nothing else: a receiver that ignored the command looks just so.
+        EvidenceCase{
+            "FixOnlyIsUnconfirmed", {}, {}, 3, "unconfirmed", "null", "2 starts unconfirmed"},
+        EvidenceCase{"FixOnlyWithinMaxUnconfirmed",
+                     {},
+                     {"--max-unconfirmed", "2"},
+                     0,
+                     "unconfirmed",
+                     "null",
+                     "0 failures, 2 unconfirmed"},
+        EvidenceCase{"FixOnlyTakenOnTrust",
+                     {},
+                     {"--assume-restart"},
+                     0,
+                     "fix",
+                     "assumed",
+                     "restarts assumed, not confirmed (--assume-restart)"},
+        EvidenceCase{"FixLostThenBack",
+                     {Epoch::NoFix, Epoch::NoFix},
+                     {},
+                     0,
+                     "fix",
+                     "fix lost",
+                     "2 fixes, 0 timeouts, 0 failures, 0 unconfirmed"},
+        EvidenceCase{"SilentForThreeEpochsThenFixed",
+                     {Epoch::Silent, Epoch::Silent, Epoch::Silent},
+                     {},
+                     0,
+                     "fix",
+                     "silent",
+                     "2 fixes"},
+        // Six epochs of damaged fixes after the fix is lost: the start's is the sound one
+        // after them, 1.75 s or more after the command; read as sent, the first of them.
+        EvidenceCase{"DamagedFixesAreNotTaken",
+                     {Epoch::NoFix, Epoch::DamagedFix, Epoch::DamagedFix, Epoch::DamagedFix,
+                      Epoch::DamagedFix, Epoch::DamagedFix, Epoch::DamagedFix},
+                     {"--timeout", "5"},
+                     0,
+                     "fix",
+                     "fix lost",
+                     "2 sentences with a wrong checksum not read",
+                     1500,
+                     false},
+        EvidenceCase{"DamagedFixesReadUnderIgnore",
+                     {Epoch::NoFix, Epoch::DamagedFix, Epoch::DamagedFix, Epoch::DamagedFix,
+                      Epoch::DamagedFix, Epoch::DamagedFix, Epoch::DamagedFix},
+                     {"--timeout", "5", "--checksums", "IGNORE"},
+                     0,
+                     "fix",
+                     "fix lost",
+                     "checksums not verified (--checksums ignore)",
+                     1500,
+                     true}),
+    [](const ::testing::TestParamInfo<EvidenceCase>& info) { return info.param.legend; });
+
+// fixora-receiver obeys its own family's restarts only: told another family's, it keeps its
+// fix, and every start is unconfirmed instead of a TTFF of a restart that never happened.
+TEST(TtffCampaign, AReceiverOfAnotherFamilyGivesUnconfirmedStartsAndStatus3) {
+    const std::string dir = ToolProcess::TempFolder();
+    // Epochs of 200 ms: the receiver's ignoring is not mistaken for a silence.
+    auto receiver = StartReceiver(dir + "/gps", {"--protocol", "pmtk", "--time-scale", "5"});
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--protocol", "psrf", "--mode", "cold",
+                             "--count", "2", "--timeout", "1.5", "--min-ttff", "0.1", "--max-p95",
+                             "60", "--json", dir + "/s.json", "--quiet"});
+    EXPECT_EQ(tool.Wait(), 3) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("2 unconfirmed starts"), std::string::npos) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    EXPECT_EQ(JsonValues(json, "result"), std::vector<std::string>(2, "\"unconfirmed\""));
+    EXPECT_EQ(JsonValues(json, "unconfirmed"), std::vector<std::string>{"2"});
+    EXPECT_EQ(JsonValues(json, "p95_ms"), std::vector<std::string>{"null"});
+    fs::remove_all(dir);
+}
+
+// A multi-system receiver sends GN sentences only: the default (auto) reads them, and says so;
+// an explicit GP ignores its fixes and says how many.
+TEST(TtffCampaign, AGnReceiverFixesUnderTheDefaultTalkersAndIsCountedUnderGp) {
+    const std::string dir = ToolProcess::TempFolder();
+    auto receiver = StartReceiver(
+        dir + "/gps", {"--talkers", "gn", "--seed", "81", "--time-scale", std::to_string(kScale)});
+    const std::vector<std::string> args = {"run", "--port",     dir + "/gps", "--mode",
+                                           "hot", "--count",    "2",          "--timeout",
+                                           "3",   "--min-ttff", "0.05",       "--quiet"};
+    {
+        ToolProcess tool(kTool, args);
+        EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+        EXPECT_NE(tool.Stdout().find("2 fixes"), std::string::npos) << tool.Stdout();
+        EXPECT_NE(
+            tool.Stderr().find("talkers auto: any, since GGA and RMC come from other talkers"),
+            std::string::npos)
+            << tool.Stderr();
+    }
+    std::vector<std::string> gp = args;
+    gp.insert(gp.end(), {"--talkers", "gp", "--timeout", "1", "--json", dir + "/s.json"});
+    ToolProcess tool(kTool, gp);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    // The version sentence showed each restart; no GP fix came.
+    EXPECT_EQ(JsonValues(json, "result"), std::vector<std::string>(2, "\"timeout\"")) << json;
+    ASSERT_EQ(JsonValues(json, "other_talker_fixes_ignored").size(), 1u);
+    EXPECT_GT(std::stoi(JsonValues(json, "other_talker_fixes_ignored")[0]), 0);
+    EXPECT_NE(tool.Stdout().find("of other talkers ignored under --talkers GP"), std::string::npos)
+        << tool.Stdout();
+    EXPECT_NE(tool.Stderr().find("--talkers any (or auto)"), std::string::npos) << tool.Stderr();
+    fs::remove_all(dir);
+}
+
+// Started together, as "fixora-receiver ... &" and the campaign on the next line are.
+TEST(TtffCampaign, APortThatAppearsWithinTheWaitIsUsed) {
+    const std::string dir = ToolProcess::TempFolder();
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "1",
+                             "--min-ttff", "0.05", "--timeout", "5", "--quiet"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto receiver = StartReceiver(dir + "/gps", {"--time-scale", std::to_string(kScale)});
+    EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+    EXPECT_NE(tool.Stdout().find("1 fix"), std::string::npos) << tool.Stdout();
+    ToolProcess never(kTool,
+                      {"run", "--port", dir + "/none", "--mode", "hot", "--wait-port", "0.2"});
+    EXPECT_EQ(never.Wait(), 1);
+    EXPECT_NE(never.Stderr().find("cannot open " + dir + "/none: it is not there"),
+              std::string::npos)
+        << never.Stderr();
+    fs::remove_all(dir);
+}
+
+// Nothing a family says unasked: auto falls back to psrf, and the summary says it guessed.
+TEST(TtffCampaign, AGuessedProtocolIsNamedInTheSummaryAndTheJson) {
+    FakeReceiver receiver({{Epoch::NoFix}, std::chrono::milliseconds(100)});
+    const std::string dir = ToolProcess::TempFolder();
+    ToolProcess tool(kTool,
+                     {"run", "--port", receiver.Port(), "--protocol", "auto", "--mode", "hot",
+                      "--count", "1", "--min-ttff", "0.05", "--json", dir + "/s.json", "--quiet"});
+    EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("using psrf"), std::string::npos) << tool.Stderr();
+    EXPECT_NE(tool.Stdout().find("protocol psrf guessed"), std::string::npos) << tool.Stdout();
+    EXPECT_EQ(JsonValues(ToolProcess::Read(dir + "/s.json"), "protocol_source"),
+              std::vector<std::string>{"\"guessed\""});
+    fs::remove_all(dir);
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    int status;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Ctrl-C, and a dropped ssh session's SIGHUP alike.
+TEST_P(StopSignal, WritesTheStartsDoneAndExitsWith128PlusTheSignal) {
+    const SignalCase& c = GetParam();
     const std::string dir = ToolProcess::TempFolder();
     auto receiver = SeededReceiver(dir, "31");
     ToolProcess tool(kTool,
@@ -217,8 +428,8 @@ TEST(TtffCampaign, CtrlCWritesTheStartsDoneAndExits130) {
                       dir + "/s.csv", "--json", dir + "/s.json", "--svg", dir + "/s.svg"});
     WaitForFirstRow(dir + "/s.csv");
     ASSERT_FALSE(Rows(dir + "/s.csv").empty()) << tool.Stderr();
-    tool.Signal(SIGINT);
-    EXPECT_EQ(tool.Wait(), 130) << tool.Stderr();
+    tool.Signal(c.signal);
+    EXPECT_EQ(tool.Wait(), c.status) << tool.Stderr();
     const std::string json = ToolProcess::Read(dir + "/s.json");
     const std::vector<std::string> rows = Rows(dir + "/s.csv");
     ExpectEveryStartOnce(json, rows, rows.size());
@@ -228,6 +439,13 @@ TEST(TtffCampaign, CtrlCWritesTheStartsDoneAndExits130) {
     EXPECT_NE(tool.Stdout().find("cold: "), std::string::npos);
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(TtffCampaign, StopSignal,
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT, 130},
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TtffCampaign, AReceiverKilledAndRestartedFailsTheStartUnderWayAndTheCampaignGoesOn) {
     const std::string dir = ToolProcess::TempFolder();
@@ -347,10 +565,11 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "--protocol wants"},
         CommandLineCase{"UnknownOption", {"run", "--colour"}, 2, "unknown option --colour"},
-        CommandLineCase{"MissingDevice",
-                        {"run", "--port", "/nonexistent/ttyUSB9", "--mode", "cold"},
-                        1,
-                        "cannot open"},
+        CommandLineCase{
+            "MissingDevice",
+            {"run", "--port", "/nonexistent/ttyUSB9", "--mode", "cold", "--wait-port", "0"},
+            1,
+            "cannot open"},
         CommandLineCase{
             "NotATerminal", {"run", "--port", "/dev/null", "--mode", "cold"}, 1, "cannot open"},
         CommandLineCase{"UnmappedPort",
@@ -362,7 +581,17 @@ INSTANTIATE_TEST_SUITE_P(
             {"run", "--port", "/dev/null", "--mode", "cold", "--json", "/nonexistent/s.json"},
             1,
             "cannot write /nonexistent/s.json"},
+        CommandLineCase{"OneFileForTwoReports",
+                        {"run", "--port", "/dev/null", "--mode", "cold", "--csv", "/nonexistent/r",
+                         "--json", "/nonexistent/./r"},
+                        2,
+                        "--csv and --json name the same file"},
         CommandLineCase{"SummarizeNoFile", {"summarize"}, 2, "one or more"},
+        CommandLineCase{"SummarizeIntoItsInput",
+                        {"summarize", "--json", "/nonexistent/L.txt", "/nonexistent/L.txt"},
+                        2,
+                        "is an input; it would be overwritten"},
+        CommandLineCase{"SummarizeADevice", {"summarize", "/dev/zero"}, 1, "not a regular file"},
         CommandLineCase{"SummarizeMissingFile",
                         {"summarize", "/nonexistent/QYM_GPS_NAV_INIT_CS_1.txt"},
                         1,
@@ -404,9 +633,138 @@ TEST(TtffCampaign, AReportNamingAFifoNobodyReadsFailsAtOnceInsteadOfHanging) {
     EXPECT_EQ(tool.Wait(30), 1);
     EXPECT_NE(tool.Stderr().find("cannot write " + dir + "/fifo"), std::string::npos)
         << tool.Stderr();
-    // As a log to summarize, the same FIFO reads as empty.
+    // As a log to summarize, the same FIFO is refused without waiting for a writer.
     ToolProcess summary(kTool, {"summarize", dir + "/fifo"});
-    EXPECT_EQ(summary.Wait(30), 0) << summary.Stderr();
+    EXPECT_EQ(summary.Wait(30), 1) << summary.Stderr();
+    EXPECT_NE(summary.Stderr().find("not a regular file"), std::string::npos) << summary.Stderr();
+    fs::remove_all(dir);
+}
+
+// Old reports, and the temporary files beside them, after a run that measured nothing.
+TEST(TtffReports, ARunThatFailsBeforeItsFirstStartLeavesTheReportsThatWereThere) {
+    const std::string dir = ToolProcess::TempFolder();
+    for (const char* name : {"/s.csv", "/s.json", "/s.svg"})
+        std::ofstream(dir + name) << "old " << name << "\n";
+    ToolProcess tool(kTool, {"run", "--port", dir + "/typo", "--mode", "cold", "--csv",
+                             dir + "/s.csv", "--json", dir + "/s.json", "--svg", dir + "/s.svg"});
+    EXPECT_EQ(tool.Wait(30), 1) << tool.Stderr();
+    for (const char* name : {"/s.csv", "/s.json", "/s.svg"})
+        EXPECT_EQ(ToolProcess::Read(dir + name), std::string("old ") + name + "\n");
+
+    const std::string log = dir + "/QYM_GPS_NAV_INIT_CS_1.txt";
+    std::ofstream(log) << "001 00:00:40\r\n";
+    ToolProcess summary(
+        kTool, {"summarize", "--json", dir + "/./" + fs::path(log).filename().string(), log});
+    EXPECT_EQ(summary.Wait(30), 2) << summary.Stderr();
+    EXPECT_EQ(ToolProcess::Read(log), "001 00:00:40\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 4); // nothing left beside them
+    fs::remove_all(dir);
+}
+
+// A full disk as a size limit on the tool: the CSV keeps whole rows, the other reports that no
+// longer fit are not put in place, and the status says so.
+TEST(TtffReports, AFullDiskLeavesTheCsvInWholeRows) {
+    const std::string dir = ToolProcess::TempFolder();
+    auto receiver = SeededReceiver(dir, "71");
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 250; // the header and about two rows
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    // Standard error is a file under the same limit: only the failure is said there (no
+    // progress, no talker choice to announce).
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "5",
+                             "--min-ttff", "0.05", "--timeout", "20", "--csv", dir + "/s.csv",
+                             "--json", dir + "/s.json", "--quiet", "--talkers", "GP"});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(tool.Wait(), 1) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("cannot write " + dir + "/s.csv: File too large"),
+              std::string::npos)
+        << tool.Stderr();
+    const std::string csv = ToolProcess::Read(dir + "/s.csv");
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), '\n') << csv;
+    const std::vector<std::string> lines = Lines(csv);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','),
+                  std::count(lines[0].begin(), lines[0].end(), ','))
+            << line;
+    EXPECT_GE(lines.size(), 2u);
+    EXPECT_LT(lines.size(), 6u);
+    EXPECT_FALSE(fs::exists(dir + "/s.json")); // it never fitted
+    fs::remove_all(dir);
+}
+
+// The campaign is over and its plot waits on a FIFO whose reader takes nothing: Ctrl-C ends
+// the program there and then, saying why.
+TEST(TtffReports, CtrlCEndsAWriteThatWaitsOnAReader) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string fifo = dir + "/plot.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int capacity = ::fcntl(reader, F_SETPIPE_SZ, 4096); // smaller than the plot
+    ASSERT_GT(capacity, 0);
+    auto receiver = SeededReceiver(dir, "81");
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "10",
+                             "--min-ttff", "0.05", "--timeout", "20", "--svg", fifo});
+    int queued = 0;
+    for (int i = 0; i < 3000 && queued < capacity && tool.Running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::ioctl(reader, FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, capacity) << tool.Stderr();
+    tool.Signal(SIGINT);
+    EXPECT_EQ(tool.Wait(30), 130) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("cannot write " + fifo + ": given up on a signal"),
+              std::string::npos)
+        << tool.Stderr();
+    ::close(reader);
+    fs::remove_all(dir);
+}
+
+// Logs are a few hundred short lines: a file that cannot be one is refused before it is
+// read into memory, and a bad line's control characters are shown, not obeyed.
+TEST(TtffSummarize, LogsBeyondTheBoundsAreRefusedAndBadLinesAreEchoedEscaped) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string large = dir + "/QYM_GPS_NAV_INIT_CS_large.txt";
+    std::ofstream(large) << "001 00:00:40\n";
+    fs::resize_file(large, 64LL * 1024 * 1024 + 1); // sparse: no disk taken
+    const std::string wide = dir + "/QYM_GPS_NAV_INIT_CS_wide.txt";
+    std::ofstream(wide) << "001 00:00:40\n" << std::string(5000, '1') << "\n";
+    const std::string noisy = dir + "/QYM_GPS_NAV_INIT_CS_noisy.txt";
+    std::ofstream(noisy) << "001 00:00:40\n\x1b[2J\x1b]0;owned\x07\rX\n";
+    struct Case {
+        std::string log;
+        int status;
+        std::string message;
+    } cases[] = {
+        {large, 1, large + ": larger than 64 MiB"},
+        {wide, 1, wide + ": line 2 is longer than 4096 bytes"},
+        {noisy, 0, "skipped: \"\\x1b[2J\\x1b]0;owned\\x07\\rX\""},
+    };
+    for (const Case& c : cases) {
+        ToolProcess tool(kTool, {"summarize", c.log});
+        EXPECT_EQ(tool.Wait(30), c.status) << tool.Stderr();
+        EXPECT_NE(tool.Stderr().find(c.message), std::string::npos) << tool.Stderr();
+        EXPECT_EQ(tool.Stderr().find('\x1b'), std::string::npos) << tool.Stderr();
+    }
+    fs::remove_all(dir);
+}
+
+// The JSON is UTF-8 whatever the file names hold: é stays é, a byte that is no UTF-8 is U+FFFD.
+TEST(TtffSummarize, FileNamesGoIntoTheJsonAsUtf8) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string named = dir + "/QYM_GPS_NAV_INIT_CS_jos\xc3\xa9.txt";
+    const std::string latin1 = dir + "/QYM_GPS_NAV_INIT_CS_jos\xe9.txt";
+    for (const std::string& log : {named, latin1})
+        std::ofstream(log) << "001 00:00:40\n";
+    ToolProcess tool(kTool, {"summarize", "--json", dir + "/s.json", named, latin1});
+    ASSERT_EQ(tool.Wait(30), 0) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    EXPECT_NE(json.find("_CS_jos\xc3\xa9.txt\""), std::string::npos) << json;
+    EXPECT_NE(json.find("_CS_jos\xef\xbf\xbd.txt\""), std::string::npos) << json;
     fs::remove_all(dir);
 }
 

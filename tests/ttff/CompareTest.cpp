@@ -173,6 +173,25 @@ TEST_F(CompareCommandTest, TimeoutsAndUnconfirmedStartsAreCountedAndTested) {
     EXPECT_NE(p.Stdout().find("Fisher p = 0.0471"), std::string::npos) << p.Stdout();
 }
 
+// Names and modes are the reports' UTF-8 text: they go into the JSON as they are, and a mode
+// that would steer a terminal is shown escaped.
+TEST_F(CompareCommandTest, TextsFromTheReportsGoOutAsUtf8AndEscaped) {
+    const std::string base = Write("jos\xc3\xa9.json", Report("c\xc3\xb6ld", {40000, 41000}));
+    const std::string json = m_dir + "/cmp.json";
+    ToolProcess same("tools/fixora-ttff", {"compare", "--json", json, base, base});
+    EXPECT_EQ(same.Wait(), 0) << same.Stderr();
+    JsonValue doc;
+    ASSERT_TRUE(JsonValue::Parse(ToolProcess::Read(json), doc)) << ToolProcess::Read(json);
+    EXPECT_EQ(doc["base"]["file"].string, base);
+    EXPECT_EQ(doc["base"]["mode"].string, "c\xc3\xb6ld");
+
+    const std::string odd = Write("odd.json", Report("\\u001b[2J", {40000, 41000}));
+    ToolProcess modes("tools/fixora-ttff", {"compare", base, odd});
+    EXPECT_EQ(modes.Wait(), 1) << modes.Stderr();
+    EXPECT_NE(modes.Stderr().find("different modes (c\xc3\xb6ld, \\x1b[2J)"), std::string::npos)
+        << modes.Stderr();
+}
+
 TEST_F(CompareCommandTest, BadInputsAreRefusedWithTheirReason) {
     const std::string cold = Write("cold.json", Report("cold", {40000, 41000}));
     const std::string warm = Write("warm.json", Report("warm", {30000, 31000}));

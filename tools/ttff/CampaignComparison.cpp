@@ -87,11 +87,11 @@ void SideJson(JsonWriter& out, const char* key, const CampaignComparison::Side& 
     out.Key(key);
     out.Raw('{');
     out.Key("file");
-    out.String(std::string_view(s.path));
+    out.Utf8String(s.path); // a file name: UTF-8 text
     out.Raw(',');
     out.Key("mode");
     if (s.mode)
-        out.String(std::string_view(*s.mode));
+        out.Utf8String(*s.mode); // read from a report: UTF-8 text
     else
         out.Raw("null");
     for (const auto& [name, count] : {std::pair{"n", s.starts},

@@ -1,17 +1,17 @@
 #include "tools/ttff/CompareCommand.h"
 
 #include "tools/OptionTable.h"
+#include "tools/TerminalText.h"
 #include "tools/ttff/CampaignComparison.h"
+#include "tools/ttff/ReportFile.h"
 #include "tools/ttff/TtffPlot.h"
 #include "tools/ttff/TtffProgram.h"
 
-#include <cerrno>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -50,27 +50,15 @@ std::optional<double> Percent(const OptionTable::Values& values, const char* nam
     return value;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return a == b;
-}
-
-// Written beside the target and renamed into place, so a failed write leaves what was there.
+// Written as run's and summarize's reports are: beside the target and renamed into place, so
+// a failed write leaves what was there; a FIFO or a device directly.
 bool WriteFile(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "w");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int error = errno;
-    ok = f && std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, path.c_str(),
-                 std::strerror(error ? error : errno));
-    std::remove(temporary.c_str());
-    return false;
+    static const std::atomic<int> kNoSignals{0}; // compare catches none: a signal ends it
+    ReportFile file(kProgram, kNoSignals);
+    if (!file.Open(path))
+        return false;
+    file.Write(text);
+    return file.Close();
 }
 
 std::string JsonText(const CampaignComparison::Result& result) {
@@ -131,18 +119,12 @@ int CompareCommand::Main(const std::vector<std::string>& args) {
     if (values.Has("max-p95-slowdown") &&
         !(maxP95Slowdown = Percent(values, "max-p95-slowdown", error)))
         return Usage(error);
-    std::vector<std::string> outputs;
+    std::vector<std::pair<std::string, std::string>> outputs;
     for (const char* option : {"json", "svg"})
         if (values.Has(option))
-            outputs.push_back(values.Get(option));
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        for (const std::string& input : files)
-            if (SameFile(outputs[i], input))
-                return Usage(outputs[i] + " is an input; it would be overwritten");
-        for (size_t j = i + 1; j < outputs.size(); ++j)
-            if (SameFile(outputs[i], outputs[j]))
-                return Usage("two outputs are the same file, " + outputs[i]);
-    }
+            outputs.emplace_back(option, values.Get(option));
+    if (const std::string clash = ReportFile::NameClash(outputs, files); !clash.empty())
+        return Usage(clash);
 
     CampaignComparison::Side base, now;
     if (!CampaignComparison::Load(files[0], base, error) ||
@@ -152,8 +134,10 @@ int CompareCommand::Main(const std::vector<std::string>& args) {
     }
     if (base.mode != now.mode) {
         std::fprintf(stderr, "%s: %s and %s are campaigns of different modes (%s, %s)\n", kProgram,
-                     files[0].c_str(), files[1].c_str(), base.mode ? base.mode->c_str() : "mixed",
-                     now.mode ? now.mode->c_str() : "mixed");
+                     files[0].c_str(), files[1].c_str(),
+                     // The modes are the reports' texts: shown, never obeyed, on a terminal.
+                     base.mode ? TerminalText::Escaped(*base.mode).c_str() : "mixed",
+                     now.mode ? TerminalText::Escaped(*now.mode).c_str() : "mixed");
         return TtffProgram::kExitFailure;
     }
     const CampaignComparison::Result result = CampaignComparison::Compare(base, now);

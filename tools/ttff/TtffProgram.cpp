@@ -1,16 +1,21 @@
 #include "tools/ttff/TtffProgram.h"
 
 #include "gps/ReceiverFamily.h"
+#include "nmea/TalkerChoice.h"
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
+#include "tools/TerminalText.h"
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/CompareCommand.h"
 #include "tools/ttff/OtherReaders.h"
+#include "tools/ttff/ReportFile.h"
 #include "tools/ttff/StartCampaign.h"
+#include "tools/ttff/StartLogFile.h"
 #include "tools/ttff/StartLogReader.h"
 #include "tools/ttff/TtffLink.h"
 #include "tools/ttff/TtffPlot.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -32,11 +37,15 @@ constexpr std::string_view kBauds[] = {"4800", "9600", "19200", "38400", "57600"
 // The longest start, settle or minimum interval: a day is far beyond any receiver's first fix
 // and well within the start rule's millisecond ticks.
 constexpr double kLongestSeconds = 86400;
+constexpr std::string_view kChecksums[] = {"verify", "ignore"};
 
 std::atomic<int> g_stop{0};
+// Every signal caught, so that a report write waiting on a reader gives up on the next one.
+std::atomic<int> g_signals{0};
 
 extern "C" void OnStopSignal(int signal) {
     g_stop.store(signal);
+    g_signals.fetch_add(1);
 }
 
 const OptionTable& RunOptions() {
@@ -46,7 +55,13 @@ const OptionTable& RunOptions() {
         {"protocol", "NAME",
          "psrf, pmtk, ubx, pair or auto (default: the settings' protocol,\n"
          "psrf unless set)"},
-        {"talkers", "WHICH", "GP: only $GPGGA is read (default); any: every talker's GGA"},
+        {"talkers", "WHICH",
+         "GP: only $GPGGA is read; any: every talker's GGA; auto: GP while the\n"
+         "receiver sends GP fix sentences, else any (default: the settings' talkers,\n"
+         "auto unless set)"},
+        {"checksums", "HOW",
+         "verify: a sentence with a wrong checksum is not read; ignore: it is\n"
+         "read as sent (default: the settings' checksums, verify unless set)"},
         {"mode", "MODE", "hot, warm, cold or clear; required"},
         {"count", "N", "number of starts (default 10)"},
         {"timeout", "S",
@@ -58,11 +73,19 @@ const OptionTable& RunOptions() {
         {"settle", "S",
          "seconds between a start's end and the next command\n"
          "(default 0, at most 86400)"},
+        {"assume-restart", "",
+         "count a fix without evidence that the receiver restarted (for a\n"
+         "receiver that keeps its fix through a hot start and acknowledges nothing)"},
+        {"wait-port", "S",
+         "wait up to S seconds for a port that is not there yet\n"
+         "(default 5, at most 86400)"},
         {"csv", "FILE", "one row per start, written as each start ends"},
         {"json", "FILE", "the starts and the summary as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
         {"max-p95", "S", "exit status 3 when the 95th percentile TTFF is above S seconds"},
         {"max-timeouts", "N", "exit status 3 when more than N starts time out"},
+        {"max-unconfirmed", "N",
+         "exit status 3 when more than N starts show no restart (default 0)"},
         {"retries", "N",
          "a port that hangs up is opened again once a second, up to N times\n"
          "(default 30); the start under way counts as failed"},
@@ -94,8 +117,8 @@ const char kOverview[] =
     "fix (run), summarises the Settings page's start-test logs (summarize), or tells whether\n"
     "one campaign is slower than another (compare).\n"
     "fixora-ttff run --help, summarize --help and compare --help give the options.\n"
-    "  --help, -h   this text\n"
-    "  --version    the version\n";
+    "  --help, -h      this text\n"
+    "  --version, -V   the version\n";
 
 int Usage(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n(%s --help for help)\n", kProgram, message.c_str(), kProgram);
@@ -120,6 +143,7 @@ void Complain(const std::string& message) {
 struct Limits {
     std::optional<double> maxP95S;
     std::optional<long long> maxTimeouts;
+    long long maxUnconfirmed = 0;
 };
 
 bool ReadLimits(const OptionTable::Values& values, Limits& limits, std::string& error) {
@@ -156,90 +180,30 @@ bool WithinLimits(const Limits& limits, const CampaignSummary& summary) {
                  " timeouts, more than --max-timeouts " + std::to_string(*limits.maxTimeouts));
         within = false;
     }
+    if (summary.unconfirmed > limits.maxUnconfirmed) {
+        Complain("limit broken: " + std::to_string(summary.unconfirmed) +
+                 " unconfirmed starts (no sign that the receiver restarted), more than "
+                 "--max-unconfirmed " +
+                 std::to_string(limits.maxUnconfirmed));
+        within = false;
+    }
     return within;
 }
 
-// An output file, opened before any work so that a wrong path fails at once.
-class Output {
-public:
-    bool Open(const OptionTable::Values& values, const char* option) {
-        if (!values.Has(option))
-            return true;
-        m_path = values.Get(option);
-        // Opened without waiting, so that a FIFO nobody reads fails here instead of hanging
-        // the campaign before its first start; a reader that is there keeps it blocking.
-        const int fd =
-            ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        m_file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-        if (!m_file) {
-            Complain("cannot write " + m_path + ": " + std::strerror(errno));
-            if (fd >= 0)
-                ::close(fd);
-            return false;
-        }
-        return true;
-    }
-    ~Output() { Close(); }
-    std::FILE* File() const { return m_file; }
-    // Writes text; false, with a message the first time, when the file takes it no more.
-    bool Write(const std::string& text) {
-        if (!m_file)
-            return true;
-        if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() ||
-            std::fflush(m_file) != 0)
-            return Failed();
-        return true;
-    }
-    bool Failed() {
-        if (!m_failed)
-            Complain("cannot write " + m_path + ": " + std::strerror(errno));
-        m_failed = true;
-        return false;
-    }
-    bool Close() {
-        if (!m_file)
-            return !m_failed;
-        const bool ok = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        return ok ? !m_failed : Failed();
-    }
+// Opens the report an option names, if it names one.
+bool OpenReport(ReportFile& file, const OptionTable::Values& values, const char* option) {
+    return !values.Has(option) || file.Open(values.Get(option));
+}
 
-private:
-    std::string m_path;
-    std::FILE* m_file = nullptr;
-    bool m_failed = false;
-};
-
-// A log's whole text; false, with a message, when it cannot be read. A FIFO without a writer
-// reads as empty instead of waiting for one; a directory is refused.
-bool ReadWhole(const std::string& path, std::string& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        error = EISDIR;
-    if (fd >= 0 && error == 0) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                content.append(buffer, static_cast<size_t>(n));
-            } else if (n == 0 || errno == EAGAIN) {
-                break;
-            } else if (errno != EINTR) {
-                error = errno;
-                break;
-            }
-        }
+// The outputs the command line names, with their options, for ReportFile::NameClash.
+std::vector<std::pair<std::string, std::string>>
+NamedOutputs(const OptionTable::Values& values, std::initializer_list<const char*> options) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    for (const char* option : options) {
+        if (values.Has(option))
+            outputs.emplace_back(option, values.Get(option));
     }
-    if (fd >= 0)
-        ::close(fd);
-    if (error != 0)
-        Complain("cannot read " + path + ": " + std::strerror(error));
-    return error == 0;
+    return outputs;
 }
 
 void CatchStopSignals() {
@@ -248,6 +212,8 @@ void CatchStopSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A dropped ssh session ends the campaign as Ctrl-C does, with what was measured written.
+    sigaction(SIGHUP, &action, nullptr);
     // A file that reaches its size limit, or a reader of standard output that went away, is a
     // failed write to report, not a reason to die with the starts unwritten.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -255,16 +221,19 @@ void CatchStopSignals() {
 }
 
 // Writes the JSON and the SVG; false when one of them could not be written.
-bool WriteReports(Output& json, Output& svg, const CampaignHeader& header,
+// The signal that ended the campaign is no reason to give these writes up; a later one is.
+bool WriteReports(ReportFile& json, ReportFile& svg, const CampaignHeader& header,
                   const std::vector<StartRecord>& starts, const CampaignSummary& summary,
-                  const std::string& title, std::optional<double> timeoutS) {
-    bool ok = true;
-    if (json.File() && !CampaignReport::WriteJson(json.File(), header, starts, summary))
-        ok = json.Failed();
-    ok = json.Close() && ok;
-    if (svg.File()) {
+                  const std::string& title, std::optional<double> timeoutS,
+                  const std::vector<LogReport>* files = nullptr) {
+    json.AllowSignalsSoFar();
+    svg.AllowSignalsSoFar();
+    if (std::FILE* out = json.IsOpen() ? json.Stream() : nullptr)
+        CampaignReport::WriteJson(out, header, starts, summary, files);
+    bool ok = json.Close();
+    if (svg.IsOpen()) {
         TtffPlot::Input plot{title, starts, summary, timeoutS};
-        ok = svg.Write(TtffPlot::Svg(plot)) && ok;
+        svg.Write(TtffPlot::Svg(plot));
     }
     return svg.Close() && ok;
 }
@@ -275,6 +244,7 @@ struct RunRequest {
     std::string protocolName; // as the settings spell it; "auto" included
     int baud = 57600;
     int retries = TtffLink::kReopenTries;
+    double waitPortS = 5;
     Limits limits;
 };
 
@@ -296,13 +266,18 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
                 "\"";
         return false;
     }
-    const std::string talkers =
-        FixoraConfig::TalkersValue(values.Get("talkers", config.NmeaTalkers()));
-    if (talkers.empty()) {
-        error = "--talkers wants GP or any, not \"" + values.Get("talkers") + "\"";
+    const auto talkers = TalkerChoice::Parse(values.Get("talkers", config.NmeaTalkers()));
+    if (!talkers) {
+        error = "--talkers wants GP, any or auto, not \"" + values.Get("talkers") + "\"";
         return false;
     }
-    settings.anyTalker = talkers == "any";
+    settings.talkers = *talkers;
+    // The settings' rule (the window's and fixora-decode's too) unless the option says.
+    const auto checksums = values.Choice("checksums", config.NmeaChecksums(), kChecksums, error);
+    if (!checksums)
+        return false;
+    settings.verifyChecksums = *checksums == "verify";
+    settings.assumeRestart = values.Has("assume-restart");
 
     // A port is a device path or a name of the port map; any other text names no port on
     // any machine, so it is a bad command line rather than a port that failed to open.
@@ -314,17 +289,21 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
 
     // Checked in turn; the first value refused is the one named.
     std::optional<std::string> baud;
-    std::optional<std::uint64_t> count, retries;
-    std::optional<double> timeout, minTtff, settle;
+    std::optional<std::uint64_t> count, retries, maxUnconfirmed;
+    std::optional<double> timeout, minTtff, settle, waitPort;
     if (!(baud = values.Choice("baud", "57600", kBauds, error)) ||
         !(count = values.Whole("count", 10, 1, 1'000'000, error)) ||
         !(timeout = values.Seconds("timeout", 300, 0.001, kLongestSeconds, error)) ||
         !(minTtff = values.Seconds("min-ttff", 1, 0, kLongestSeconds, error)) ||
         !(settle = values.Seconds("settle", 0, 0, kLongestSeconds, error)) ||
+        !(waitPort = values.Seconds("wait-port", 5, 0, kLongestSeconds, error)) ||
         !(retries = values.Whole("retries", TtffLink::kReopenTries, 0, 1'000'000, error)) ||
+        !(maxUnconfirmed = values.Whole("max-unconfirmed", 0, 0, 1'000'000'000, error)) ||
         !ReadLimits(values, request.limits, error))
         return false;
     request.baud = std::stoi(*baud);
+    request.waitPortS = *waitPort;
+    request.limits.maxUnconfirmed = static_cast<long long>(*maxUnconfirmed);
     settings.count = static_cast<int>(*count);
     settings.timeoutS = *timeout;
     settings.minTtffS = *minTtff;
@@ -343,12 +322,15 @@ std::string TtffProgram::RunHelp() {
     return "usage: fixora-ttff run --port PORT --mode MODE [OPTION...]\n"
            "Restarts the receiver on PORT COUNT times in MODE and measures each time to first\n"
            "fix: from the moment the restart command has left the port to the arrival of the\n"
-           "first GGA with fix quality 1, 2 or 6 at least --min-ttff later. Prints a summary\n"
-           "at the end. Ctrl-C ends the campaign and writes the starts done so far.\n\n" +
+           "first GGA with fix quality 1, 2 or 6 at least --min-ttff later, once the receiver\n"
+           "has shown it restarted (its family's acknowledgement, its fix lost, or two epochs\n"
+           "without a GGA); a start without that is unconfirmed. Prints a summary at the\n"
+           "end. Ctrl-C (or SIGTERM, SIGHUP) ends the campaign and writes the starts done so\n"
+           "far. Reports replace existing files only once a start has ended.\n\n" +
            RunOptions().HelpText() +
-           "\nExit status: 0 done within the limits, 3 a limit broken (or another program had\n"
-           "the port open), 1 a runtime failure (port, files), 2 a bad command line, 130 after\n"
-           "Ctrl-C.\n";
+           "\nExit status: 0 done within the limits, 3 a limit broken (unconfirmed starts\n"
+           "included, or another program had the port open), 1 a runtime failure (port,\n"
+           "files), 2 a bad command line, 130 after Ctrl-C (128 + the signal).\n";
 }
 
 std::string TtffProgram::SummarizeHelp() {
@@ -356,7 +338,7 @@ std::string TtffProgram::SummarizeHelp() {
            "Reads start-test logs of the Settings page (QYM_GPS_NAV_INIT_{HS,WS,CS,CM}_*.txt,\n"
            "lines \"NNN hh:mm:ss\") and prints the summary of each file and of all of them.\n"
            "The mode is taken from the file's name. A line that cannot be read is named and\n"
-           "skipped.\n\n" +
+           "skipped. A log is a regular file of at most 64 MiB.\n\n" +
            SummarizeOptions().HelpText() +
            "\nExit status: 0 done within the limits, 3 a limit broken, 1 a file that cannot\n"
            "be read or written, 2 a bad command line.\n";
@@ -376,7 +358,7 @@ int TtffProgram::Main(const std::vector<std::string>& args) {
     if (command == "--help" || command == "-h" || command == "help") {
         return PrintText(kOverview);
     }
-    if (command == "--version") {
+    if (command == "--version" || command == "-V") {
         return PrintText(std::string(kProgram) + " " + CampaignReport::Version() + "\n");
     }
     return Usage("unknown command " + command + " (run, summarize or compare)");
@@ -402,6 +384,10 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         return Usage(error);
     const StartCampaign::Settings& settings = request.settings;
     const Limits& limits = request.limits;
+    const std::string clash =
+        ReportFile::NameClash(NamedOutputs(values, {"csv", "json", "svg"}), {});
+    if (!clash.empty())
+        return Usage(clash);
 
     const std::string port = values.Get("port");
     if (TtffLink::DeviceFor(port, error).empty()) {
@@ -410,13 +396,17 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         return kExitFailure;
     }
 
-    Output csv, json, svg;
-    if (!csv.Open(values, "csv") || !json.Open(values, "json") || !svg.Open(values, "svg"))
-        return kExitFailure;
+    // Caught before the reports open, so that no signal leaves their temporary files behind.
     CatchStopSignals();
+    ReportFile csv(kProgram, g_signals), json(kProgram, g_signals), svg(kProgram, g_signals);
+    if (!OpenReport(csv, values, "csv") || !OpenReport(json, values, "json") ||
+        !OpenReport(svg, values, "svg"))
+        return kExitFailure;
 
     TtffLink link(port, request.baud, request.retries);
-    if (!link.Open(error)) {
+    if (!link.AwaitDevice(request.waitPortS, g_stop) || !link.Open(error)) {
+        if (g_stop.load() != 0)
+            return 128 + g_stop.load();
         Complain(error);
         return kExitFailure;
     }
@@ -425,11 +415,14 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     StartCampaign::Settings watched = settings;
     watched.beforeStart = [&readers](int start) { readers.Look(start); };
     StartCampaign campaign(link, std::move(watched), g_stop);
+    std::string protocolSource = "given";
     if (request.protocolName == "auto") {
         const auto found = campaign.DetectProtocol(kDetectSeconds);
         if (found) {
             campaign.SetProtocol(*found);
+            protocolSource = "detected";
         } else {
+            protocolSource = "guessed";
             Complain("no receiver family recognised within " +
                      CampaignReport::NumberText(kDetectSeconds, 0) + " s; using psrf");
         }
@@ -439,14 +432,17 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
 
     bool written = csv.Write(CampaignReport::CsvHeader());
     const StartCampaign::End end = campaign.Run([&](const StartRecord& start) {
-        written = csv.Write(CampaignReport::CsvRow(start)) && written;
+        // The CSV takes the old one's place with its first start, and grows in place.
+        written = csv.Write(CampaignReport::CsvRow(start)) && csv.Publish() && written;
     });
     if (settings.progress && settings.progressIsTerminal)
         std::fputs("\r\033[K", stderr); // the line of a start that did not finish
 
     const std::vector<StartRecord>& starts = campaign.Starts();
-    const CampaignSummary summary = CampaignSummary::Of(starts);
+    CampaignSummary summary = CampaignSummary::Of(starts);
     CampaignHeader header;
+    campaign.Describe(header, summary);
+    header.protocolSource = protocolSource;
     header.port = port;
     header.baud = request.baud;
     header.protocol = starts.empty() ? request.protocolName : *starts.front().protocol;
@@ -456,17 +452,27 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
                    : end == StartCampaign::End::Interrupted ? "interrupted"
                                                             : "port lost";
     header.warnings = readers.Warnings();
-    std::fputs(CampaignReport::SummaryText(*header.mode, summary).c_str(), stdout);
+    std::fputs((CampaignReport::SummaryText(*header.mode, summary) +
+                CampaignReport::NotesText(header, summary))
+                   .c_str(),
+               stdout);
     for (const std::string& warning : header.warnings)
         std::printf("warning: %s\n", warning.c_str());
     std::fflush(stdout);
-    written = csv.Close() && written;
-    written = WriteReports(json, svg, header, starts, summary,
-                           TtffPlot::Title(header.versionText, header.mode, summary.n),
-                           settings.timeoutS) &&
-              written;
+    if (starts.empty()) {
+        // Nothing measured has nothing to put in the place of reports already there.
+        if (csv.IsOpen() || json.IsOpen() || svg.IsOpen())
+            Complain("no start ended: no report written, existing files are left as they were");
+    } else {
+        written = csv.Close() && written;
+        written = WriteReports(json, svg, header, starts, summary,
+                               TtffPlot::Title(header.versionText, header.mode, summary.n),
+                               settings.timeoutS) &&
+                  written;
+    }
 
-    if (end == StartCampaign::End::Interrupted) {
+    // A signal while the reports were written ends the program as one during the campaign.
+    if (end == StartCampaign::End::Interrupted || g_stop.load() != 0) {
         Complain("stopped after " + std::to_string(starts.size()) + " of " +
                  std::to_string(settings.count) + " starts");
         return 128 + g_stop.load();
@@ -499,23 +505,33 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
         return Usage(error);
     if (values.Operands().empty())
         return Usage("summarize wants one or more start-test logs");
-    Output json, svg;
-    if (!json.Open(values, "json") || !svg.Open(values, "svg"))
+    const std::string clash =
+        ReportFile::NameClash(NamedOutputs(values, {"json", "svg"}), values.Operands());
+    if (!clash.empty())
+        return Usage(clash);
+    CatchStopSignals();
+    ReportFile json(kProgram, g_signals), svg(kProgram, g_signals);
+    if (!OpenReport(json, values, "json") || !OpenReport(svg, values, "svg"))
         return kExitFailure;
 
     bool readable = true;
     std::vector<LogReport> files;
     std::vector<StartRecord> all;
     for (const std::string& path : values.Operands()) {
+        if (g_stop.load() != 0)
+            break;
         std::string content;
-        if (!ReadWhole(path, content)) {
+        if (!StartLogFile::Read(path, content, error)) {
+            Complain(std::string("cannot read ").append(path).append(": ").append(error));
             readable = false;
             continue;
         }
         StartLogReader::Log log = StartLogReader::Parse(path, content);
+        // A line is the file's, not ours: its control characters must not reach the terminal.
         for (const auto& bad : log.badLines)
             Complain(path + ":" + std::to_string(bad.line) +
-                     ": not a line \"NNN hh:mm:ss\", skipped: \"" + bad.text + "\"");
+                     ": not a line \"NNN hh:mm:ss\", skipped: \"" +
+                     TerminalText::Escaped(bad.text) + "\"");
         if (!log.mode)
             Complain(path + ": the name does not say the mode (QYM_GPS_NAV_INIT_HS_, _WS_, "
                             "_CS_ or _CM_)");
@@ -542,21 +558,22 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
                 .c_str(),
             stdout);
     std::fflush(stdout);
+    if (g_stop.load() != 0) // the logs not all read: the reports already there stay
+        return 128 + g_stop.load();
 
-    bool written = true;
-    if (json.File() && !CampaignReport::WriteJson(json.File(), header, all, overall, &files))
-        written = json.Failed();
-    written = json.Close() && written;
+    ReportFile none(kProgram, g_signals);
+    bool written = WriteReports(json, none, header, all, overall, "", std::nullopt, &files);
     // The plot numbers the starts through all files, in the order given.
     std::vector<StartRecord> numbered = all;
     for (size_t i = 0; i < numbered.size(); ++i)
         numbered[i].number = static_cast<int>(i + 1);
-    Output none;
     written =
         WriteReports(none, svg, header, numbered, overall,
                      TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n),
                      std::nullopt) &&
         written;
+    if (g_stop.load() != 0)
+        return 128 + g_stop.load();
     if (!readable || !written)
         return kExitFailure;
     return WithinLimits(limits, overall) ? kExitOk : kExitLimits;
