@@ -43,10 +43,11 @@ constexpr double kBinaryShare = 0.32;
 
 // Decoder time over floor time at most, NMEA only and mixed: the reference pipeline's own
 // figure on these captures divided by 4 and by 3 (bench/README.md says how it was taken).
-// Since checksums and the talker choice are checked before decoding, the decoder is over
-// these by about a quarter; the check fails at half as much again (timed on the thread's
-// own processor time, a busy machine moves the ratio by under a tenth), which a fall back
-// to byte-at-a-time rules and a split of every sentence (23 on the mixed capture) exceeds.
+// Since checksums and the talker choice are checked before decoding, the decoder is at
+// these on a quiet machine and up to a quarter over on a busy one; the check fails at half as much
+// again (timed on the thread's own processor time, a busy machine moves the ratio by under a
+// tenth), which a fall back to byte-at-a-time rules and a split of every sentence (23 on the mixed
+// capture) exceeds.
 constexpr double kBudget[] = {8.3, 6.4};
 constexpr double kNoiseAllowance = 1.5;
 
@@ -234,6 +235,8 @@ void BM_DecodeAgainstFloor(benchmark::State& state) {
     if (!allTalkers && ratio > kBudget[kind] * kNoiseAllowance) {
         g_overBudget = true;
         state.SkipWithError("the decoder is over its budget of floor times");
+        std::fprintf(stderr, "fixora-decode-bench: %.2f floor times, budget %.1f\n", ratio,
+                     kBudget[kind]);
     }
 }
 BENCHMARK(BM_DecodeAgainstFloor)
