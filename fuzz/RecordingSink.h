@@ -1,7 +1,8 @@
 #pragma once
 // Keeps every line and sentence a byte-rules run hands out, in order, and checks what each
-// call promises: the zero after the text, no carriage return or line feed in it, and for a
-// line cut to its buffer, bytes handed on that make up the whole line.
+// call promises: the zero after the text (unless it takes texts in place), no carriage return
+// or line feed in it, and for a line cut to its buffer, bytes handed on that make up the whole
+// line.
 #include "gps/LineAssembler.h"
 #include "gps/LineSink.h"
 
@@ -13,7 +14,10 @@
 class RecordingSink : public LineSink {
 public:
     // The reference model hands nothing on past the buffer: its sink checks lines alone.
-    explicit RecordingSink(bool checkOverflow = true) : checkOverflow(checkOverflow) {}
+    explicit RecordingSink(bool checkOverflow = true, bool inPlace = false)
+        : checkOverflow(checkOverflow), inPlace(inPlace) {}
+
+    bool TakesTextInPlace() const override { return inPlace; }
 
     struct Event {
         bool sentence;
@@ -55,13 +59,14 @@ public:
 
     std::vector<Event> events;
     const bool checkOverflow;
+    const bool inPlace;
     std::string overflow; // the current line's bytes past its buffer, as handed on
 
 private:
-    static void Check(const char* text, int length) {
+    void Check(const char* text, int length) const {
         if (length < 0 || length > LineAssembler::kMaxLength)
             Fail("length out of range");
-        if (text[length] != 0)
+        if (!inPlace && text[length] != 0)
             Fail("text not followed by a zero byte");
         for (int i = 0; i < length; ++i) {
             if (text[i] == '\r' || text[i] == '\n')

@@ -3,7 +3,9 @@
 //
 // Beyond what ASan and UBSan catch, the assembler must hand out exactly what the plain model
 // of the byte rules does (fuzz/ByteRulesModel), whether the bytes come in one read or in reads
-// of any sizes: a line that spans reads is the same line.
+// of any sizes (a line that spans reads is the same line), whether it scans sixteen bytes at
+// a time or by the portable way, and whether its sink takes texts in place or copied. The
+// decoders must give the same state for a sentence read in place as for its copy.
 #include "fuzz/ByteRulesModel.h"
 #include "fuzz/RecordingSink.h"
 #include "gps/LineAssembler.h"
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -39,24 +42,53 @@ public:
     void OnFix() override {}
 };
 
-// Fresh targets each time, so that a crash does not depend on earlier inputs.
-void Decode(const RecordingSink& sink, bool allTalkers) {
-    auto info = std::make_unique<InformationTexts>();
-    auto table = std::make_unique<SatelliteTable>();
+// One run's decoded state, fresh each time, so that a crash does not depend on earlier
+// inputs.
+struct DecodedState {
+    explicit DecodedState(bool allTalkers) {
+        targets.information = info.get();
+        targets.satellites = table.get();
+        targets.fixListener = &listener;
+        targets.allTalkers = allTalkers;
+        table->m_bAllTalkers = allTalkers;
+    }
+    std::unique_ptr<InformationTexts> info = std::make_unique<InformationTexts>();
+    std::unique_ptr<SatelliteTable> table = std::make_unique<SatelliteTable>();
     IgnoredFixes listener;
     NmeaTargets targets;
-    targets.information = info.get();
-    targets.satellites = table.get();
-    targets.fixListener = &listener;
-    targets.allTalkers = allTalkers;
-    table->m_bAllTalkers = allTalkers;
-    for (const RecordingSink::Event& e : sink.events) {
-        if (e.sentence)
-            SentenceDecoder::Decode(e.text.c_str(), targets);
+};
+
+bool SameTexts(const InformationTexts& a, const InformationTexts& b) {
+    const CString InformationTexts::*texts[] = {
+        &InformationTexts::m_strLatitude, &InformationTexts::m_strLongitude,
+        &InformationTexts::m_strAltitude, &InformationTexts::m_strUtcTime,
+        &InformationTexts::m_strSpeed,    &InformationTexts::m_strCourse,
+        &InformationTexts::m_strDate,     &InformationTexts::m_strFixMode,
+        &InformationTexts::m_strPdop,     &InformationTexts::m_strHdop,
+        &InformationTexts::m_strVdop,     &InformationTexts::m_strVersion,
+    };
+    for (auto text : texts) {
+        if (std::wstring_view((a.*text).Str()) != std::wstring_view((b.*text).Str()))
+            return false;
     }
+    return true;
+}
+
+void Decode(const RecordingSink& sink, bool allTalkers) {
+    DecodedState copied(allTalkers), inPlace(allTalkers);
+    for (const RecordingSink::Event& e : sink.events) {
+        if (!e.sentence)
+            continue;
+        SentenceDecoder::Decode(e.text.c_str(), copied.targets);
+        // The same bytes with no zero after them, as a sentence lies in a read.
+        const std::vector<char> bytes(e.text.begin(), e.text.end());
+        SentenceDecoder::Decode(std::string_view(bytes.data(), bytes.size()), inPlace.targets);
+    }
+    if (!SameTexts(*copied.info, *inPlace.info))
+        RecordingSink::Fail("a sentence read in place decodes differently from its copy");
     // What the page and fixora-decode read of the any-talker layout.
     std::vector<SatelliteTable::Shown> inView, bars;
-    table->SatellitesInView(inView);
+    copied.table->SatellitesInView(inView);
     SatelliteTable::ChooseBars(inView, bars);
     if (bars.size() > SatelliteTable::kSlots ||
         inView.size() > static_cast<size_t>(Constellations::kCount * Constellations::kMaxNumber))
@@ -72,20 +104,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingSink expected(false);
     model.Feed(bytes, size, expected);
 
-    auto whole = std::make_unique<LineAssembler>();
-    RecordingSink wholeOut;
-    whole->Feed(bytes, size, wholeOut);
-    if (wholeOut.events != expected.events)
-        RecordingSink::Fail("one read differs from the byte rules");
-    if (whole->LineLength() != model.LineLength() ||
-        whole->SentencePending() != model.SentencePending())
-        RecordingSink::Fail("unfinished line differs from the byte rules");
+    for (const LineAssembler::Scan scan :
+         {LineAssembler::Scan::Wide, LineAssembler::Scan::Portable}) {
+        for (const bool inPlace : {false, true}) {
+            auto whole = std::make_unique<LineAssembler>(scan);
+            RecordingSink wholeOut(true, inPlace);
+            whole->Feed(bytes, size, wholeOut);
+            if (wholeOut.events != expected.events)
+                RecordingSink::Fail("one read differs from the byte rules");
+            if (whole->LineLength() != model.LineLength() ||
+                whole->SentencePending() != model.SentencePending())
+                RecordingSink::Fail("unfinished line differs from the byte rules");
 
-    auto split = std::make_unique<LineAssembler>();
-    RecordingSink splitOut;
-    FeedInReads(*split, bytes, size, splitOut);
-    if (splitOut.events != expected.events)
-        RecordingSink::Fail("split reads differ from one read");
+            auto split = std::make_unique<LineAssembler>(scan);
+            RecordingSink splitOut(true, inPlace);
+            FeedInReads(*split, bytes, size, splitOut);
+            if (splitOut.events != expected.events)
+                RecordingSink::Fail("split reads differ from one read");
+        }
+    }
 
     Decode(expected, false);
     Decode(expected, true);

@@ -1,89 +1,122 @@
 #include "gps/LineAssembler.h"
 
-#include <array>
-#include <cstdint>
+#include "gps/ByteScan.h"
+
 #include <cstring>
 
 namespace {
 
-enum ByteClass : unsigned char { kPlain, kRejected, kCarriageReturn, kLineFeed, kDollar };
-
-// The C library's isprint || isspace of the byte in the "C" locale: 0x09-0x0D and 0x20-0x7E.
-// Bytes from 0x80 on are rejected: they are no NMEA text, and isprint of the negative value
-// that a signed char gives them is undefined.
-constexpr std::array<unsigned char, 256> MakeClasses() {
-    std::array<unsigned char, 256> classes{};
-    for (int b = 0; b < 256; ++b) {
-        bool accepted = (b >= 0x09 && b <= 0x0D) || (b >= 0x20 && b <= 0x7E);
-        classes[b] = accepted ? kPlain : kRejected;
-    }
-    classes['\r'] = kCarriageReturn;
-    classes['\n'] = kLineFeed;
-    classes['$'] = kDollar;
-    return classes;
+template <bool kWide>
+const unsigned char* LineStop(const unsigned char* p, const unsigned char* end) {
+    return kWide ? ByteScan::LineStop(p, end) : ByteScan::PortableLineStop(p, end);
 }
 
-constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+template <bool kWide>
+const unsigned char* SentenceStop(const unsigned char* p, const unsigned char* end) {
+    return kWide ? ByteScan::SentenceStop(p, end) : ByteScan::PortableSentenceStop(p, end);
+}
 
-// Eight bytes at a time: true when none of them can be other than plain, that is none is
-// below 0x20, none is 0x7F or above, and none is '$'. (Tab to carriage return are below 0x20:
-// such a word goes the byte-by-byte way, which sorts them.) Each test is exact for "any byte".
-bool AllPlain(std::uint64_t w) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    const std::uint64_t below20 = (w - kOnes * 0x20) & ~w & kHigh;
-    const std::uint64_t from7F = (w | ((w & ~kHigh) + kOnes)) & kHigh;
-    const std::uint64_t dollars = w ^ (kOnes * '$');
-    const std::uint64_t dollar = (dollars - kOnes) & ~dollars & kHigh;
-    return (below20 | from7F | dollar) == 0;
+// White space below 0x20 other than carriage return and line feed: plain in a sentence too.
+bool PlainControl(unsigned char b) {
+    return b == '\t' || b == '\v' || b == '\f';
 }
 
 } // namespace
 
 void LineAssembler::Feed(const char* bytes, size_t n, LineSink& sink) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    const unsigned char* const end = p + n;
+    if (m_bWide)
+        FeedWith<true>(p, p + n, sink);
+    else
+        FeedWith<false>(p, p + n, sink);
+}
+
+template <bool kWide>
+void LineAssembler::FeedWith(const unsigned char* p, const unsigned char* const end,
+                             LineSink& sink) {
+    const bool inPlace = sink.TakesTextInPlace();
     while (p < end) {
-        // Most bytes are plain: take them a run at a time, eight at once up to the word that
-        // holds anything else.
-        const unsigned char* run = p;
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (!AllPlain(word))
-                break;
-            p += 8;
+        if (m_nLineLength == 0) {
+            // Nothing of this line is stored yet (a line feed alone stores nothing).
+            p = WholeLine<kWide>(p, end, sink, inPlace);
+            continue;
         }
-        while (p < end && kClasses[*p] == kPlain)
-            ++p;
+        // Everything up to the next byte that matters is kept as it is: outside a sentence
+        // that takes in rejected bytes as well, which change nothing there.
+        const unsigned char* run = p;
+        p = m_bSentencePending == 1 ? SentenceStop<kWide>(p, end) : LineStop<kWide>(p, end);
         if (p != run)
             AppendPlain(reinterpret_cast<const char*>(run), static_cast<int>(p - run), sink);
         if (p == end)
             break;
         const unsigned char b = *p++;
-        switch (kClasses[b]) {
-        case kRejected:
+        if (b == '\r') {
+            CompleteLine(sink);
+        } else if (b == '$') {
+            m_bSentencePending = 1;
+            m_bSentenceApart = m_nLineLength == kMaxLength;
+            m_nSentenceStart = m_nLineLength;
+            m_nSentenceLength = 0;
+            AppendPlain("$", 1, sink);
+        } else if (PlainControl(b)) {
+            AppendPlain(reinterpret_cast<const char*>(p - 1), 1, sink);
+        } else if (b != '\n') {
+            // Rejected within a sentence: kept in the line, and the sentence is abandoned.
             if (m_nLineLength < kMaxLength)
                 m_line[m_nLineLength++] = static_cast<char>(b);
             else
                 Overflow(reinterpret_cast<const char*>(p - 1), 1, sink);
             m_nSentenceLength = 0;
             m_bSentencePending = 0;
-            break;
-        case kCarriageReturn:
-            CompleteLine(sink);
-            break;
-        case kDollar:
-            m_bSentencePending = 1;
-            m_bSentenceApart = m_nLineLength == kMaxLength;
-            m_nSentenceStart = m_nLineLength;
-            m_nSentenceLength = 0;
-            AppendPlain("$", 1, sink);
-            break;
-        default: // line feed: stored nowhere, changes nothing
-            break;
         }
+        // A line feed is stored nowhere and changes nothing.
     }
+}
+
+template <bool kWide>
+const unsigned char* LineAssembler::WholeLine(const unsigned char* p, const unsigned char* end,
+                                              LineSink& sink, bool inPlace) {
+    while (p < end && *p == '\n')
+        ++p;
+    const unsigned char* const start = p;
+    // Past kMaxLength bytes the line no longer fits its buffer: the general way goes on.
+    const unsigned char* const limit = end - start > kMaxLength ? start + kMaxLength : end;
+    const unsigned char* dollar = nullptr; // the pending sentence's '$'
+    for (;;) {
+        p = dollar ? SentenceStop<kWide>(p, limit) : LineStop<kWide>(p, limit);
+        if (p == limit || *p == '\n')
+            break;
+        const unsigned char b = *p;
+        if (b == '\r') {
+            const int length = static_cast<int>(p - start);
+            const char* line = reinterpret_cast<const char*>(start);
+            if (!inPlace) {
+                std::memcpy(m_line, start, static_cast<size_t>(length));
+                m_line[length] = '\0';
+                line = m_line;
+            }
+            sink.OnLine(line, length, 0);
+            if (dollar) {
+                const int at = static_cast<int>(dollar - start);
+                sink.OnSentence(line + at, length - at);
+            }
+            return p + 1;
+        }
+        if (b == '$')
+            dollar = p;
+        else if (!PlainControl(b))
+            dollar = nullptr; // rejected: the sentence is abandoned, the byte stays
+        ++p;
+    }
+    // The line goes on past this read or past kMaxLength, or a line feed lies within it: what
+    // there is so far is stored as the byte rules would have stored it.
+    m_nLineLength = static_cast<int>(p - start);
+    std::memcpy(m_line, start, static_cast<size_t>(m_nLineLength));
+    if (dollar) {
+        m_bSentencePending = 1;
+        m_nSentenceStart = static_cast<int>(dollar - start);
+    }
+    return p;
 }
 
 void LineAssembler::Overflow(const char* bytes, int n, LineSink& sink) {

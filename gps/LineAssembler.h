@@ -20,6 +20,10 @@
 // a sentence that runs longer is abandoned (a cut sentence would decode as a wrong one), and
 // the next '$' on the line starts a new one. Nothing is ever written beyond the buffers and
 // nothing is allocated.
+//
+// The bytes are scanned many at a time up to the next one that matters (gps/ByteScan.h). A
+// line that lies whole in one read is copied to the line buffer only when the sink wants the
+// zero after it (LineSink::TakesTextInPlace).
 #include "gps/LineSink.h"
 
 #include <cstddef>
@@ -28,6 +32,14 @@ class LineAssembler {
 public:
     static constexpr int kBufferSize = 2048;
     static constexpr int kMaxLength = kBufferSize - 1;
+
+    // How the bytes are scanned: both ways give the same lines and sentences.
+    enum class Scan {
+        Wide,     // sixteen bytes at a time where the machine has SSE2, else as Portable
+        Portable, // eight bytes a word, on any machine
+    };
+
+    explicit LineAssembler(Scan scan = Scan::Wide) : m_bWide(scan == Scan::Wide) {}
 
     // Applies the byte rules to n bytes in order. The sink must not feed this assembler.
     void Feed(const char* bytes, size_t n, LineSink& sink);
@@ -38,11 +50,19 @@ public:
     bool SentencePending() const { return m_bSentencePending == 1; }
 
 private:
+    template <bool kWide>
+    void FeedWith(const unsigned char* p, const unsigned char* end, LineSink& sink);
+    // A line that starts at p: handed on at once when its carriage return comes before end
+    // within kMaxLength bytes, otherwise stored as far as it goes. Gives where to go on.
+    template <bool kWide>
+    const unsigned char* WholeLine(const unsigned char* p, const unsigned char* end, LineSink& sink,
+                                   bool inPlace);
     void AppendPlain(const char* bytes, int n, LineSink& sink);
     // Bytes past the line's buffer: handed on, after the buffer's content the first time.
     void Overflow(const char* bytes, int n, LineSink& sink);
     void CompleteLine(LineSink& sink);
 
+    bool m_bWide;
     int m_nLineLength = 0;
     int m_nLineDropped = 0;
     int m_bSentencePending = 0;

@@ -15,8 +15,10 @@ public:
     // (only a damaged one does) is answered by a walk of its own.
     static constexpr int kKeptFields = 32;
 
-    // The sentence must stay alive and unchanged while the spans are used.
+    // The sentence must stay alive and unchanged while the spans are used. Its text ends at
+    // its zero byte, or after length bytes where it lies in a larger buffer.
     explicit NmeaFieldSpans(const char* sentence);
+    NmeaFieldSpans(const char* sentence, size_t length);
 
     // Field n as bytes, cut to kMaxFieldLength; empty when the sentence has no field n.
     std::string_view Field(long long n) const {
@@ -25,17 +27,23 @@ public:
             const auto length = static_cast<size_t>(m_pEnd[n] - start);
             return std::string_view(start, length < kMaxFieldLength ? length : kMaxFieldLength);
         }
-        return n < 0 || !m_bMoreFields ? std::string_view() : FindField(m_pSentence, n);
+        return n < 0 || !m_bMoreFields ? std::string_view()
+                                       : FindField(std::string_view(m_pSentence, m_nLength), n);
     }
 
     // How many fields the sentence has; kKeptFields for that many or more.
     int Count() const { return m_bMoreFields ? kKeptFields : m_nFields; }
 
-    // One walk for one field, the way GetNmeaField cuts it.
+    // One walk for one field, the way GetNmeaField cuts it: up to the zero byte, or to the
+    // end of the text.
     static std::string_view FindField(const char* sentence, long long n);
+    static std::string_view FindField(std::string_view sentence, long long n);
+    // Field 0 alone (the identifier), without splitting the rest.
+    static std::string_view Identifier(std::string_view sentence);
 
 private:
     const char* m_pSentence;
+    size_t m_nLength;
     int m_nFields = 0;          // fields kept in m_pEnd
     bool m_bMoreFields = false; // the sentence has fields beyond the kept ones
     // Where each kept field ends (at its comma, asterisk or the terminator); the next one

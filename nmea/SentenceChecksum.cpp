@@ -1,5 +1,8 @@
 #include "nmea/SentenceChecksum.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr size_t kDigits = 2;
@@ -28,8 +31,21 @@ SentenceChecksum::Verdict SentenceChecksum::Check(std::string_view sentence) {
     const int low = HexValue(sentence[star + 2]);
     if (high < 0 || low < 0)
         return Verdict::Wrong;
-    unsigned sum = 0;
-    for (size_t i = sentence.empty() ? 0 : 1; i < star; ++i)
-        sum ^= static_cast<unsigned char>(sentence[i]);
+    // Eight bytes a word: XOR does not care where a byte stands, so the word's bytes folded
+    // together give the same sum as one byte at a time.
+    const char* p = sentence.data() + (sentence.empty() ? 0 : 1);
+    const char* const end = sentence.data() + star;
+    std::uint64_t words = 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        words ^= w;
+    }
+    words ^= words >> 32;
+    words ^= words >> 16;
+    words ^= words >> 8;
+    auto sum = static_cast<unsigned>(words & 0xFF);
+    for (; p < end; ++p)
+        sum ^= static_cast<unsigned char>(*p);
     return sum == static_cast<unsigned>(high * 16 + low) ? Verdict::Right : Verdict::Wrong;
 }

@@ -215,10 +215,10 @@ Refresh DecodeGsv(const NmeaTargets& t, const Fields& f) {
 
 // $FTXTQYM2.4.1,0001*5C (any identifier that holds the token)
 // The receiver's version: the identifier from the token's fifth character on.
-Refresh DecodeReceiverText(const NmeaTargets& t, const Fields& f) {
+Refresh DecodeReceiverText(const NmeaTargets& t, std::string_view id) {
     if (!t.information)
         return Refresh::None;
-    const std::optional<std::string_view> version = SentenceId::Version(f.Field(0));
+    const std::optional<std::string_view> version = SentenceId::Version(id);
     if (!version)
         return Refresh::None;
     Store(t.information->m_strVersion, *version);
@@ -251,15 +251,18 @@ void FollowLayout(const NmeaTargets& t) {
     sat->m_bAllTalkers = t.allTalkers;
 }
 
-Refresh DecodeFields(const NmeaTargets& targets, const Fields& fields) {
-    const std::string_view type = SentenceId::Type(fields.Field(0), targets.allTalkers);
+// The decoders on a sentence that is decoded as it stands, without a gate: only one whose
+// identifier names a decoder is split.
+Refresh DecodeSentence(const NmeaTargets& targets, std::string_view sentence) {
+    const std::string_view id = Fields::Identifier(sentence);
+    const std::string_view type = SentenceId::Type(id, targets.allTalkers);
     if (!type.empty()) {
         for (const Decoder& d : kDecoders) {
             if (type == d.type)
-                return d.decode(targets, fields);
+                return d.decode(targets, Fields(sentence.data(), sentence.size()));
         }
     }
-    return DecodeReceiverText(targets, fields);
+    return DecodeReceiverText(targets, id);
 }
 
 } // namespace
@@ -267,15 +270,19 @@ Refresh DecodeFields(const NmeaTargets& targets, const Fields& fields) {
 SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const NmeaTargets& targets) {
     if (!sentence)
         return Refresh::None;
+    return Decode(std::string_view(sentence), targets);
+}
+
+SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
+                                                 const NmeaTargets& targets) {
     SentenceGate* gate = targets.gate;
     if (!gate)
-        return DecodeFields(targets, Fields(sentence));
+        return DecodeSentence(targets, sentence);
     if (!gate->Admit(sentence))
         return Refresh::None;
-    const Fields fields(sentence);
-    gate->Observe(fields);
+    gate->Observe(sentence);
     NmeaTargets chosen = targets;
     chosen.allTalkers = gate->AnyTalker();
     FollowLayout(chosen);
-    return DecodeFields(chosen, fields);
+    return DecodeSentence(chosen, sentence);
 }

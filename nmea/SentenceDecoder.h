@@ -11,9 +11,15 @@
 // decoded, and a GGA position that cannot be true is unknown. The decoders report nothing.
 #include "nmea/NmeaTargets.h"
 
+#include <string_view>
+
 class SentenceDecoder {
 public:
     enum class Refresh { None, Information, Satellite };
 
+    // A zero-terminated sentence; none decodes as nothing.
     static Refresh Decode(const char* sentence, const NmeaTargets& targets);
+    // A sentence by its length, as it lies in a larger buffer. Without a gate only a sentence
+    // whose identifier names a decoder is split into its fields.
+    static Refresh Decode(std::string_view sentence, const NmeaTargets& targets);
 };

@@ -22,8 +22,10 @@ bool SentenceGate::Admit(std::string_view sentence) {
     return false;
 }
 
-void SentenceGate::Observe(const NmeaFieldSpans& fields) {
-    const std::string_view id = fields.Field(0);
+void SentenceGate::Observe(std::string_view sentence) {
+    // The identifier alone, in nearly every case: the fields are split only for another
+    // talker's fix sentence under an explicit GP, which is said once.
+    const std::string_view id = NmeaFieldSpans::Identifier(sentence);
     const auto keep = [&](Notice notice) {
         const size_t n = std::min(id.size(), sizeof m_id - 1);
         id.copy(m_id, n);
@@ -39,6 +41,7 @@ void SentenceGate::Observe(const NmeaFieldSpans& fields) {
         return;
     // Only a fix is worth a word: a receiver without one looks the same under either rule.
     const std::string_view type = SentenceId::Type(id, true);
+    const NmeaFieldSpans fields(sentence.data(), sentence.size());
     const bool fix =
         type == "GGA" ? StartRule::IsFixQuality(fields.Field(6)) : fields.Field(2) == "A";
     if (fix) {

@@ -25,8 +25,8 @@ public:
     // Whether the sentence (from its '$', without the line end) may be decoded: false for a
     // wrong checksum while checksums are verified, which is counted.
     bool Admit(std::string_view sentence);
-    // An admitted sentence's fields: the talker choice hears of its identifier.
-    void Observe(const NmeaFieldSpans& fields);
+    // An admitted sentence (as Admit takes it): the talker choice hears of its identifier.
+    void Observe(std::string_view sentence);
 
     bool AnyTalker() const { return m_choice.AnyTalker(); }
     // Whether fields are tested before they are believed (a position that cannot be true is

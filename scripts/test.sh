@@ -91,7 +91,10 @@ if [ -f bench/CMakeLists.txt ]; then
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIXORA_TESTS=OFF -DFIXORA_BENCH=ON >/dev/null
     cmake --build build/bench -j "$jobs"
     for b in build/bench/bench/*bench*; do
-        [ -x "$b" ] && [ -f "$b" ] && "$b" --benchmark_min_time=0.01 >/dev/null && echo "ran $(basename "$b")"
+        [ -x "$b" ] && [ -f "$b" ] || continue
+        # A benchmark that checks a budget fails the run when it is over it.
+        "$b" --benchmark_min_time=0.01 >/dev/null || { echo "$(basename "$b") failed" >&2; exit 1; }
+        echo "ran $(basename "$b")"
     done
 fi
 if [ -f fuzz/CMakeLists.txt ]; then

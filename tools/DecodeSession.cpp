@@ -86,13 +86,14 @@ void DecodeSession::OnSentence(const char* sentence, int length) {
     ++m_nSentences;
     if (m_options.output != Options::Output::Texts) {
         // The same gate as the texts': checksums and the talker choice.
-        if (m_gate.Admit(std::string_view(sentence, static_cast<size_t>(length)))) {
-            m_gate.Observe(NmeaFieldSpans(sentence));
+        const std::string_view text(sentence, static_cast<size_t>(length));
+        if (m_gate.Admit(text)) {
+            m_gate.Observe(text);
             m_values.SetAnyTalker(m_gate.AnyTalker());
             m_values.Read(sentence);
         }
     } else {
-        SentenceDecoder::Decode(sentence, m_targets);
+        SentenceDecoder::Decode(std::string_view(sentence, static_cast<size_t>(length)), m_targets);
         // The track takes what the texts took: the gate has judged the sentence by now.
         if (m_options.gpx && (!m_options.verifyChecksums ||
                               SentenceChecksum::Decodable(

@@ -59,6 +59,12 @@ public:
 
     void OnLine(const char* line, int length, int dropped) override;
     void OnSentence(const char* sentence, int length) override;
+    // The texts' decoders read a sentence by its length, so lines and sentences come where
+    // they lie in the bytes fed; the values' reader wants them zero-terminated.
+    // In place only for the texts alone: the values' reader wants its sentence zero-terminated.
+    bool TakesTextInPlace() const override {
+        return m_options.output == Options::Output::Texts && !m_options.gpx;
+    }
 
 private:
     // The start test's part of a fix is no part of a decoded capture.

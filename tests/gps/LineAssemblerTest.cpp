@@ -1,12 +1,16 @@
 // The byte rules: bytes in (as reads), lines and sentences out, in the order the sink hears
 // them.
 #include "gps/LineAssembler.h"
+#include "gps/ByteScan.h"
 #include "gps/LineSink.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,26 +18,65 @@ namespace {
 
 using namespace std::string_literals;
 
-// Records "L:" + line (and "+N" when N bytes were dropped) and "S:" + sentence.
+// Records "L:" + line (and "+N" when N bytes were dropped) and "S:" + sentence. Copied texts
+// must end in a zero; texts in place end in the line's carriage return.
 class RecordingSink : public LineSink {
 public:
+    explicit RecordingSink(bool inPlace = false) : m_inPlace(inPlace) {}
     void OnLine(const char* line, int length, int dropped) override {
-        EXPECT_EQ(line[length], '\0');
+        CheckEnd(line, length);
         std::string event = "L:" + std::string(line, static_cast<size_t>(length));
         if (dropped > 0)
             event += "+" + std::to_string(dropped);
         events.push_back(event);
     }
     void OnSentence(const char* sentence, int length) override {
-        EXPECT_EQ(std::strlen(sentence), static_cast<size_t>(length));
-        events.push_back("S:" + std::string(sentence));
+        CheckEnd(sentence, length);
+        events.push_back("S:" + std::string(sentence, static_cast<size_t>(length)));
     }
     void OnOverflow(const char* bytes, int length) override {
         overflow.append(bytes, static_cast<size_t>(length));
     }
+    bool TakesTextInPlace() const override { return m_inPlace; }
     std::vector<std::string> events;
     std::string overflow; // every byte handed on past the line buffer, in order
+
+private:
+    void CheckEnd(const char* text, int length) const {
+        if (m_inPlace)
+            EXPECT_TRUE(text[length] == '\0' || text[length] == '\r');
+        else
+            EXPECT_EQ(text[length], '\0');
+    }
+    bool m_inPlace;
 };
+
+// Every way of running the byte rules, which must all give the same events.
+struct Way {
+    LineAssembler::Scan scan;
+    bool inPlace;
+};
+constexpr Way kWays[] = {
+    {LineAssembler::Scan::Wide, false},
+    {LineAssembler::Scan::Wide, true},
+    {LineAssembler::Scan::Portable, false},
+    {LineAssembler::Scan::Portable, true},
+};
+
+std::string WayName(const Way& way) {
+    return std::string(way.scan == LineAssembler::Scan::Wide ? "wide" : "portable") +
+           (way.inPlace ? ", in place" : ", copied");
+}
+
+// The events of a stream fed in reads of the given size (0: one read).
+std::vector<std::string> EventsOf(const Way& way, const std::string& stream, size_t read = 0) {
+    LineAssembler assembler(way.scan);
+    RecordingSink sink(way.inPlace);
+    const size_t step = read == 0 ? stream.size() : read;
+    for (size_t at = 0; at < stream.size(); at += step)
+        assembler.Feed(stream.data() + at, std::min(step, stream.size() - at), sink);
+    return sink.events;
+}
 
 struct ByteCase {
     const char* legend;
@@ -96,11 +139,13 @@ class LineAssemblerTest : public ::testing::TestWithParam<ByteCase> {};
 TEST_P(LineAssemblerTest, CutsLinesAndSentences) {
     const ByteCase& c = GetParam();
     SCOPED_TRACE(c.legend);
-    LineAssembler assembler;
-    RecordingSink sink;
-    for (const std::string& read : c.reads)
-        assembler.Feed(read.data(), read.size(), sink);
-    EXPECT_EQ(sink.events, c.events);
+    for (const Way& way : kWays) {
+        LineAssembler assembler(way.scan);
+        RecordingSink sink(way.inPlace);
+        for (const std::string& read : c.reads)
+            assembler.Feed(read.data(), read.size(), sink);
+        EXPECT_EQ(sink.events, c.events) << WayName(way);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineAssemblerTest, ::testing::ValuesIn(kCases),
@@ -109,16 +154,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineAssemblerTest, ::testing::ValuesIn(kCases),
 TEST(LineAssemblerSplitTest, ResultDoesNotDependOnHowTheStreamIsSplit) {
     const std::string stream = "junk\r\n" + kGga + "\r\n$GP\x05x\r\r\n\n$GPGSV,3,1\r" +
                                std::string(3000, 'z') + "$B\r$GPRMC,1,A\r\n";
-    LineAssembler whole;
-    RecordingSink expected;
-    whole.Feed(stream.data(), stream.size(), expected);
-    ASSERT_EQ(expected.events.size(), 11u);
-    for (size_t chunk : {1u, 2u, 3u, 7u, 64u, 1023u, 2047u, 2048u, 4096u}) {
-        LineAssembler assembler;
-        RecordingSink sink;
-        for (size_t at = 0; at < stream.size(); at += chunk)
-            assembler.Feed(stream.data() + at, std::min(chunk, stream.size() - at), sink);
-        EXPECT_EQ(sink.events, expected.events) << "reads of " << chunk;
+    const std::vector<std::string> expected = EventsOf(kWays[0], stream);
+    ASSERT_EQ(expected.size(), 11u);
+    for (const Way& way : kWays) {
+        for (size_t chunk : {0u, 1u, 2u, 3u, 7u, 64u, 1023u, 2047u, 2048u, 4096u})
+            EXPECT_EQ(EventsOf(way, stream, chunk), expected)
+                << WayName(way) << ", reads of " << chunk;
     }
 }
 
@@ -218,6 +259,73 @@ TEST(LineAssemblerOverlongTest, HandsOnEveryByteOfALongLineForTheLog) {
                   "L:" + line.substr(0, 2047) + "+" + std::to_string(line.size() - 2047));
         EXPECT_EQ(sink.events[3], "S:$GPGSA,A,3");
     }
+}
+
+// The two scans find the same stop in ranges of every length and at every offset, for every
+// byte value at every position of the range (padding and the sixteen-byte edges included).
+TEST(ByteScanTest, WideAndPortableFindTheSameStop) {
+    using Find = const unsigned char* (*)(const unsigned char*, const unsigned char*);
+    const struct {
+        const char* name;
+        Find wide;
+        Find portable;
+    } scans[] = {
+        {"line", ByteScan::LineStop, ByteScan::PortableLineStop},
+        {"sentence", ByteScan::SentenceStop, ByteScan::PortableSentenceStop},
+    };
+    std::vector<unsigned char> bytes(64, 'a');
+    for (const auto& scan : scans) {
+        for (size_t length = 0; length <= 40; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                for (int b = 0; b < 256; ++b) {
+                    bytes[3 + at] = static_cast<unsigned char>(b);
+                    const unsigned char* first = bytes.data() + 3;
+                    const unsigned char* wide = scan.wide(first, first + length);
+                    const unsigned char* portable = scan.portable(first, first + length);
+                    ASSERT_EQ(wide, portable)
+                        << scan.name << " length " << length << " byte " << b << " at " << at;
+                }
+                bytes[3 + at] = 'a';
+            }
+            // A stop just past the range is not found.
+            bytes[3 + length] = '$';
+            ASSERT_EQ(scan.wide(bytes.data() + 3, bytes.data() + 3 + length),
+                      bytes.data() + 3 + length);
+            bytes[3 + length] = 'a';
+        }
+    }
+}
+
+TEST(ByteScanTest, SentenceStopsAtEveryRejectedByteAndLineStopOnlyAtItsThree) {
+    for (int b = 0; b < 256; ++b) {
+        const unsigned char byte = static_cast<unsigned char>(b);
+        const bool line = b == '$' || b == '\r' || b == '\n';
+        const bool sentence = b == '$' || b < 0x20 || b >= 0x7F;
+        EXPECT_EQ(ByteScan::LineStop(&byte, &byte + 1) == &byte, line) << b;
+        EXPECT_EQ(ByteScan::SentenceStop(&byte, &byte + 1) == &byte, sentence) << b;
+    }
+}
+
+// Every capture and fuzz seed in the tree, whole and in reads of awkward sizes, gives the same
+// lines and sentences every way.
+TEST(LineAssemblerWaysTest, EveryCaptureAndSeedGivesTheSameEventsEveryWay) {
+    int files = 0;
+    for (const char* dir : {"/fuzz/corpus/pipeline", "/tests/tools/data"}) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(FIXORA_SOURCE_DIR) + dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string stream((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+            const std::vector<std::string> expected = EventsOf(kWays[2], stream, 1);
+            for (const Way& way : kWays) {
+                for (size_t read : {0u, 1u, 15u, 17u, 1023u})
+                    EXPECT_EQ(EventsOf(way, stream, read), expected)
+                        << entry.path() << ", " << WayName(way) << ", reads of " << read;
+            }
+            ++files;
+        }
+    }
+    EXPECT_GE(files, 10);
 }
 
 TEST(LineAssemblerResetTest, ResetDropsAPartlyReceivedLine) {

@@ -411,7 +411,8 @@ TEST_F(DecoderTest, OtherTalkersAndUnknownIdentifiersChangeNothing) {
          {"$GNGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47",
           "$GLGSV,1,1,01,65,10,100,30", "$GNRMC,123519,A,,,,,10.0,1,230394", "$GNGSA,A,3,01,,,,,,",
           "$gpgga,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M", "$GPGGA2,1,4807.0380,N,,,1",
-          "GPGGA,1,4807.0380,N,,,1", "$GPGG", "$", ""}) {
+          "GPGGA,1,4807.0380,N,,,1", "$GP,GGA,1,4807.0380,N,,,1", "$G*PGGA,1,4807.0380,N,,,1",
+          "$GPGGA\t,1,4807.0380,N,,,1", "$GPGG", "$", ""}) {
         SCOPED_TRACE(s);
         Parse(s);
         EXPECT_TRUE(Info().m_strLatitude.IsEmpty());

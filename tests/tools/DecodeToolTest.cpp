@@ -193,6 +193,39 @@ TEST_F(DecodeToolTest, EachPrintsOneObjectPerSentenceWithTheSentence) {
     EXPECT_EQ(last["latitude"].string, state[0]["latitude"].string);
 }
 
+// The final state is the state after the last sentence, however the sentences that led to it
+// were taken: fixes lost and found again, a GGA or RMC that is not the last sentence, every
+// capture and seed, either talkers setting.
+TEST_F(DecodeToolTest, TheFinalStateIsTheLastSentencesStateByteForByte) {
+    std::vector<std::string> files = {TempFile(
+        "fix-lost.nmea", "$GPGGA,1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+                         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n"
+                         "$GPGGA,2,,,,,0,00,,,M,,M,,\r\n$GPGSA,A,1,,,,,,,,,,,,,,,\r\n"
+                         "$GPRMC,123520,V,,,,,,,230394,,\r\n$GPVTG,,T,,M,,N,,K\r\n")};
+    for (const char* dir : {"/tests/tools/data", "/fuzz/corpus/pipeline"}) {
+        for (const auto& name : {"capture.nmea", "multi-gnss.nmea", "devdata.nmea", "epoch.nmea",
+                                 "nofix.nmea", "noise-lf-split.nmea"}) {
+            const std::string path = std::string(FIXORA_SOURCE_DIR) + dir + "/" + name;
+            if (access(path.c_str(), R_OK) == 0)
+                files.push_back(path);
+        }
+    }
+    ASSERT_GE(files.size(), 7u);
+    for (const std::string& file : files) {
+        for (const char* talkers : {"GP", "any"}) {
+            const std::string args = std::string("--talkers ") + talkers + " '" + file + "'";
+            const std::string each = Decode("--each " + args).out;
+            const std::string final = Decode(args).out;
+            ASSERT_FALSE(each.empty()) << file;
+            const std::string lastLine = each.substr(each.rfind('\n', each.size() - 2) + 1);
+            const std::string state = "\"latitude\":";
+            ASSERT_NE(final.find(state), std::string::npos) << file;
+            EXPECT_EQ(final.substr(final.find(state)), lastLine.substr(lastLine.find(state)))
+                << file << " with --talkers " << talkers;
+        }
+    }
+}
+
 TEST_F(DecodeToolTest, FilesAreOneContinuousStream) {
     const std::string joined = ReadAll(kData + "split-a.nmea") + ReadAll(kData + "split-b.nmea");
     Outcome split = Decode("--each '" + kData + "split-a.nmea' '" + kData + "split-b.nmea'");

@@ -69,8 +69,8 @@ void StartCampaign::OnSentence(const char* sentence, int length) {
             NoteGga(std::nullopt);
         return;
     }
+    m_gate.Observe(text);
     const NmeaFieldSpans fields(sentence);
-    m_gate.Observe(fields);
     if (m_gate.HasNotice())
         Say(m_gate.TakeNotice());
     if (auto version = FixSentence::VersionText(sentence))
