@@ -38,7 +38,7 @@
 
 #include "bench/SecondsOption.h"
 #include "bench/WithChecksum.h"
-#include "support/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 

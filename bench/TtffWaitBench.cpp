@@ -9,7 +9,7 @@
 // Each runs --seconds=N seconds (default 2, enough for the smoke run; bench/README.md's
 // figures used --seconds=30). Needs fixora-receiver and fixora-ttff, built with this program.
 #include "bench/SecondsOption.h"
-#include "support/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,7 @@
 #include "gps/ReceiverFamily.h"
 
+#include "nmea/SentenceId.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -20,44 +22,68 @@ std::string UbxReset(unsigned mask, unsigned char resetMode) {
     return ReceiverFamily::UbxFrame(0x06, 0x04, payload);
 }
 
+using Acks = std::array<std::vector<std::string>, 4>;
+
+// The same acknowledgement after a restart of any mode.
+Acks EveryMode(const std::vector<std::string>& bodies) {
+    return {bodies, bodies, bodies, bodies};
+}
+
 std::vector<ReceiverFamily> BuildTable() {
     using F = ReceiverFamily;
     using W = ReceiverTrigger::Where;
     std::vector<ReceiverFamily> table;
 
+    // No sentence of its own answers $PSRF101: the receiver introduces itself again with its
+    // version sentence, as it does when it is switched on.
     ReceiverFamily psrf{ReceiverProtocol::Psrf,
                         "psrf",
                         {{W::SentenceStart, "$PSRF"}, {W::Identifier, "FTXTQYM"}},
                         F::NmeaSentence("PSRF105,0"),
                         F::NmeaSentence("PSRF105,1"),
-                        {}};
+                        {},
+                        {},
+                        true};
     for (size_t i = 0; i < 4; ++i)
         psrf.restart[i] = F::NmeaSentence(std::string(kPsrfStartBody) + kPsrfResetBits[i]);
     table.push_back(psrf);
 
+    // A restart is answered as a power-up is, by the boot messages: the text "MTKGPS" and the
+    // system message "001" (start-up). $PMTK001, the acknowledgement of the configuration
+    // commands, is not what receivers send for these four.
     table.push_back({ReceiverProtocol::Pmtk,
                      "pmtk",
                      {{W::SentenceStart, "$PMTK010"}, {W::SentenceStart, "$PMTK011"}},
                      "",
                      "",
                      {F::NmeaSentence("PMTK101"), F::NmeaSentence("PMTK102"),
-                      F::NmeaSentence("PMTK103"), F::NmeaSentence("PMTK104")}});
+                      F::NmeaSentence("PMTK103"), F::NmeaSentence("PMTK104")},
+                     EveryMode({"PMTK011,MTKGPS", "PMTK010,001"}),
+                     false});
 
+    // CFG-RST is acknowledged by nothing: no ACK-ACK, and the GNSS-only reset of the first
+    // three modes keeps the module running, so no banner either. The fix it loses is the
+    // evidence; a module that reboots (Clear Memory) also falls silent for a while.
     table.push_back({ReceiverProtocol::Ubx,
                      "ubx",
                      {{W::UbxFrame, "\xB5\x62"}, {W::TextSentence, "u-blox"}},
                      "",
                      "",
                      {UbxReset(0x0000, 0x02), UbxReset(0x0001, 0x02), UbxReset(0xFFFF, 0x02),
-                      UbxReset(0xFFFF, 0x01)}});
+                      UbxReset(0xFFFF, 0x01)},
+                     {},
+                     false});
 
+    // $PAIR001 acknowledges a command by its number; result 0 is "done".
     table.push_back({ReceiverProtocol::Pair,
                      "pair",
                      {{W::SentenceStart, "$PAIR"}},
                      "",
                      "",
                      {F::NmeaSentence("PAIR004"), F::NmeaSentence("PAIR005"),
-                      F::NmeaSentence("PAIR006"), F::NmeaSentence("PAIR007")}});
+                      F::NmeaSentence("PAIR006"), F::NmeaSentence("PAIR007")},
+                     {{{"PAIR001,004,0"}, {"PAIR001,005,0"}, {"PAIR001,006,0"}, {"PAIR001,007,0"}}},
+                     false});
     return table;
 }
 
@@ -119,6 +145,19 @@ std::optional<RestartMode> ReceiverFamily::RestartOf(std::string_view command) c
             return static_cast<RestartMode>(i);
     }
     return std::nullopt;
+}
+
+bool ReceiverFamily::AcknowledgesRestart(std::string_view sentence, RestartMode mode) const {
+    if (sentence.empty() || sentence[0] != '$')
+        return false;
+    const std::string_view body = sentence.substr(1, sentence.find_first_of("*\r\n") - 1);
+    for (const std::string& ack : RestartAcks(mode)) {
+        if (body == ack)
+            return true;
+    }
+    if (!versionAfterRestart)
+        return false;
+    return SentenceId::Version(sentence.substr(0, sentence.find_first_of(",*\r\n"))).has_value();
 }
 
 std::string ReceiverFamily::NmeaSentence(std::string_view body) {

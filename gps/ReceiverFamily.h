@@ -41,11 +41,26 @@ struct ReceiverFamily {
     std::string developmentDataOn;
     // The restart commands by RestartMode, each a whole sentence with CR LF or a whole frame.
     std::array<std::string, 4> restart;
+    // What a receiver of this family sends once it has taken a restart, by RestartMode: the
+    // sentences' bodies, the text between "$" and "*" ("PMTK010,001"). Any one of them that
+    // arrives after the command shows the restart was taken, beside the fix it loses; the
+    // simulated receiver sends them all after each restart. Empty for a family whose receivers
+    // acknowledge nothing.
+    std::array<std::vector<std::string>, 4> restartAcks;
+    // Whether the receiver sends its version sentence (the one the Information page reads)
+    // again after each restart, as the handset's receiver introduces itself anew.
+    bool versionAfterRestart = false;
 
     const std::string& Restart(RestartMode mode) const {
         return restart[static_cast<size_t>(mode)];
     }
     bool HasDevelopmentData() const { return !developmentDataOn.empty(); }
+    const std::vector<std::string>& RestartAcks(RestartMode mode) const {
+        return restartAcks[static_cast<size_t>(mode)];
+    }
+    // Whether a sentence (from its "$", the checksum and line end optional) is this family's
+    // sign that a restart of mode was taken.
+    bool AcknowledgesRestart(std::string_view sentence, RestartMode mode) const;
     // Which restart a command received whole asks for (the exact bytes of one of the four,
     // with or without its CR LF); empty for anything else.
     std::optional<RestartMode> RestartOf(std::string_view command) const;

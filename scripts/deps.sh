@@ -6,11 +6,12 @@ set -euo pipefail
 # pandoc makes the manual pages; man-db, desktop-file-utils and lintian check them, the
 # desktop entry and the package; dpkg-dev and file let cpack find the package's Depends.
 # python3-scipy and python3-numpy check fixora-ttff compare's statistics independently, and
-# gpsd-clients' gpsdecode checks fixora-decode --values.
+# gpsd-clients' gpsdecode checks fixora-decode --values. chromium loads fixora-ttff's HTML
+# reports as a reader's browser does, and poppler-utils' pdftotext reads back their print.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-wine fonts-dejavu-core
           libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool
           pandoc man-db desktop-file-utils dpkg-dev file lintian python3-scipy python3-numpy
-          gpsd-clients "$@")
+          gpsd-clients chromium poppler-utils "$@")
 
 missing=()
 for p in "${packages[@]}"; do

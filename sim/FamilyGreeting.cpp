@@ -19,3 +19,15 @@ std::vector<std::string> FamilyGreeting::lines(ReceiverProtocol protocol) {
     }
     return {};
 }
+
+std::vector<std::string> FamilyGreeting::afterRestart(ReceiverProtocol protocol, RestartMode mode) {
+    const ReceiverFamily& family = ReceiverFamily::For(protocol);
+    std::vector<std::string> out;
+    if (family.versionAfterRestart) {
+        out.push_back(NmeaWriter::version());
+    }
+    for (const std::string& body : family.RestartAcks(mode)) {
+        out.push_back(NmeaWriter::sentence(body));
+    }
+    return out;
+}

@@ -196,7 +196,7 @@ std::vector<std::string> ReceiverSimulation::handle(const ReceiverCommand& comma
         return {};
     case ReceiverCommand::Kind::NavigationInit:
         restart(command.resetMode, simMs);
-        return greeting();
+        return FamilyGreeting::afterRestart(m_setup.protocol, restartModeOf(command.resetMode));
     }
     return {};
 }

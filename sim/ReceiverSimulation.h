@@ -41,11 +41,12 @@ public:
     // and a GSV group per system), and the debug lines while development data is on.
     std::vector<std::string> epoch(std::int64_t index);
 
-    // What the receiver's family says when it starts and after each restart: the version
-    // sentence for psrf (FamilyGreeting).
+    // What the receiver's family says when it starts: the version sentence for psrf
+    // (FamilyGreeting).
     std::vector<std::string> greeting() const;
 
-    // Acts on a command received at simMs; returns what is sent at once in reply.
+    // Acts on a command received at simMs; returns what is sent at once in reply (after a
+    // restart, the family's acknowledgement of it).
     std::vector<std::string> handle(const ReceiverCommand& command, std::int64_t simMs);
 
     void restart(ResetMode mode, std::int64_t simMs);

@@ -38,6 +38,21 @@ inline ResetMode resetModeOf(RestartMode mode) {
     return kByItem[static_cast<std::size_t>(mode) & 3];
 }
 
+// The mode list's item a reset stands for: the inverse of resetModeOf.
+inline RestartMode restartModeOf(ResetMode mode) {
+    switch (mode) {
+    case ResetMode::Hot:
+        return RestartMode::Hot;
+    case ResetMode::Warm:
+        return RestartMode::Warm;
+    case ResetMode::Cold:
+        return RestartMode::Cold;
+    case ResetMode::ClearMemory:
+        break;
+    }
+    return RestartMode::ClearMemory;
+}
+
 inline std::string_view resetModeName(ResetMode mode) {
     switch (mode) {
     case ResetMode::Hot:

@@ -106,9 +106,8 @@ int EpochReader::GnssId(Constellation c) {
 int EpochReader::GpsdPrn(Constellation c, int svid) {
     switch (c) {
     case Constellation::GPS:
+    case Constellation::SBAS: // NMEA's 33-64, as gpsd keeps them; their svid is the PRN, 120-151
         return svid;
-    case Constellation::SBAS:
-        return svid; // NMEA's 33-64, as gpsd keeps them; their svid is the PRN, 120-151
     case Constellation::GLONASS:
         return svid + 64;
     case Constellation::QZSS:

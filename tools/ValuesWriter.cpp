@@ -1,30 +1,14 @@
 #include "tools/ValuesWriter.h"
 
+#include "tools/DecimalText.h"
 #include "tools/EpochReader.h"
 
-#include <charconv>
-#include <cmath>
 #include <string>
 
 namespace {
 
-// A number rounded to decimals places without trailing zeros, as JSON and CSV both take it.
 std::string Text(double value, int decimals) {
-    char text[64];
-    const double scale = std::pow(10.0, decimals);
-    double rounded = std::round(value * scale) / scale;
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0"
-    const auto [end, ec] =
-        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
-    std::string s(text, ec == std::errc() ? end : text);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    return s;
+    return DecimalText::Of(value, decimals);
 }
 
 // Decimals: positions to 1e-9 degrees (0.1 mm), heights and speeds to the millimetre.

@@ -99,4 +99,57 @@ TEST(ReceiverFamily, AReceivedCommandOfAnotherFamilyIsNoRestart) {
     EXPECT_EQ(pmtk.RestartOf("$PMTK101*32"), RestartMode::Hot);
 }
 
+struct AckCase {
+    const char* legend;
+    ReceiverProtocol family;
+    RestartMode mode;
+    const char* sentence; // as the byte rules give it: from "$", without CR LF
+    bool acknowledges;
+};
+
+void PrintTo(const AckCase& c, std::ostream* os) {
+    *os << c.legend;
+}
+
+class RestartAcknowledgement : public ::testing::TestWithParam<AckCase> {};
+
+// What each family sends once it has taken a restart, and what only looks like it.
+TEST_P(RestartAcknowledgement, IsTheFamilysOwnSentenceForThatRestart) {
+    const AckCase& c = GetParam();
+    EXPECT_EQ(ReceiverFamily::For(c.family).AcknowledgesRestart(c.sentence, c.mode),
+              c.acknowledges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReceiverFamily, RestartAcknowledgement,
+    ::testing::Values(
+        AckCase{"PsrfVersionSentence", ReceiverProtocol::Psrf, RestartMode::Cold,
+                "$PFTXTQYM-FIX-SIM-1.0*09", true},
+        AckCase{"PsrfVersionWithoutChecksum", ReceiverProtocol::Psrf, RestartMode::Hot,
+                "$PFTXTQYM-2.0", true},
+        AckCase{"PsrfTokenOutsideTheIdentifier", ReceiverProtocol::Psrf, RestartMode::Cold,
+                "$PSRF,FTXTQYM-1*00", false},
+        AckCase{"PsrfAnyOtherSentence", ReceiverProtocol::Psrf, RestartMode::Cold,
+                "$GPGGA,120001.000,,,,,0,00,,,M,0.0,M,,0000*59", false},
+        AckCase{"PmtkStartUp", ReceiverProtocol::Pmtk, RestartMode::Warm, "$PMTK010,001*2E", true},
+        AckCase{"PmtkBootText", ReceiverProtocol::Pmtk, RestartMode::Hot, "$PMTK011,MTKGPS*08",
+                true},
+        AckCase{"PmtkOtherSystemMessage", ReceiverProtocol::Pmtk, RestartMode::Cold,
+                "$PMTK010,002*2D", false},
+        AckCase{"PmtkCommandAcknowledgement", ReceiverProtocol::Pmtk, RestartMode::Hot,
+                "$PMTK001,101,3*31", false},
+        AckCase{"PmtkDoesNotTakeTheVersionSentence", ReceiverProtocol::Pmtk, RestartMode::Cold,
+                "$PFTXTQYM-FIX-SIM-1.0*09", false},
+        AckCase{"UbxBannerIsNoAcknowledgement", ReceiverProtocol::Ubx, RestartMode::ClearMemory,
+                "$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50", false},
+        AckCase{"PairColdStartDone", ReceiverProtocol::Pair, RestartMode::Cold, "$PAIR001,006,0*3D",
+                true},
+        AckCase{"PairAnotherCommandDone", ReceiverProtocol::Pair, RestartMode::Cold,
+                "$PAIR001,002,0*39", false},
+        AckCase{"PairColdStartRefused", ReceiverProtocol::Pair, RestartMode::Cold,
+                "$PAIR001,006,1*3C", false},
+        AckCase{"PairHotStartDone", ReceiverProtocol::Pair, RestartMode::Hot, "$PAIR001,004,0*3F",
+                true}),
+    [](const ::testing::TestParamInfo<AckCase>& info) { return info.param.legend; });
+
 } // namespace

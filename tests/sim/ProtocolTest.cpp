@@ -12,19 +12,32 @@
 
 namespace {
 
-// A family as the receiver plays it: its greeting, and the commands it obeys.
+// A family as the receiver plays it: its greeting, the commands it obeys, and what it sends
+// once it has taken a cold start.
 struct Family {
     const char* greeting;
     const DocumentedCommands* commands;
+    std::vector<std::string> coldAcknowledged;
     const char* name;
 };
 
 const Family kFamilies[] = {
-    {"$PFTXTQYM-FIX-SIM-1.0*09\r\n", &kDocumentedCommands[0], kDocumentedCommands[0].name},
-    {"$PMTK010,001*2E\r\n", &kDocumentedCommands[1], kDocumentedCommands[1].name},
-    {"$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50\r\n", &kDocumentedCommands[2],
+    {"$PFTXTQYM-FIX-SIM-1.0*09\r\n",
+     &kDocumentedCommands[0],
+     {"$PFTXTQYM-FIX-SIM-1.0*09\r\n"},
+     kDocumentedCommands[0].name},
+    {"$PMTK010,001*2E\r\n",
+     &kDocumentedCommands[1],
+     {"$PMTK011,MTKGPS*08\r\n", "$PMTK010,001*2E\r\n"},
+     kDocumentedCommands[1].name},
+    {"$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50\r\n",
+     &kDocumentedCommands[2],
+     {}, // CFG-RST is not acknowledged
      kDocumentedCommands[2].name},
-    {"$PAIR001,002,0*39\r\n", &kDocumentedCommands[3], kDocumentedCommands[3].name},
+    {"$PAIR001,002,0*39\r\n",
+     &kDocumentedCommands[3],
+     {"$PAIR001,006,0*3D\r\n"},
+     kDocumentedCommands[3].name},
 };
 
 void PrintTo(const Family& f, std::ostream* os) {
@@ -39,22 +52,27 @@ std::string familyName(const ::testing::TestParamInfo<Family>& info) {
 
 class Greeting : public ::testing::TestWithParam<Family> {};
 
-TEST_P(Greeting, IsTheFamilysOwnAtStartAndAfterARestart) {
+// The greeting at start tells the family apart; after a restart the receiver sends what the
+// family table names as its acknowledgement, and nothing of the greeting that is not in it.
+TEST_P(Greeting, IsTheFamilysOwnAtStartAndTheAcknowledgementAfterARestart) {
     const Family& f = GetParam();
     ReceiverProcess receiver({"--seed", "71", "--time-scale", "50", "--protocol", f.name});
     ASSERT_TRUE(receiver.connect());
     EXPECT_EQ(receiver.readLine(), f.greeting);
+    ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
     ASSERT_TRUE(receiver.send(f.commands->restarts[2]));
-    const auto lines = receiver.readUntil([&](const std::string& l) { return l == f.greeting; });
-    EXPECT_FALSE(lines.empty()) << "no greeting after the restart";
-    // Only the handset's family names the version token, which would tell "auto" psrf.
-    for (const std::string& l : lines) {
-        if (std::string(f.name) != "psrf") {
-            EXPECT_EQ(l.find("FTXTQYM"), std::string::npos) << l;
+    // Ten epochs: the reply goes out at once, before the next epoch's sentences.
+    std::vector<std::string> proprietary;
+    for (int i = 0; i < 10; ++i) {
+        const auto e = ReceivedEpoch::read(receiver);
+        ASSERT_TRUE(e.has_value());
+        for (const NmeaLine& l : e->before) {
+            if (l.raw.rfind("$GP", 0) != 0)
+                proprietary.push_back(l.raw);
         }
     }
+    EXPECT_EQ(proprietary, f.coldAcknowledged);
 }
-
 INSTANTIATE_TEST_SUITE_P(Families, Greeting, ::testing::ValuesIn(kFamilies), familyName);
 
 struct OwnCase {

@@ -1,7 +1,10 @@
 // fixora-ttff run against the simulated receiver, time-scaled: each start's TTFF agrees with
 // the receiver's own record of when the command came and its first fix went out, and under
 // faults (no fix ever, the receiver killed and restarted, the port gone, Ctrl-C) every start
-// is in the CSV and the JSON once, and the exit status says what happened.
+// is in the CSV and the JSON once, and the exit status says what happened. A fix counts only
+// after the receiver showed it restarted: receivers that ignore the command, keep their fix,
+// drop it, fall silent or send damaged sentences, and talkers other than GP.
+#include "FakeReceiver.h"
 #include "ToolProcess.h"
 
 #include "support/CaseName.h"
@@ -212,6 +215,197 @@ TEST(TtffCampaign, AReceiverThatNeverFixesTimesOutAndBreaksTheTimeoutLimit) {
     fs::remove_all(dir);
 }
 
+using Epoch = FakeReceiver::Epoch;
+
+struct EvidenceCase {
+    const char* legend;
+    std::vector<Epoch> afterCommand; // what the fake receiver does after each command
+    std::vector<std::string> args;   // beyond the port, mode, count and times
+    int status;
+    const char* result;  // of both starts
+    const char* restart; // the evidence both starts record, "null" for none
+    const char* note;    // in standard output, or empty
+    // Every start's TTFF lies from this many ms on, or below it (a damaged fix taken).
+    long long ttffFromMs = 0;
+    bool ttffBelow = false;
+};
+
+void PrintTo(const EvidenceCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
+
+class RestartEvidence : public ::testing::TestWithParam<EvidenceCase> {};
+
+TEST_P(RestartEvidence, DecidesWhetherTheFixCounts) {
+    const EvidenceCase& c = GetParam();
+    FakeReceiver receiver({c.afterCommand, std::chrono::milliseconds(250)});
+    const std::string dir = ToolProcess::TempFolder();
+    std::vector<std::string> args = {"run",     "--port", receiver.Port(), "--mode", "hot",
+                                     "--count", "2",      "--timeout",     "1.5",    "--min-ttff",
+                                     "0.1",     "--json", dir + "/s.json", "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolProcess tool(kTool, args);
+    EXPECT_EQ(tool.Wait(), c.status) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    const std::string result = std::string("\"") + c.result + "\"";
+    EXPECT_EQ(JsonValues(json, "result"), std::vector<std::string>(2, result)) << json;
+    const std::string restart =
+        std::string(c.restart) == "null" ? "null" : std::string("\"") + c.restart + "\"";
+    EXPECT_EQ(JsonValues(json, "restart"), std::vector<std::string>(2, restart)) << json;
+    for (const std::string& ttff : JsonValues(json, "ttff_ms")) {
+        if (std::string(c.result) != "fix") {
+            EXPECT_EQ(ttff, "null") << json;
+        } else {
+            ASSERT_NE(ttff, "null") << json;
+            EXPECT_EQ(std::stoll(ttff) < c.ttffFromMs, c.ttffBelow) << json;
+        }
+    }
+    EXPECT_NE(tool.Stdout().find(c.note), std::string::npos) << tool.Stdout();
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TtffCampaign, RestartEvidence,
+    ::testing::Values(
+        // Fixed GGAs and nothing else: a receiver that ignored the command looks just so.
+        EvidenceCase{
+            "FixOnlyIsUnconfirmed", {}, {}, 3, "unconfirmed", "null", "2 starts unconfirmed"},
+        EvidenceCase{"FixOnlyWithinMaxUnconfirmed",
+                     {},
+                     {"--max-unconfirmed", "2"},
+                     0,
+                     "unconfirmed",
+                     "null",
+                     "0 failures, 2 unconfirmed"},
+        EvidenceCase{"FixOnlyTakenOnTrust",
+                     {},
+                     {"--assume-restart"},
+                     0,
+                     "fix",
+                     "assumed",
+                     "restarts assumed, not confirmed (--assume-restart)"},
+        EvidenceCase{"FixLostThenBack",
+                     {Epoch::NoFix, Epoch::NoFix},
+                     {},
+                     0,
+                     "fix",
+                     "fix lost",
+                     "2 fixes, 0 timeouts, 0 failures, 0 unconfirmed"},
+        EvidenceCase{"SilentForThreeEpochsThenFixed",
+                     {Epoch::Silent, Epoch::Silent, Epoch::Silent},
+                     {},
+                     0,
+                     "fix",
+                     "silent",
+                     "2 fixes"},
+        // Six epochs of damaged fixes after the fix is lost: the start's is the sound one
+        // after them, 1.75 s or more after the command; read as sent, the first of them.
+        EvidenceCase{"DamagedFixesAreNotTaken",
+                     {Epoch::NoFix, Epoch::DamagedFix, Epoch::DamagedFix, Epoch::DamagedFix,
+                      Epoch::DamagedFix, Epoch::DamagedFix, Epoch::DamagedFix},
+                     {"--timeout", "5"},
+                     0,
+                     "fix",
+                     "fix lost",
+                     "2 sentences with a wrong checksum not read",
+                     1500,
+                     false},
+        EvidenceCase{"DamagedFixesReadUnderIgnore",
+                     {Epoch::NoFix, Epoch::DamagedFix, Epoch::DamagedFix, Epoch::DamagedFix,
+                      Epoch::DamagedFix, Epoch::DamagedFix, Epoch::DamagedFix},
+                     {"--timeout", "5", "--checksums", "IGNORE"},
+                     0,
+                     "fix",
+                     "fix lost",
+                     "checksums not verified (--checksums ignore)",
+                     1500,
+                     true}),
+    [](const ::testing::TestParamInfo<EvidenceCase>& info) { return info.param.legend; });
+
+// fixora-receiver obeys its own family's restarts only: told another family's, it keeps its
+// fix, and every start is unconfirmed instead of a TTFF of a restart that never happened.
+TEST(TtffCampaign, AReceiverOfAnotherFamilyGivesUnconfirmedStartsAndStatus3) {
+    const std::string dir = ToolProcess::TempFolder();
+    // Epochs of 200 ms: the receiver's ignoring is not mistaken for a silence.
+    auto receiver = StartReceiver(dir + "/gps", {"--protocol", "pmtk", "--time-scale", "5"});
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--protocol", "psrf", "--mode", "cold",
+                             "--count", "2", "--timeout", "1.5", "--min-ttff", "0.1", "--max-p95",
+                             "60", "--json", dir + "/s.json", "--quiet"});
+    EXPECT_EQ(tool.Wait(), 3) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("2 unconfirmed starts"), std::string::npos) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    EXPECT_EQ(JsonValues(json, "result"), std::vector<std::string>(2, "\"unconfirmed\""));
+    EXPECT_EQ(JsonValues(json, "unconfirmed"), std::vector<std::string>{"2"});
+    EXPECT_EQ(JsonValues(json, "p95_ms"), std::vector<std::string>{"null"});
+    fs::remove_all(dir);
+}
+
+// A multi-system receiver sends GN sentences only: the default (auto) reads them, and says so;
+// an explicit GP ignores its fixes and says how many.
+TEST(TtffCampaign, AGnReceiverFixesUnderTheDefaultTalkersAndIsCountedUnderGp) {
+    const std::string dir = ToolProcess::TempFolder();
+    auto receiver = StartReceiver(
+        dir + "/gps", {"--talkers", "gn", "--seed", "81", "--time-scale", std::to_string(kScale)});
+    const std::vector<std::string> args = {"run", "--port",     dir + "/gps", "--mode",
+                                           "hot", "--count",    "2",          "--timeout",
+                                           "3",   "--min-ttff", "0.05",       "--quiet"};
+    {
+        ToolProcess tool(kTool, args);
+        EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+        EXPECT_NE(tool.Stdout().find("2 fixes"), std::string::npos) << tool.Stdout();
+        EXPECT_NE(
+            tool.Stderr().find("talkers auto: any, since GGA and RMC come from other talkers"),
+            std::string::npos)
+            << tool.Stderr();
+    }
+    std::vector<std::string> gp = args;
+    gp.insert(gp.end(), {"--talkers", "gp", "--timeout", "1", "--json", dir + "/s.json"});
+    ToolProcess tool(kTool, gp);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+    const std::string json = ToolProcess::Read(dir + "/s.json");
+    // The version sentence showed each restart; no GP fix came.
+    EXPECT_EQ(JsonValues(json, "result"), std::vector<std::string>(2, "\"timeout\"")) << json;
+    ASSERT_EQ(JsonValues(json, "other_talker_fixes_ignored").size(), 1u);
+    EXPECT_GT(std::stoi(JsonValues(json, "other_talker_fixes_ignored")[0]), 0);
+    EXPECT_NE(tool.Stdout().find("of other talkers ignored under --talkers GP"), std::string::npos)
+        << tool.Stdout();
+    EXPECT_NE(tool.Stderr().find("--talkers any (or auto)"), std::string::npos) << tool.Stderr();
+    fs::remove_all(dir);
+}
+
+// Started together, as "fixora-receiver ... &" and the campaign on the next line are.
+TEST(TtffCampaign, APortThatAppearsWithinTheWaitIsUsed) {
+    const std::string dir = ToolProcess::TempFolder();
+    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "1",
+                             "--min-ttff", "0.05", "--timeout", "5", "--quiet"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto receiver = StartReceiver(dir + "/gps", {"--time-scale", std::to_string(kScale)});
+    EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+    EXPECT_NE(tool.Stdout().find("1 fix"), std::string::npos) << tool.Stdout();
+    ToolProcess never(kTool,
+                      {"run", "--port", dir + "/none", "--mode", "hot", "--wait-port", "0.2"});
+    EXPECT_EQ(never.Wait(), 1);
+    EXPECT_NE(never.Stderr().find("cannot open " + dir + "/none: it is not there"),
+              std::string::npos)
+        << never.Stderr();
+    fs::remove_all(dir);
+}
+
+// Nothing a family says unasked: auto falls back to psrf, and the summary says it guessed.
+TEST(TtffCampaign, AGuessedProtocolIsNamedInTheSummaryAndTheJson) {
+    FakeReceiver receiver({{Epoch::NoFix}, std::chrono::milliseconds(100)});
+    const std::string dir = ToolProcess::TempFolder();
+    ToolProcess tool(kTool,
+                     {"run", "--port", receiver.Port(), "--protocol", "auto", "--mode", "hot",
+                      "--count", "1", "--min-ttff", "0.05", "--json", dir + "/s.json", "--quiet"});
+    EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("using psrf"), std::string::npos) << tool.Stderr();
+    EXPECT_NE(tool.Stdout().find("protocol psrf guessed"), std::string::npos) << tool.Stdout();
+    EXPECT_EQ(JsonValues(ToolProcess::Read(dir + "/s.json"), "protocol_source"),
+              std::vector<std::string>{"\"guessed\""});
+    fs::remove_all(dir);
+}
+
 struct SignalCase {
     const char* name;
     int signal;
@@ -371,10 +565,11 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "--protocol wants"},
         CommandLineCase{"UnknownOption", {"run", "--colour"}, 2, "unknown option --colour"},
-        CommandLineCase{"MissingDevice",
-                        {"run", "--port", "/nonexistent/ttyUSB9", "--mode", "cold"},
-                        1,
-                        "cannot open"},
+        CommandLineCase{
+            "MissingDevice",
+            {"run", "--port", "/nonexistent/ttyUSB9", "--mode", "cold", "--wait-port", "0"},
+            1,
+            "cannot open"},
         CommandLineCase{
             "NotATerminal", {"run", "--port", "/dev/null", "--mode", "cold"}, 1, "cannot open"},
         CommandLineCase{"UnmappedPort",
@@ -476,9 +671,11 @@ TEST(TtffReports, AFullDiskLeavesTheCsvInWholeRows) {
     rlimit small = old;
     small.rlim_cur = 250; // the header and about two rows
     ::setrlimit(RLIMIT_FSIZE, &small);
+    // Standard error is a file under the same limit: only the failure is said there (no
+    // progress, no talker choice to announce).
     ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "5",
                              "--min-ttff", "0.05", "--timeout", "20", "--csv", dir + "/s.csv",
-                             "--json", dir + "/s.json"});
+                             "--json", dir + "/s.json", "--quiet", "--talkers", "GP"});
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(tool.Wait(), 1) << tool.Stderr();
     EXPECT_NE(tool.Stderr().find("cannot write " + dir + "/s.csv: File too large"),
@@ -488,8 +685,11 @@ TEST(TtffReports, AFullDiskLeavesTheCsvInWholeRows) {
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.back(), '\n') << csv;
     const std::vector<std::string> lines = Lines(csv);
+    ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines)
-        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 10) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','),
+                  std::count(lines[0].begin(), lines[0].end(), ','))
+            << line;
     EXPECT_GE(lines.size(), 2u);
     EXPECT_LT(lines.size(), 6u);
     EXPECT_FALSE(fs::exists(dir + "/s.json")); // it never fitted

@@ -2,6 +2,7 @@
 // sentences, the family a receiver gives away, and its own command line.
 #include "control/StartRule.h"
 #include "tools/ttff/FixSentence.h"
+#include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogReader.h"
 #include "tools/ttff/TtffProgram.h"
 
@@ -58,6 +59,13 @@ TEST(FixSentence, ReadsTheFixOfAGga) {
     EXPECT_FALSE(FixSentence::ReadGga("$GPGGA,1,37x3.2,S,12158.3,E,1,4,1.0*00").latitude);
     EXPECT_NEAR(*FixSentence::ReadGga("$GPGGA,1,3723.2,S,00158.3,E,1,4,1.0*00").latitude,
                 -(37 + 23.2 / 60), 1e-12);
+    // A position that cannot be true is unknown too, though every character is a digit.
+    for (const char* gga : {"$GPGGA,1,9999.9999,N,12158.3550,W,1,4,1.0*00",
+                            "$GPGGA,1,-3723.2692,N,12158.3550,W,1,4,1.0*00",
+                            "$GPGGA,1,3723.2692e5,N,12158.3550,W,1,4,1.0*00",
+                            "$GPGGA,1,3760.0000,N,12158.3550,W,1,4,1.0*00"})
+        EXPECT_FALSE(FixSentence::ReadGga(gga).latitude) << gga;
+    EXPECT_FALSE(FixSentence::ReadGga("$GPGGA,1,3723.2692,N,18100.0000,W,1,4,1.0*00").longitude);
 }
 
 TEST(FixSentence, TalkersAndTheVersionText) {
@@ -70,6 +78,53 @@ TEST(FixSentence, TalkersAndTheVersionText) {
     // Only field 0 holds the token, as the Information page reads it.
     EXPECT_FALSE(FixSentence::VersionText("$PSRF,FTXTQYM-1*00"));
 }
+
+struct ArrivalCase {
+    const char* legend;
+    std::chrono::nanoseconds t0;      // on the monotonic clock
+    std::chrono::nanoseconds arrival; // after t0
+    uint32_t minimumMs;
+    StartRule::Verdict verdict;
+};
+
+void PrintTo(const ArrivalCase& c, std::ostream* os) {
+    PrintLegend(c, os);
+}
+
+class FixArrival : public ::testing::TestWithParam<ArrivalCase> {};
+
+// The minimum interval holds for the exact time between command and fix, wherever the two
+// fall between millisecond ticks.
+TEST_P(FixArrival, IsJudgedByTheExactTimeSinceTheCommand) {
+    using Clock = StartCampaign::Clock;
+    const ArrivalCase& c = GetParam();
+    const Clock::time_point t0(std::chrono::duration_cast<Clock::duration>(c.t0));
+    const Clock::time_point arrival = t0 + std::chrono::duration_cast<Clock::duration>(c.arrival);
+    EXPECT_EQ(StartCampaign::JudgeArrival({1, 0, false}, t0, arrival, c.minimumMs), c.verdict);
+}
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+INSTANTIATE_TEST_SUITE_P(
+    StartCampaign, FixArrival,
+    ::testing::Values(
+        // Ticks cut apart: 1000.6 ms -> 1000, 2000.5 ms -> 2000, a "second" of 999.9 ms.
+        ArrivalCase{"A999_9MsAcrossATickIsTooSoon", microseconds(1'000'600), microseconds(999'900),
+                    1000, StartRule::Verdict::TooSoon},
+        ArrivalCase{"OneNanosecondShortIsTooSoon", microseconds(1'000'600),
+                    milliseconds(1000) - nanoseconds(1), 1000, StartRule::Verdict::TooSoon},
+        ArrivalCase{"ExactlyTheMinimumCounts", microseconds(1'000'600), milliseconds(1000), 1000,
+                    StartRule::Verdict::Counts},
+        ArrivalCase{"AScaledMinimumCounts", microseconds(7'300), microseconds(50'000), 50,
+                    StartRule::Verdict::Counts},
+        ArrivalCase{"BeforeTheCommandIsNotThisStart", seconds(5), -microseconds(100), 1000,
+                    StartRule::Verdict::NotThisStart},
+        ArrivalCase{"LongAfterIsStillThisStart", seconds(5), seconds(30LL * 24 * 3600), 1000,
+                    StartRule::Verdict::Counts}),
+    [](const ::testing::TestParamInfo<ArrivalCase>& info) { return info.param.legend; });
 
 // The tool's command line, read in this process: each refusal comes before any port or file
 // is touched. A value let through by mistake reaches the missing device and gives status 1.

@@ -19,6 +19,7 @@ StartRecord ColdFix() {
     s.protocol = "psrf";
     s.sentUtcMs = 1'798'106'400'123; // 2026-12-24T10:00:00.123Z
     s.result = StartResult::Fix;
+    s.restart = RestartEvidence::Acknowledged;
     s.ttffMs = 40250;
     s.fixQuality = 1;
     s.satellitesUsed = 8;
@@ -38,11 +39,13 @@ StartRecord ColdTimeout() {
     return s;
 }
 
-std::string Json(const CampaignHeader& header, const std::vector<StartRecord>& starts) {
+std::string Json(const CampaignHeader& header, const std::vector<StartRecord>& starts,
+                 const std::optional<CampaignSummary>& summary = std::nullopt) {
     char* text = nullptr;
     size_t size = 0;
     std::FILE* memory = open_memstream(&text, &size);
-    EXPECT_TRUE(CampaignReport::WriteJson(memory, header, starts, CampaignSummary::Of(starts)));
+    EXPECT_TRUE(CampaignReport::WriteJson(memory, header, starts,
+                                          summary.value_or(CampaignSummary::Of(starts))));
     std::fclose(memory);
     std::string json(text, size);
     std::free(text);
@@ -50,28 +53,44 @@ std::string Json(const CampaignHeader& header, const std::vector<StartRecord>& s
 }
 
 TEST(CampaignReport, JsonHoldsTheReceiverTheStartsAndTheSummaryWithNullsForTheUnmeasured) {
-    const CampaignHeader header{std::string("COM4:"),
-                                4800,
-                                std::string("psrf"),
-                                std::string("QYM-FIX-SIM-1.0"),
-                                std::string("cold"),
-                                "done",
-                                {}};
+    CampaignHeader header;
+    header.port.emplace("COM4:");
+    header.baud = 4800;
+    header.protocol.emplace("psrf");
+    header.protocolSource.emplace("guessed");
+    header.versionText.emplace("QYM-FIX-SIM-1.0");
+    header.mode.emplace("cold");
+    header.talkers.emplace("auto");
+    header.talkersRead.emplace("any");
+    header.checksums.emplace("verify");
+    header.assumeRestart = false;
+    StartRecord unconfirmed = ColdTimeout();
+    unconfirmed.number = 3;
+    unconfirmed.result = StartResult::Unconfirmed;
+    CampaignSummary summary = CampaignSummary::Of({ColdFix(), ColdTimeout(), unconfirmed});
+    summary.restartsChecked = true;
+    summary.otherTalkerFixesIgnored = 0;
+    summary.badChecksums = 2;
     EXPECT_EQ(
-        Json(header, {ColdFix(), ColdTimeout()}),
+        Json(header, {ColdFix(), ColdTimeout(), unconfirmed}, summary),
         R"({"tool":"fixora-ttff","version":")" + std::string(CampaignReport::Version()) +
             R"(","receiver":{"port":"COM4:","baud":4800,)"
-            R"("protocol":"psrf","version_text":"QYM-FIX-SIM-1.0"},"mode":"cold","ended":"done",)"
-            R"("warnings":[],)"
+            R"("protocol":"psrf","protocol_source":"guessed","version_text":"QYM-FIX-SIM-1.0"},)"
+            R"("mode":"cold","talkers":"auto","talkers_read":"any","checksums":"verify",)"
+            R"("assume_restart":false,"ended":"done","warnings":[],)"
             R"("starts":[{"n":1,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:00:00.123Z",)"
-            R"("result":"fix","ttff_ms":40250,"fix_quality":1,"satellites_used":8,"hdop":0.9,)"
-            R"("latitude":37.387815,"longitude":-121.972586},)"
+            R"("result":"fix","restart":"acknowledged","ttff_ms":40250,"fix_quality":1,)"
+            R"("satellites_used":8,"hdop":0.9,"latitude":37.387815,"longitude":-121.972586},)"
             R"({"n":2,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:05:00.500Z",)"
-            R"("result":"timeout","ttff_ms":null,"fix_quality":null,"satellites_used":null,)"
-            R"("hdop":null,"latitude":null,"longitude":null}],)"
-            R"("summary":{"n":2,"fixes":1,"timeouts":1,"failures":0,"min_ms":40250,)"
-            R"("median_ms":40250,"mean_ms":40250,"p90_ms":40250,"p95_ms":40250,"max_ms":40250,)"
-            R"("stdev_ms":null,"spread_median_m":0,"spread_p95_m":0}})"
+            R"("result":"timeout","restart":null,"ttff_ms":null,"fix_quality":null,)"
+            R"("satellites_used":null,"hdop":null,"latitude":null,"longitude":null},)"
+            R"({"n":3,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:05:00.500Z",)"
+            R"("result":"unconfirmed","restart":null,"ttff_ms":null,"fix_quality":null,)"
+            R"("satellites_used":null,"hdop":null,"latitude":null,"longitude":null}],)"
+            R"("summary":{"n":3,"fixes":1,"timeouts":1,"failures":0,"unconfirmed":1,)"
+            R"("min_ms":40250,"median_ms":40250,"mean_ms":40250,"p90_ms":40250,"p95_ms":40250,)"
+            R"("max_ms":40250,"stdev_ms":null,"spread_median_m":0,"spread_p95_m":0,)"
+            R"("other_talker_fixes_ignored":0,"bad_checksums":2}})"
             "\n");
 }
 
@@ -80,12 +99,15 @@ TEST(CampaignReport, JsonOfACampaignWithNoStartAndNoReceiverText) {
     header.ended = "interrupted";
     const std::string json = Json(header, {});
     EXPECT_NE(
-        json.find(
-            R"("receiver":{"port":null,"baud":null,"protocol":null,)"
-            R"("version_text":null},"mode":null,"ended":"interrupted","warnings":[],"starts":[],)"),
+        json.find(R"("receiver":{"port":null,"baud":null,"protocol":null,)"
+                  R"("protocol_source":null,"version_text":null},"mode":null,)"
+                  R"("talkers":null,"talkers_read":null,"checksums":null,)"
+                  R"("assume_restart":null,"ended":"interrupted","warnings":[],"starts":[],)"),
         std::string::npos)
         << json;
-    EXPECT_NE(json.find(R"("n":0,"fixes":0,"timeouts":0,"failures":0,"min_ms":null)"),
+    // Start-test logs are read without a look at restarts: "unconfirmed" says nothing there.
+    EXPECT_NE(json.find(R"("n":0,"fixes":0,"timeouts":0,"failures":0,"unconfirmed":null,)"
+                        R"("min_ms":null)"),
               std::string::npos)
         << json;
 }
@@ -102,9 +124,10 @@ TEST(CampaignReport, CsvHeaderIsTheKeysOfStartsAndRowsLeaveTheUnmeasuredEmpty) {
         keys += (keys.empty() ? "" : ",") + (*it)[1].str();
     EXPECT_EQ(CampaignReport::CsvHeader(), keys + "\n");
     EXPECT_EQ(CampaignReport::CsvRow(ColdFix()),
-              "1,cold,psrf,2026-12-24T10:00:00.123Z,fix,40250,1,8,0.9,37.387815,-121.972586\n");
+              "1,cold,psrf,2026-12-24T10:00:00.123Z,fix,acknowledged,40250,1,8,0.9,37.387815,"
+              "-121.972586\n");
     EXPECT_EQ(CampaignReport::CsvRow(ColdTimeout()),
-              "2,cold,psrf,2026-12-24T10:05:00.500Z,timeout,,,,,,\n");
+              "2,cold,psrf,2026-12-24T10:05:00.500Z,timeout,,,,,,,\n");
 }
 
 TEST(CampaignReport, NumbersAreRoundedWithoutTrailingZeros) {
@@ -123,6 +146,98 @@ TEST(CampaignReport, SummaryTextGivesSecondsAndMetres) {
               "  first fixes from their median position: median 0 m, p95 0 m\n");
 }
 
+StartRecord ColdUnconfirmed(int number) {
+    StartRecord s = ColdTimeout();
+    s.number = number;
+    s.result = StartResult::Unconfirmed;
+    return s;
+}
+
+// An unconfirmed start is counted apart and has no TTFF: the statistics are the fixes' alone.
+TEST(CampaignReport, UnconfirmedStartsAreCountedApartAndLeaveTheStatisticsToTheFixes) {
+    CampaignSummary summary = CampaignSummary::Of({ColdFix(), ColdUnconfirmed(2)});
+    summary.restartsChecked = true;
+    EXPECT_EQ(summary.unconfirmed, 1);
+    EXPECT_EQ(summary.fixes, 1);
+    EXPECT_EQ(summary.p95Ms, 40250);
+    const std::string text = CampaignReport::SummaryText("cold", summary);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "cold: 2 starts, 1 fix, 0 timeouts, 0 failures, 1 unconfirmed");
+}
+
+struct NoteCase {
+    const char* legend;
+    void (*set)(CampaignHeader&, CampaignSummary&);
+    const char* note; // a line that must be there; empty: no note at all
+};
+
+void PrintTo(const NoteCase& c, std::ostream* os) {
+    *os << c.legend;
+}
+
+class Notes : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(Notes, QualifyTheNumbersWhereThereIsSomethingToSay) {
+    CampaignHeader header;
+    header.protocol.emplace("psrf");
+    header.protocolSource.emplace("given");
+    header.checksums.emplace("verify");
+    header.assumeRestart = false;
+    CampaignSummary summary = CampaignSummary::Of({ColdFix()});
+    summary.restartsChecked = true;
+    summary.otherTalkerFixesIgnored = 0;
+    summary.badChecksums = 0;
+    GetParam().set(header, summary);
+    const std::string notes = CampaignReport::NotesText(header, summary);
+    if (*GetParam().note == '\0')
+        EXPECT_EQ(notes, "");
+    else
+        EXPECT_NE(notes.find(GetParam().note), std::string::npos) << notes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CampaignReport, Notes,
+    ::testing::Values(
+        NoteCase{"NothingToSay", [](CampaignHeader&, CampaignSummary&) {}, ""},
+        NoteCase{"ProtocolGuessed",
+                 [](CampaignHeader& h, CampaignSummary&) { h.protocolSource = "guessed"; },
+                 "protocol psrf guessed"},
+        NoteCase{"RestartsAssumed",
+                 [](CampaignHeader& h, CampaignSummary&) { h.assumeRestart = true; },
+                 "restarts assumed, not confirmed (--assume-restart)"},
+        NoteCase{"Unconfirmed", [](CampaignHeader&, CampaignSummary& s) { s.unconfirmed = 2; },
+                 "2 starts unconfirmed"},
+        NoteCase{"OtherTalkersIgnored",
+                 [](CampaignHeader&, CampaignSummary& s) { s.otherTalkerFixesIgnored = 7; },
+                 "7 fixed GGAs of other talkers ignored under --talkers GP (--talkers any"},
+        NoteCase{"DamagedNotRead", [](CampaignHeader&, CampaignSummary& s) { s.badChecksums = 1; },
+                 "1 sentence with a wrong checksum not read"},
+        NoteCase{"DamagedReadAnyway",
+                 [](CampaignHeader& h, CampaignSummary& s) {
+                     h.checksums.emplace("ignore");
+                     s.badChecksums.reset();
+                 },
+                 "checksums not verified (--checksums ignore)"}),
+    [](const ::testing::TestParamInfo<NoteCase>& info) { return info.param.legend; });
+
+TEST(TtffPlot, AnUnconfirmedStartHasItsOwnMarkAndLegend) {
+    std::vector<StartRecord> starts = {ColdFix(), ColdTimeout(), ColdUnconfirmed(3)};
+    CampaignSummary summary = CampaignSummary::Of(starts);
+    summary.restartsChecked = true;
+    const std::string svg = TtffPlot::Svg({"title", starts, summary, 300.0});
+    EXPECT_NE(svg.find("1 unconfirmed (no restart seen)"), std::string::npos);
+    // One diamond in the plot, one in the legend; the timeout's cross is another mark.
+    size_t diamonds = 0;
+    for (size_t at = svg.find("stroke=\"#8c564b\""); at != std::string::npos;
+         at = svg.find("stroke=\"#8c564b\"", at + 1))
+        ++diamonds;
+    EXPECT_EQ(diamonds, 2u);
+    // The Settings page's logs hold fixes alone: no unconfirmed entry for them.
+    summary.restartsChecked = false;
+    EXPECT_EQ(TtffPlot::Svg({"title", starts, summary, 300.0}).find("unconfirmed"),
+              std::string::npos);
+}
+
 TEST(ProgressLine, WaitingAndFinishedLines) {
     StartRecord a = ColdFix(), b = ColdTimeout(), c = ColdFix();
     a.ttffMs = 40400;
@@ -137,6 +252,8 @@ TEST(ProgressLine, WaitingAndFinishedLines) {
     failed.number = 4;
     EXPECT_EQ(ProgressLine::Finished(50, {a, b, c, failed}),
               "cold 4/50  failed  (median 40.8 s, 1 timeout, 1 failure)");
+    EXPECT_EQ(ProgressLine::Finished(50, {a, b, c, failed, ColdUnconfirmed(5)}),
+              "cold 5/50  unconfirmed  (median 40.8 s, 1 unconfirmed, 1 timeout, 1 failure)");
 }
 
 } // namespace

@@ -141,6 +141,12 @@ bool CampaignComparison::Load(const std::string& path, Side& side, std::string& 
     side.path = path;
     if (doc["mode"].type == JsonValue::Type::String)
         side.mode = doc["mode"].string;
+    const JsonValue& receiver = doc["receiver"];
+    for (auto [key, text] : {std::pair{"port", &side.port},
+                             {"protocol", &side.protocol},
+                             {"version_text", &side.versionText}})
+        if (receiver[key].type == JsonValue::Type::String)
+            *text = receiver[key].string;
     for (const JsonValue& start : doc["starts"].items) {
         const std::string& result = start["result"].string;
         ++side.starts;
@@ -195,6 +201,14 @@ const char* CampaignComparison::VerdictName(Verdict verdict) {
         break;
     }
     return "not distinguishable";
+}
+
+std::string CampaignComparison::SignedSecondsText(double ms) {
+    return Signed(ms);
+}
+
+std::string CampaignComparison::ProbabilityText(double p) {
+    return Probability(p);
 }
 
 std::string CampaignComparison::Text(const Result& r) {

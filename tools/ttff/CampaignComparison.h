@@ -26,6 +26,8 @@ public:
         std::vector<double> ttffMs; // of the fixes, in the order of the starts
         std::optional<double> medianMs;
         std::optional<double> p95Ms;
+        // The receiver as the report names it, for a reader of the comparison.
+        std::optional<std::string> port, protocol, versionText;
     };
     enum class Verdict { Slower, Faster, NotDistinguishable };
     struct Result {
@@ -47,6 +49,9 @@ public:
     static std::string Text(const Result& result);
     static bool WriteJson(std::FILE* out, const Result& result);
     static const char* VerdictName(Verdict verdict);
+    // "+2.31 s", and a p-value as the table gives it: "0.4915", "3.9e-05".
+    static std::string SignedSecondsText(double ms);
+    static std::string ProbabilityText(double p);
 
     // Reports are read whole; a larger file is no report of ours.
     static constexpr long long kMaxReportBytes = 64LL << 20;

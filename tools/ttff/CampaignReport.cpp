@@ -1,5 +1,6 @@
 #include "tools/ttff/CampaignReport.h"
 
+#include "tools/DecimalText.h"
 #include "tools/JsonWriter.h"
 
 #include <charconv>
@@ -32,6 +33,12 @@ Cell Text(std::optional<std::string> value) {
     return {Cell::Kind::Text, *value};
 }
 
+Cell Flag(std::optional<bool> value) {
+    if (!value)
+        return {};
+    return {Cell::Kind::Number, *value ? "true" : "false"};
+}
+
 struct Column {
     const char* key;
     Cell (*value)(const StartRecord&);
@@ -50,6 +57,10 @@ constexpr Column kColumns[] = {
          return s.sentUtcMs ? Text(CampaignReport::UtcText(*s.sentUtcMs)) : Cell{};
      }},
     {"result", [](const StartRecord& s) { return Text(StartRecord::ResultName(s.result)); }},
+    {"restart",
+     [](const StartRecord& s) {
+         return s.restart ? Text(StartRecord::EvidenceName(*s.restart)) : Cell{};
+     }},
     {"ttff_ms", [](const StartRecord& s) { return Whole(s.ttffMs); }},
     {"fix_quality", [](const StartRecord& s) { return Whole(s.fixQuality); }},
     {"satellites_used", [](const StartRecord& s) { return Whole(s.satellitesUsed); }},
@@ -98,23 +109,7 @@ const char* CampaignReport::Version() {
 }
 
 std::string CampaignReport::NumberText(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    double rounded = std::round(value * scale) / scale;
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0"
-    char text[64];
-    auto [end, ec] =
-        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
-    if (ec != std::errc())
-        return "0";
-    std::string s(text, end);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    return s;
+    return DecimalText::Of(value, decimals);
 }
 
 std::string CampaignReport::UtcText(int64_t msSince1970) {
@@ -173,6 +168,8 @@ void CampaignReport::SummaryJson(JsonWriter& out, const CampaignSummary& s) {
     Member(out, "fixes", Whole(std::optional<int>(s.fixes)));
     Member(out, "timeouts", Whole(std::optional<int>(s.timeouts)));
     Member(out, "failures", Whole(std::optional<int>(s.failures)));
+    Member(out, "unconfirmed",
+           s.restartsChecked ? Whole(std::optional<int>(s.unconfirmed)) : Cell{});
     Member(out, "min_ms", Number(s.minMs, 1));
     Member(out, "median_ms", Number(s.medianMs, 1));
     Member(out, "mean_ms", Number(s.meanMs, 1));
@@ -182,6 +179,8 @@ void CampaignReport::SummaryJson(JsonWriter& out, const CampaignSummary& s) {
     Member(out, "stdev_ms", Number(s.stdevMs, 1));
     Member(out, "spread_median_m", Number(s.spreadMedianM, 2));
     Member(out, "spread_p95_m", Number(s.spreadP95M, 2));
+    Member(out, "other_talker_fixes_ignored", Whole(s.otherTalkerFixesIgnored));
+    Member(out, "bad_checksums", Whole(s.badChecksums));
     out.Raw('}');
 }
 
@@ -197,9 +196,14 @@ bool CampaignReport::WriteJson(std::FILE* file, const CampaignHeader& header,
     Member(out, "port", Text(header.port), true);
     Member(out, "baud", Whole(header.baud));
     Member(out, "protocol", Text(header.protocol));
+    Member(out, "protocol_source", Text(header.protocolSource));
     Member(out, "version_text", Text(header.versionText));
     out.Raw('}');
     Member(out, "mode", Text(header.mode));
+    Member(out, "talkers", Text(header.talkers));
+    Member(out, "talkers_read", Text(header.talkersRead));
+    Member(out, "checksums", Text(header.checksums));
+    Member(out, "assume_restart", Flag(header.assumeRestart));
     Member(out, "ended", Text(header.ended));
     out.Raw(",\"warnings\":[");
     for (size_t i = 0; i < header.warnings.size(); ++i) {
@@ -235,11 +239,38 @@ std::string CampaignReport::SummaryText(const std::string& label, const Campaign
     std::string text = label + ": " + Counted(s.n, "start", "starts") + ", " +
                        Counted(s.fixes, "fix", "fixes") + ", " +
                        Counted(s.timeouts, "timeout", "timeouts") + ", " +
-                       Counted(s.failures, "failure", "failures") + "\n";
+                       Counted(s.failures, "failure", "failures") +
+                       (s.restartsChecked ? ", " + std::to_string(s.unconfirmed) + " unconfirmed"
+                                          : std::string()) +
+                       "\n";
     text += "  TTFF min " + Seconds(s.minMs) + ", median " + Seconds(s.medianMs) + ", mean " +
             Seconds(s.meanMs) + ", p90 " + Seconds(s.p90Ms) + ", p95 " + Seconds(s.p95Ms) +
             ", max " + Seconds(s.maxMs) + ", stdev " + Seconds(s.stdevMs) + "\n";
     text += "  first fixes from their median position: median " + Metres(s.spreadMedianM) +
             ", p95 " + Metres(s.spreadP95M) + "\n";
+    return text;
+}
+
+std::string CampaignReport::NotesText(const CampaignHeader& header, const CampaignSummary& s) {
+    std::string text;
+    if (header.protocolSource == "guessed")
+        text += "  protocol " + header.protocol.value_or("?") +
+                " guessed: no receiver family recognised (name it with --protocol)\n";
+    if (header.assumeRestart.value_or(false))
+        text += "  restarts assumed, not confirmed (--assume-restart): a receiver that ignored "
+                "its command would give the same fixes\n";
+    if (s.restartsChecked && s.unconfirmed > 0)
+        text += "  " + Counted(s.unconfirmed, "start", "starts") +
+                " unconfirmed: the receiver showed no restart (no acknowledgement, fix not "
+                "lost), so no TTFF is counted\n";
+    if (s.otherTalkerFixesIgnored.value_or(0) > 0)
+        text += "  " + Counted(*s.otherTalkerFixesIgnored, "fixed GGA", "fixed GGAs") +
+                " of other talkers ignored under --talkers GP (--talkers any reads them)\n";
+    if (s.badChecksums.value_or(0) > 0)
+        text += "  " + Counted(*s.badChecksums, "sentence", "sentences") +
+                " with a wrong checksum not read (--checksums ignore reads them)\n";
+    if (header.checksums == "ignore")
+        text += "  checksums not verified (--checksums ignore): a damaged sentence counts as "
+                "sent\n";
     return text;
 }

@@ -18,8 +18,15 @@ struct CampaignHeader {
     std::optional<std::string> port;
     std::optional<int> baud;
     std::optional<std::string> protocol;
+    // "given" (the option or the settings), "detected" (auto found the family) or "guessed"
+    // (auto found none and fell back to psrf).
+    std::optional<std::string> protocolSource;
     std::optional<std::string> versionText; // from the receiver's version sentence
     std::optional<std::string> mode;        // empty when the starts mix modes
+    std::optional<std::string> talkers;     // the setting: "GP", "any" or "auto"
+    std::optional<std::string> talkersRead; // the rule in force at the end: "GP" or "any"
+    std::optional<std::string> checksums;   // "verify" or "ignore"
+    std::optional<bool> assumeRestart;      // --assume-restart
     // "done", "interrupted" (a signal ended it) or "port lost" (it could not be reopened).
     std::string ended = "done";
     // What makes the numbers less than sure, for people and scripts alike (another program
@@ -46,6 +53,10 @@ public:
                           const std::vector<LogReport>* files = nullptr);
     // "cold: n 20, 20 fixes, ..." and two lines of statistics in seconds and metres.
     static std::string SummaryText(const std::string& label, const CampaignSummary& summary);
+    // The lines that qualify a campaign's numbers, for after its summary: a guessed protocol,
+    // restarts taken on trust, unconfirmed starts, ignored talkers, damaged sentences. Empty
+    // when there is nothing to say.
+    static std::string NotesText(const CampaignHeader& header, const CampaignSummary& summary);
 
     // "2026-12-24T10:00:00.123Z".
     static std::string UtcText(int64_t msSince1970);

@@ -44,6 +44,9 @@ CampaignSummary CampaignSummary::Of(const std::vector<StartRecord>& starts) {
             if (s.ttffMs)
                 ttff.push_back(static_cast<double>(*s.ttffMs));
             break;
+        case StartResult::Unconfirmed:
+            ++summary.unconfirmed;
+            break;
         case StartResult::Timeout:
             ++summary.timeouts;
             break;

@@ -1,7 +1,8 @@
 #pragma once
 // The summary of a set of starts: counts by result, the TTFF statistics over the starts that
-// fixed, and how far the first fixes lie from their median position. A statistic with no
-// start to stand on is empty (null in the JSON).
+// fixed after a restart the receiver showed (an unconfirmed start has no TTFF to count), and
+// how far the first fixes lie from their median position. A statistic with no start to stand
+// on is empty (null in the JSON).
 #include "tools/ttff/StartRecord.h"
 
 #include <optional>
@@ -10,11 +11,20 @@
 struct CampaignSummary {
     int n = 0;
     int fixes = 0;
+    int unconfirmed = 0;
     int timeouts = 0;
     int failures = 0;
     std::optional<double> minMs, medianMs, meanMs, p90Ms, p95Ms, maxMs, stdevMs;
     // Distance of each first fix from the median latitude and longitude: the median and p95.
     std::optional<double> spreadMedianM, spreadP95M;
+    // What the campaign read around the starts and did not take (empty for start-test logs):
+    // fixed GGAs of other talkers than GP under --talkers GP, and sentences whose checksum
+    // was wrong (none when checksums were not verified).
+    std::optional<int> otherTalkerFixesIgnored;
+    std::optional<int> badChecksums;
+    // Whether the starts' restarts were checked for evidence (a campaign's, not the Settings
+    // page's logs, whose rule takes any fix): only then does "unconfirmed" say something.
+    bool restartsChecked = false;
 
     static CampaignSummary Of(const std::vector<StartRecord>& starts);
 };

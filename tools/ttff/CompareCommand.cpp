@@ -3,6 +3,7 @@
 #include "tools/OptionTable.h"
 #include "tools/TerminalText.h"
 #include "tools/ttff/CampaignComparison.h"
+#include "tools/ttff/HtmlReport.h"
 #include "tools/ttff/ReportFile.h"
 #include "tools/ttff/TtffPlot.h"
 #include "tools/ttff/TtffProgram.h"
@@ -21,6 +22,7 @@ const OptionTable& Options() {
     static const OptionTable table({
         {"json", "FILE", "the comparison as JSON"},
         {"svg", "FILE", "both distributions in one SVG plot, the medians marked"},
+        {"html", "FILE", "the verdict, the summaries, the statistics and the plot as one page"},
         {"max-slowdown", "PCT",
          "exit status 3 when NEW's median is slower than BASE's by more than\n"
          "PCT percent with the whole 95 % interval above it"},
@@ -120,7 +122,7 @@ int CompareCommand::Main(const std::vector<std::string>& args) {
         !(maxP95Slowdown = Percent(values, "max-p95-slowdown", error)))
         return Usage(error);
     std::vector<std::pair<std::string, std::string>> outputs;
-    for (const char* option : {"json", "svg"})
+    for (const char* option : {"json", "svg", "html"})
         if (values.Has(option))
             outputs.emplace_back(option, values.Get(option));
     if (const std::string clash = ReportFile::NameClash(outputs, files); !clash.empty())
@@ -145,17 +147,20 @@ int CompareCommand::Main(const std::vector<std::string>& args) {
     bool written = std::fflush(stdout) == 0;
     if (values.Has("json"))
         written = WriteFile(values.Get("json"), JsonText(result)) && written;
-    if (values.Has("svg")) {
+    const auto plot = [&] {
         const std::string title = "BASE against NEW \u00b7 " +
                                   (base.mode ? *base.mode + " start" : std::string("mixed modes"));
-        written = WriteFile(values.Get("svg"),
-                            TtffPlot::CompareSvg(title,
-                                                 {"BASE (" + files[0] + ")", base.ttffMs,
-                                                  base.starts, result.base.medianMs},
-                                                 {"NEW (" + files[1] + ")", now.ttffMs, now.starts,
-                                                  result.now.medianMs})) &&
+        return TtffPlot::CompareSvg(
+            title, {"BASE (" + files[0] + ")", base.ttffMs, base.starts, result.base.medianMs},
+            {"NEW (" + files[1] + ")", now.ttffMs, now.starts, result.now.medianMs});
+    };
+    if (values.Has("svg"))
+        written = WriteFile(values.Get("svg"), plot()) && written;
+    if (values.Has("html"))
+        written = WriteFile(values.Get("html"),
+                            HtmlReport::Comparison(HtmlReport::Made::Now("compare", values), result,
+                                                   plot())) &&
                   written;
-    }
     if (!written)
         return TtffProgram::kExitFailure;
     if (!result.change)

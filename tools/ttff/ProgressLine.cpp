@@ -31,6 +31,8 @@ std::string ProgressLine::Tally(const std::vector<StartRecord>& done, bool withL
     const CampaignSummary summary = CampaignSummary::Of(done);
     if (summary.medianMs)
         parts.push_back("median " + Seconds(*summary.medianMs / 1000));
+    if (summary.unconfirmed > 0)
+        parts.push_back(std::to_string(summary.unconfirmed) + " unconfirmed");
     if (summary.timeouts > 0)
         parts.push_back(Counted(summary.timeouts, "timeout", "timeouts"));
     if (summary.failures > 0)

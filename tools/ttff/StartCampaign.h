@@ -1,13 +1,18 @@
 #pragma once
 // The start loop. One start: the mode's restart command goes out and is drained, and that
-// instant is t0 on the monotonic clock; the start's fix is the first GGA with fix quality 1, 2
-// or 6 that the start rule lets count (at least the minimum interval after t0), and its TTFF
-// is the arrival of the read that brought the sentence's last byte, minus t0. No fix within
-// the timeout is a timeout; a link that hangs up fails the start under way and is reopened.
-// Then the settle time passes, reading on, before the next start.
+// instant is t0 on the monotonic clock. The receiver must then show that it restarted: its
+// family's acknowledgement (the family table's), a GGA without a fix where the last one before
+// the command had one, or no GGA for two of its epochs. Only after that does a fix count: the
+// first GGA with fix quality 1, 2 or 6 that the start rule lets count (at least the minimum
+// interval after t0, compared in exact time), and its TTFF is the arrival of the read that
+// brought the sentence's last byte, minus t0. No fix within the timeout is a timeout, or
+// unconfirmed when fixes came but no sign of a restart did; a link that hangs up fails the
+// start under way and is reopened. Then the settle time passes, reading on, before the next
+// start.
 #include "control/StartRule.h"
 #include "gps/LineAssembler.h"
 #include "gps/ReceiverFamily.h"
+#include "nmea/SentenceGate.h"
 #include "tools/ttff/FixSentence.h"
 #include "tools/ttff/StartRecord.h"
 
@@ -20,13 +25,22 @@
 #include <vector>
 
 class TtffLink;
+struct CampaignHeader;
+struct CampaignSummary;
 
 class StartCampaign : private LineSink {
 public:
+    using Clock = std::chrono::steady_clock;
+
     struct Settings {
         RestartMode mode = RestartMode::Cold;
         ReceiverProtocol protocol = ReceiverProtocol::Psrf;
-        bool anyTalker = false;
+        Talkers talkers = Talkers::Auto;
+        // A sentence whose checksum is there and wrong is not read (false: read as sent).
+        bool verifyChecksums = true;
+        // Takes every start as restarted, without evidence: for a receiver that keeps its fix
+        // through a hot start and acknowledges nothing.
+        bool assumeRestart = false;
         int count = 10;
         double timeoutS = 300;
         double minTtffS = 1;
@@ -55,13 +69,26 @@ public:
     const std::optional<std::string>& VersionText() const { return m_versionText; }
     // Why the port was lost, after End::PortLost.
     const std::string& Error() const { return m_error; }
+    // What the reports say about how the campaign read: the talkers, the checksums, the
+    // restarts taken on trust, and what it read and did not take.
+    void Describe(CampaignHeader& header, CampaignSummary& summary) const;
+
+    // The start rule's verdict on a fix that arrived at `arrival` for a command drained at t0,
+    // the time between them taken whole before it is cut to milliseconds: 999.9 ms is less
+    // than a second wherever the two instants fall between millisecond ticks.
+    static StartRule::Verdict JudgeArrival(const StartRule::Start& start, Clock::time_point t0,
+                                           Clock::time_point arrival, uint32_t minimumMs);
 
     static constexpr int kStopLookMs = 200;
     static constexpr int kRedrawMs = 100;
-    static constexpr int kGreetingMs = 2000;
+    // Before the first start and after a reopen, the tool reads until the receiver has sent
+    // kLearnGgas GGAs (or kLearnMs have passed), to know its epoch and whether it has a fix.
+    static constexpr int kLearnGgas = 3;
+    static constexpr int kLearnMs = 5000;
+    // Epochs without a GGA after the command that show a receiver went down.
+    static constexpr int kSilentEpochs = 2;
 
 private:
-    using Clock = std::chrono::steady_clock;
     enum class Wait { Fixed, TimedOut, LinkLost, Stopped };
 
     // One read of what arrives within timeoutMs, through the byte rules; false when the link
@@ -72,31 +99,56 @@ private:
     StartRecord RunStart(int number);
     // Reopens a lost link; false (m_error set) when it stays lost or a stop came.
     bool Recover();
-    // Reads until the receiver has said something (a sentence), at most kGreetingMs.
+    // Reads until the receiver's epoch and fix are known, at most kLearnMs.
     void AwaitReceiver();
     void ShowWaiting(int number, Clock::time_point now);
     void ShowFinished();
+    // A line on standard error, even with --quiet, clear of the progress line.
+    void Say(const std::string& text) const;
 
     void OnLine(const char*, int, int) override {}
     void OnSentence(const char* sentence, int length) override;
-
-    static uint32_t Tick(Clock::time_point t);
+    // A GGA of the talkers read arrived (fixed: with a fix quality; a damaged one has none).
+    void NoteGga(std::optional<bool> fixed);
+    void JudgeGga(const FixSentence::Gga& gga, bool fixed);
+    void CountIgnoredFix(const NmeaFieldSpans& fields);
+    // The receiver's epoch as measured from the GGAs' arrivals, when enough came.
+    std::optional<Clock::duration> EpochPeriod() const;
+    // No GGA from the command (or the last GGA) until `until`, when the line was found empty.
+    void CheckSilence(Clock::time_point until);
 
     TtffLink& m_link;
     Settings m_settings;
     const std::atomic<int>& m_stop;
     LineAssembler m_assembler;
+    SentenceGate m_gate;
     std::vector<StartRecord> m_starts;
     std::optional<std::string> m_versionText;
     std::string m_error;
+    int m_otherTalkerFixes = 0;
+    long long m_wrongBefore = 0; // wrong checksums counted before the link was last reopened
+
+    // The GGAs so far: when the last came, whether it had a fix, and the gaps between those
+    // that arrived while the tool waited for them (not while catching up on a backlog).
+    bool m_timedRead = false; // the bytes being fed came from a read that waited
+    bool m_ggaSeen = false;
+    bool m_lastGgaFixed = false;
+    bool m_lastGgaTimed = false;
+    int m_ggasHeard = 0; // since the link was (re)opened
+    Clock::time_point m_lastGga;
+    std::vector<Clock::duration> m_intervals; // the latest, oldest first
+    Clock::time_point m_caughtUp;             // the last read that left the line empty
 
     // The start under way, as the sink sees it.
     StartRule::Start m_start;
     bool m_waiting = false;
     Clock::time_point m_t0;
     Clock::time_point m_arrival; // of the bytes being fed
+    bool m_fixBeforeCommand = false;
+    std::optional<Clock::duration> m_period; // as known at the command
+    std::optional<RestartEvidence> m_evidence;
+    bool m_unconfirmedFix = false; // a fix that would count came before any evidence
     std::optional<FixSentence::Gga> m_fix;
     Clock::time_point m_fixArrival;
     Clock::time_point m_lastRedraw;
-    bool m_heard = false; // a sentence arrived since the link was (re)opened
 };

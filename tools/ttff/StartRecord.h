@@ -5,7 +5,15 @@
 #include <optional>
 #include <string>
 
-enum class StartResult { Fix, Timeout, Failed };
+// A fix after a restart the receiver showed it took; no fix within the timeout; a fix (or
+// something like one) without any sign of a restart, so no TTFF can be stood behind; the port
+// hung up.
+enum class StartResult { Fix, Timeout, Unconfirmed, Failed };
+
+// How the receiver showed that it took the restart: its family's acknowledgement, a GGA
+// without a fix after one with, no GGA for two epochs, or nothing at all, taken on trust
+// (--assume-restart).
+enum class RestartEvidence { Acknowledged, FixLost, Silent, Assumed };
 
 struct StartRecord {
     int number = 0;                      // from 1
@@ -13,6 +21,7 @@ struct StartRecord {
     std::optional<std::string> protocol; // empty for a start read back from a log
     std::optional<int64_t> sentUtcMs;    // when the command went out, ms since 1970 UTC
     StartResult result = StartResult::Failed;
+    std::optional<RestartEvidence> restart; // empty when none came (or for a log's start)
     std::optional<int64_t> ttffMs;
     std::optional<int> fixQuality;
     std::optional<int> satellitesUsed;
@@ -21,4 +30,6 @@ struct StartRecord {
     std::optional<double> longitude;
 
     static const char* ResultName(StartResult result);
+    // "acknowledged", "fix lost", "silent", "assumed".
+    static const char* EvidenceName(RestartEvidence evidence);
 };

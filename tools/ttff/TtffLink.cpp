@@ -37,6 +37,8 @@ bool TtffLink::Open(std::string& error) {
     m_port = SerialPort::Open(m_portName, m_device);
     if (!m_port) {
         error = "cannot open " + m_portName;
+        if (::access(m_device.c_str(), F_OK) != 0)
+            error += ": it is not there";
         return false;
     }
     if (!m_port->SetBaudRate(static_cast<DWORD>(m_baud))) {
@@ -46,6 +48,23 @@ bool TtffLink::Open(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool TtffLink::AwaitDevice(double seconds, const std::atomic<int>& stop) const {
+    // Looked for often enough that a campaign started with its receiver loses no time to it.
+    constexpr auto kLook = std::chrono::milliseconds(20);
+    std::string error;
+    const std::string device = DeviceFor(m_portName, error);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    while (!device.empty() && ::access(device.c_str(), F_OK) != 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (stop.load() != 0)
+            return false;
+        std::this_thread::sleep_for(kLook);
+    }
+    return stop.load() == 0;
 }
 
 bool TtffLink::Reopen(const std::atomic<int>& stop, std::string& error) {

@@ -19,6 +19,9 @@ public:
     static std::string DeviceFor(const std::string& port, std::string& error);
 
     bool Open(std::string& error);
+    // Waits up to seconds for the port's device to exist (a receiver started a moment ago may
+    // not have made its link yet); false only when stop was set meanwhile.
+    bool AwaitDevice(double seconds, const std::atomic<int>& stop) const;
     // Tries again once a second, up to reopenTries times, until stop is set.
     bool Reopen(const std::atomic<int>& stop, std::string& error);
     bool IsOpen() const { return m_port != nullptr; }

@@ -15,6 +15,7 @@ constexpr double kRightX0 = 560, kRightX1 = 920; // distribution
 constexpr const char* kPointColour = "#1f6fb4";
 constexpr const char* kTimeoutColour = "#d62728";
 constexpr const char* kFailedColour = "#7f7f7f";
+constexpr const char* kUnconfirmedColour = "#8c564b";
 constexpr const char* kMedianColour = "#ff7f0e";
 constexpr const char* kP95Colour = "#9467bd";
 
@@ -96,6 +97,14 @@ std::string Cross(double x, double y, const char* colour) {
                 std::string("stroke=\"") + colour + "\" stroke-width=\"2\"");
 }
 
+// An open diamond: a start that has no TTFF because its restart was never shown, drawn apart
+// from the crosses of the starts that had no fix.
+std::string Diamond(double x, double y, const char* colour) {
+    return "<path d=\"M" + Num(x) + "," + Num(y - 5) + " L" + Num(x + 5) + "," + Num(y) + " L" +
+           Num(x) + "," + Num(y + 5) + " L" + Num(x - 5) + "," + Num(y) + " Z\" fill=\"white\" " +
+           "stroke=\"" + colour + "\" stroke-width=\"2\"/>\n";
+}
+
 // A value axis in seconds: grid lines and labels, vertical (y) or horizontal (x).
 std::string SecondsAxis(const Axis& a, bool vertical, double across0, double across1) {
     std::string svg;
@@ -153,6 +162,8 @@ std::string PerStartPanel(const TtffPlot::Input& in, const Axis& y) {
             svg += "<circle cx=\"" + Num(px) + "\" cy=\"" +
                    Num(y(static_cast<double>(*s.ttffMs) / 1000.0)) + "\" r=\"3.5\" fill=\"" +
                    kPointColour + "\"/>\n";
+        } else if (s.result == StartResult::Unconfirmed) {
+            svg += Diamond(px, kTop, kUnconfirmedColour);
         } else {
             // Timeouts and failures have no TTFF: they sit on the top edge.
             svg +=
@@ -209,21 +220,26 @@ std::string DistributionPanel(const TtffPlot::Input& in, const Axis& x) {
 
 std::string Legend(const TtffPlot::Input& in) {
     const CampaignSummary& s = in.summary;
-    std::string text = std::to_string(s.fixes) + " fixed";
     std::string svg;
     double x = kLeftX0;
     const double y = kBottom + 58;
-    svg += "<circle cx=\"" + Num(x + 4) + "\" cy=\"" + Num(y - 4) + "\" r=\"3.5\" fill=\"" +
-           kPointColour + "\"/>\n" + Text(x + 12, y, text, "start");
-    x += 110;
-    svg += Cross(x + 4, y - 4, kTimeoutColour);
+    // Each entry's mark, then its text; the next entry follows after a width for that text.
+    auto entry = [&](const std::string& mark, const std::string& text, double width) {
+        svg += mark + Text(x + 12, y, text, "start");
+        x += width;
+    };
+    entry("<circle cx=\"" + Num(x + 4) + "\" cy=\"" + Num(y - 4) + "\" r=\"3.5\" fill=\"" +
+              kPointColour + "\"/>\n",
+          std::to_string(s.fixes) + " fixed", 90);
+    // Only a campaign looks for restarts; the Settings page's logs hold fixes alone.
+    if (s.restartsChecked)
+        entry(Diamond(x + 4, y - 4, kUnconfirmedColour),
+              std::to_string(s.unconfirmed) + " unconfirmed (no restart seen)", 230);
     std::string timeout = std::to_string(s.timeouts) + " timed out";
     if (in.timeoutS)
         timeout += " (" + Label(*in.timeoutS) + ")";
-    svg += Text(x + 12, y, timeout, "start");
-    x += 190;
-    svg += Cross(x + 4, y - 4, kFailedColour);
-    svg += Text(x + 12, y, std::to_string(s.failures) + " failed", "start");
+    entry(Cross(x + 4, y - 4, kTimeoutColour), timeout, 180);
+    entry(Cross(x + 4, y - 4, kFailedColour), std::to_string(s.failures) + " failed", 0);
     return svg;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The campaign as a picture, in plain SVG: on the left the TTFF of each start in order
-// (timeouts and failures marked along the top), on the right the empirical distribution of the
-// TTFFs, with the median and the 95th percentile marked on both. Axes in seconds. Made to be
-// read in a browser and pasted into a report: fixed size, system fonts, no script.
+// (timeouts, failures and unconfirmed starts marked along the top), on the right the empirical
+// distribution of the TTFFs, with the median and the 95th percentile marked on both. Axes in
+// seconds. Made to be read in a browser and pasted into a report: fixed size, system fonts, no
+// script.
 #include "tools/ttff/CampaignSummary.h"
 #include "tools/ttff/StartRecord.h"
 

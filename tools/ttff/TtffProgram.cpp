@@ -1,11 +1,13 @@
 #include "tools/ttff/TtffProgram.h"
 
 #include "gps/ReceiverFamily.h"
+#include "nmea/TalkerChoice.h"
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 #include "tools/TerminalText.h"
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/CompareCommand.h"
+#include "tools/ttff/HtmlReport.h"
 #include "tools/ttff/OtherReaders.h"
 #include "tools/ttff/ReportFile.h"
 #include "tools/ttff/StartCampaign.h"
@@ -14,12 +16,14 @@
 #include "tools/ttff/TtffLink.h"
 #include "tools/ttff/TtffPlot.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -35,6 +39,7 @@ constexpr std::string_view kBauds[] = {"4800", "9600", "19200", "38400", "57600"
 // The longest start, settle or minimum interval: a day is far beyond any receiver's first fix
 // and well within the start rule's millisecond ticks.
 constexpr double kLongestSeconds = 86400;
+constexpr std::string_view kChecksums[] = {"verify", "ignore"};
 
 std::atomic<int> g_stop{0};
 // Every signal caught, so that a report write waiting on a reader gives up on the next one.
@@ -52,7 +57,13 @@ const OptionTable& RunOptions() {
         {"protocol", "NAME",
          "psrf, pmtk, ubx, pair or auto (default: the settings' protocol,\n"
          "psrf unless set)"},
-        {"talkers", "WHICH", "GP: only $GPGGA is read (default); any: every talker's GGA"},
+        {"talkers", "WHICH",
+         "GP: only $GPGGA is read; any: every talker's GGA; auto: GP while the\n"
+         "receiver sends GP fix sentences, else any (default: the settings' talkers,\n"
+         "auto unless set)"},
+        {"checksums", "HOW",
+         "verify: a sentence with a wrong checksum is not read; ignore: it is\n"
+         "read as sent (default: the settings' checksums, verify unless set)"},
         {"mode", "MODE", "hot, warm, cold or clear; required"},
         {"count", "N", "number of starts (default 10)"},
         {"timeout", "S",
@@ -64,11 +75,20 @@ const OptionTable& RunOptions() {
         {"settle", "S",
          "seconds between a start's end and the next command\n"
          "(default 0, at most 86400)"},
+        {"assume-restart", "",
+         "count a fix without evidence that the receiver restarted (for a\n"
+         "receiver that keeps its fix through a hot start and acknowledges nothing)"},
+        {"wait-port", "S",
+         "wait up to S seconds for a port that is not there yet\n"
+         "(default 5, at most 86400)"},
         {"csv", "FILE", "one row per start, written as each start ends"},
         {"json", "FILE", "the starts and the summary as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
+        {"html", "FILE", "the whole campaign as one page to read, print or hand on"},
         {"max-p95", "S", "exit status 3 when the 95th percentile TTFF is above S seconds"},
         {"max-timeouts", "N", "exit status 3 when more than N starts time out"},
+        {"max-unconfirmed", "N",
+         "exit status 3 when more than N starts show no restart (default 0)"},
         {"retries", "N",
          "a port that hangs up is opened again once a second, up to N times\n"
          "(default 30); the start under way counts as failed"},
@@ -85,6 +105,7 @@ const OptionTable& SummarizeOptions() {
     static const OptionTable table({
         {"json", "FILE", "the starts and the summaries as JSON"},
         {"svg", "FILE", "TTFF per start and their distribution, as an SVG plot"},
+        {"html", "FILE", "the logs, their summaries and the plot as one page"},
         {"max-p95", "S", "exit status 3 when the 95th percentile TTFF is above S seconds"},
         {"max-timeouts", "N", "exit status 3 when more than N starts time out"},
         {"help", "", "this text", 'h'},
@@ -126,6 +147,7 @@ void Complain(const std::string& message) {
 struct Limits {
     std::optional<double> maxP95S;
     std::optional<long long> maxTimeouts;
+    long long maxUnconfirmed = 0;
 };
 
 bool ReadLimits(const OptionTable::Values& values, Limits& limits, std::string& error) {
@@ -160,6 +182,13 @@ bool WithinLimits(const Limits& limits, const CampaignSummary& summary) {
     if (limits.maxTimeouts && summary.timeouts > *limits.maxTimeouts) {
         Complain("limit broken: " + std::to_string(summary.timeouts) +
                  " timeouts, more than --max-timeouts " + std::to_string(*limits.maxTimeouts));
+        within = false;
+    }
+    if (summary.unconfirmed > limits.maxUnconfirmed) {
+        Complain("limit broken: " + std::to_string(summary.unconfirmed) +
+                 " unconfirmed starts (no sign that the receiver restarted), more than "
+                 "--max-unconfirmed " +
+                 std::to_string(limits.maxUnconfirmed));
         within = false;
     }
     return within;
@@ -213,12 +242,21 @@ bool WriteReports(ReportFile& json, ReportFile& svg, const CampaignHeader& heade
     return svg.Close() && ok;
 }
 
+// The page of --html, when it was asked for; false when it could not be written.
+bool WriteHtml(ReportFile& html, const std::function<std::string()>& page) {
+    html.AllowSignalsSoFar();
+    if (html.IsOpen())
+        html.Write(page());
+    return html.Close();
+}
+
 // What a run's command line asks for, once every value has been checked.
 struct RunRequest {
     StartCampaign::Settings settings;
     std::string protocolName; // as the settings spell it; "auto" included
     int baud = 57600;
     int retries = TtffLink::kReopenTries;
+    double waitPortS = 5;
     Limits limits;
 };
 
@@ -240,13 +278,18 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
                 "\"";
         return false;
     }
-    const std::string talkers =
-        FixoraConfig::TalkersValue(values.Get("talkers", config.NmeaTalkers()));
-    if (talkers.empty()) {
-        error = "--talkers wants GP or any, not \"" + values.Get("talkers") + "\"";
+    const auto talkers = TalkerChoice::Parse(values.Get("talkers", config.NmeaTalkers()));
+    if (!talkers) {
+        error = "--talkers wants GP, any or auto, not \"" + values.Get("talkers") + "\"";
         return false;
     }
-    settings.anyTalker = talkers == "any";
+    settings.talkers = *talkers;
+    // The settings' rule (the window's and fixora-decode's too) unless the option says.
+    const auto checksums = values.Choice("checksums", config.NmeaChecksums(), kChecksums, error);
+    if (!checksums)
+        return false;
+    settings.verifyChecksums = *checksums == "verify";
+    settings.assumeRestart = values.Has("assume-restart");
 
     // A port is a device path or a name of the port map; any other text names no port on
     // any machine, so it is a bad command line rather than a port that failed to open.
@@ -258,17 +301,21 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
 
     // Checked in turn; the first value refused is the one named.
     std::optional<std::string> baud;
-    std::optional<std::uint64_t> count, retries;
-    std::optional<double> timeout, minTtff, settle;
+    std::optional<std::uint64_t> count, retries, maxUnconfirmed;
+    std::optional<double> timeout, minTtff, settle, waitPort;
     if (!(baud = values.Choice("baud", "57600", kBauds, error)) ||
         !(count = values.Whole("count", 10, 1, 1'000'000, error)) ||
         !(timeout = values.Seconds("timeout", 300, 0.001, kLongestSeconds, error)) ||
         !(minTtff = values.Seconds("min-ttff", 1, 0, kLongestSeconds, error)) ||
         !(settle = values.Seconds("settle", 0, 0, kLongestSeconds, error)) ||
+        !(waitPort = values.Seconds("wait-port", 5, 0, kLongestSeconds, error)) ||
         !(retries = values.Whole("retries", TtffLink::kReopenTries, 0, 1'000'000, error)) ||
+        !(maxUnconfirmed = values.Whole("max-unconfirmed", 0, 0, 1'000'000'000, error)) ||
         !ReadLimits(values, request.limits, error))
         return false;
     request.baud = std::stoi(*baud);
+    request.waitPortS = *waitPort;
+    request.limits.maxUnconfirmed = static_cast<long long>(*maxUnconfirmed);
     settings.count = static_cast<int>(*count);
     settings.timeoutS = *timeout;
     settings.minTtffS = *minTtff;
@@ -287,13 +334,15 @@ std::string TtffProgram::RunHelp() {
     return "usage: fixora-ttff run --port PORT --mode MODE [OPTION...]\n"
            "Restarts the receiver on PORT COUNT times in MODE and measures each time to first\n"
            "fix: from the moment the restart command has left the port to the arrival of the\n"
-           "first GGA with fix quality 1, 2 or 6 at least --min-ttff later. Prints a summary\n"
-           "at the end. Ctrl-C (or SIGTERM, SIGHUP) ends the campaign and writes the starts\n"
-           "done so far. Reports replace existing files only once a start has ended.\n\n" +
+           "first GGA with fix quality 1, 2 or 6 at least --min-ttff later, once the receiver\n"
+           "has shown it restarted (its family's acknowledgement, its fix lost, or two epochs\n"
+           "without a GGA); a start without that is unconfirmed. Prints a summary at the\n"
+           "end. Ctrl-C (or SIGTERM, SIGHUP) ends the campaign and writes the starts done so\n"
+           "far. Reports replace existing files only once a start has ended.\n\n" +
            RunOptions().HelpText() +
-           "\nExit status: 0 done within the limits, 3 a limit broken (or another program had\n"
-           "the port open), 1 a runtime failure (port, files), 2 a bad command line, 130 after\n"
-           "Ctrl-C (128 + the signal).\n";
+           "\nExit status: 0 done within the limits, 3 a limit broken (unconfirmed starts\n"
+           "included, or another program had the port open), 1 a runtime failure (port,\n"
+           "files), 2 a bad command line, 130 after Ctrl-C (128 + the signal).\n";
 }
 
 std::string TtffProgram::SummarizeHelp() {
@@ -348,7 +397,7 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     const StartCampaign::Settings& settings = request.settings;
     const Limits& limits = request.limits;
     const std::string clash =
-        ReportFile::NameClash(NamedOutputs(values, {"csv", "json", "svg"}), {});
+        ReportFile::NameClash(NamedOutputs(values, {"csv", "json", "svg", "html"}), {});
     if (!clash.empty())
         return Usage(clash);
 
@@ -361,13 +410,16 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
 
     // Caught before the reports open, so that no signal leaves their temporary files behind.
     CatchStopSignals();
-    ReportFile csv(kProgram, g_signals), json(kProgram, g_signals), svg(kProgram, g_signals);
+    ReportFile csv(kProgram, g_signals), json(kProgram, g_signals), svg(kProgram, g_signals),
+        html(kProgram, g_signals);
     if (!OpenReport(csv, values, "csv") || !OpenReport(json, values, "json") ||
-        !OpenReport(svg, values, "svg"))
+        !OpenReport(svg, values, "svg") || !OpenReport(html, values, "html"))
         return kExitFailure;
 
     TtffLink link(port, request.baud, request.retries);
-    if (!link.Open(error)) {
+    if (!link.AwaitDevice(request.waitPortS, g_stop) || !link.Open(error)) {
+        if (g_stop.load() != 0)
+            return 128 + g_stop.load();
         Complain(error);
         return kExitFailure;
     }
@@ -376,11 +428,14 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     StartCampaign::Settings watched = settings;
     watched.beforeStart = [&readers](int start) { readers.Look(start); };
     StartCampaign campaign(link, std::move(watched), g_stop);
+    std::string protocolSource = "given";
     if (request.protocolName == "auto") {
         const auto found = campaign.DetectProtocol(kDetectSeconds);
         if (found) {
             campaign.SetProtocol(*found);
+            protocolSource = "detected";
         } else {
+            protocolSource = "guessed";
             Complain("no receiver family recognised within " +
                      CampaignReport::NumberText(kDetectSeconds, 0) + " s; using psrf");
         }
@@ -397,8 +452,10 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
         std::fputs("\r\033[K", stderr); // the line of a start that did not finish
 
     const std::vector<StartRecord>& starts = campaign.Starts();
-    const CampaignSummary summary = CampaignSummary::Of(starts);
+    CampaignSummary summary = CampaignSummary::Of(starts);
     CampaignHeader header;
+    campaign.Describe(header, summary);
+    header.protocolSource = protocolSource;
     header.port = port;
     header.baud = request.baud;
     header.protocol = starts.empty() ? request.protocolName : *starts.front().protocol;
@@ -408,20 +465,31 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
                    : end == StartCampaign::End::Interrupted ? "interrupted"
                                                             : "port lost";
     header.warnings = readers.Warnings();
-    std::fputs(CampaignReport::SummaryText(*header.mode, summary).c_str(), stdout);
+    std::fputs((CampaignReport::SummaryText(*header.mode, summary) +
+                CampaignReport::NotesText(header, summary))
+                   .c_str(),
+               stdout);
     for (const std::string& warning : header.warnings)
         std::printf("warning: %s\n", warning.c_str());
     std::fflush(stdout);
     if (starts.empty()) {
         // Nothing measured has nothing to put in the place of reports already there.
-        if (csv.IsOpen() || json.IsOpen() || svg.IsOpen())
+        if (csv.IsOpen() || json.IsOpen() || svg.IsOpen() || html.IsOpen())
             Complain("no start ended: no report written, existing files are left as they were");
     } else {
         written = csv.Close() && written;
-        written = WriteReports(json, svg, header, starts, summary,
-                               TtffPlot::Title(header.versionText, header.mode, summary.n),
-                               settings.timeoutS) &&
-                  written;
+        const std::string title = TtffPlot::Title(header.versionText, header.mode, summary.n);
+        written =
+            WriteReports(json, svg, header, starts, summary, title, settings.timeoutS) && written;
+        written =
+            WriteHtml(html,
+                      [&] {
+                          const TtffPlot::Input plot{title, starts, summary, settings.timeoutS};
+                          return HtmlReport::Campaign(HtmlReport::Made::Now("run", values), header,
+                                                      starts, summary, nullptr,
+                                                      TtffPlot::Svg(plot));
+                      }) &&
+            written;
     }
 
     // A signal while the reports were written ends the program as one during the campaign.
@@ -459,12 +527,13 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
     if (values.Operands().empty())
         return Usage("summarize wants one or more start-test logs");
     const std::string clash =
-        ReportFile::NameClash(NamedOutputs(values, {"json", "svg"}), values.Operands());
+        ReportFile::NameClash(NamedOutputs(values, {"json", "svg", "html"}), values.Operands());
     if (!clash.empty())
         return Usage(clash);
     CatchStopSignals();
-    ReportFile json(kProgram, g_signals), svg(kProgram, g_signals);
-    if (!OpenReport(json, values, "json") || !OpenReport(svg, values, "svg"))
+    ReportFile json(kProgram, g_signals), svg(kProgram, g_signals), html(kProgram, g_signals);
+    if (!OpenReport(json, values, "json") || !OpenReport(svg, values, "svg") ||
+        !OpenReport(html, values, "html"))
         return kExitFailure;
 
     bool readable = true;
@@ -520,11 +589,17 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
     std::vector<StartRecord> numbered = all;
     for (size_t i = 0; i < numbered.size(); ++i)
         numbered[i].number = static_cast<int>(i + 1);
-    written =
-        WriteReports(none, svg, header, numbered, overall,
-                     TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n),
-                     std::nullopt) &&
-        written;
+    const std::string title =
+        TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n);
+    written = WriteReports(none, svg, header, numbered, overall, title, std::nullopt) && written;
+    written = WriteHtml(html,
+                        [&] {
+                            const TtffPlot::Input plot{title, numbered, overall, std::nullopt};
+                            return HtmlReport::Campaign(HtmlReport::Made::Now("summarize", values),
+                                                        header, all, overall, &files,
+                                                        TtffPlot::Svg(plot));
+                        }) &&
+              written;
     if (g_stop.load() != 0)
         return 128 + g_stop.load();
     if (!readable || !written)
