@@ -38,6 +38,7 @@
 
 #include "bench/SecondsOption.h"
 #include "bench/WithChecksum.h"
+#include "tests/support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,13 +59,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -135,28 +133,15 @@ std::string Receiver() {
 // Starts fixora-receiver on a pseudo-terminal linked at link; returns its process id.
 pid_t StartReceiver(const std::string& link, std::vector<std::string> args) {
     args.insert(args.begin(), {Receiver(), "--link", link});
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid =
+        ChildProcess::Spawn(args, ChildProcess::Stream::Inherited(), ChildProcess::Stream::Null());
     for (int i = 0; pid > 0 && i < 500 && !fs::exists(link); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return pid;
 }
 
 void StopReceiver(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    ChildProcess::Stop(pid, SIGTERM);
 }
 
 // A pseudo-terminal whose master this process writes; the slave is mapped as COM4:.
@@ -410,14 +395,9 @@ BENCHMARK(BM_LineLatency)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 // CPU seconds of /bin/cat reading the terminal at link for ms milliseconds, its output thrown
 // away: the least any reader of the stream pays, the kernel's part included.
 double CatCpu(const std::string& link, int ms) {
-    const char* argv[] = {"/bin/cat", link.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    const pid_t pid = ChildProcess::Spawn({"/bin/cat", link}, ChildProcess::Stream::Inherited(),
+                                          ChildProcess::Stream::Null());
+    if (pid < 0)
         return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     kill(pid, SIGTERM);

@@ -9,6 +9,7 @@
 // Each runs --seconds=N seconds (default 2, enough for the smoke run; bench/README.md's
 // figures used --seconds=30). Needs fixora-receiver and fixora-ttff, built with this program.
 #include "bench/SecondsOption.h"
+#include "tests/support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pty.h>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,29 +28,15 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 int g_seconds = 2;
 
-pid_t Spawn(std::vector<std::string> argv, int stderrFd) {
-    std::vector<char*> cargs;
-    for (auto& a : argv)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (stderrFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+// Output thrown away; standard error to stderrFd, or thrown away too when it is -1.
+pid_t Spawn(const std::vector<std::string>& argv, int stderrFd) {
+    return ChildProcess::Spawn(
+        argv, ChildProcess::Stream::Inherited(), ChildProcess::Stream::Null(),
+        stderrFd >= 0 ? ChildProcess::Stream::Descriptor(stderrFd) : ChildProcess::Stream::Null());
 }
 
 void WaitOneStart(benchmark::State& state, bool terminal) {
@@ -92,8 +78,7 @@ void WaitOneStart(benchmark::State& state, bool terminal) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             state.SkipWithError("fixora-ttff did not end normally");
     }
-    kill(receiver, SIGTERM);
-    waitpid(receiver, nullptr, 0);
+    ChildProcess::Stop(receiver, SIGTERM);
     if (slave >= 0)
         ::close(slave); // the drain thread's read then fails
     if (drain.joinable())

@@ -4,6 +4,7 @@
 
 #include "app/CFixoraApp.h"
 #include "control/ElapsedTime.h"
+#include "control/StartLog.h"
 #include "gps/ReadThreadProc.h"
 
 #include "platform/BaudPreselection.h"
@@ -218,13 +219,9 @@ void CSetting::WriteLog(const char* bytes, size_t length, LineLogFile::Piece pie
 }
 
 void CSetting::WriteNavInitLine(int count, DWORD elapsed) {
-    char line[64];
-    const int n = std::snprintf(
-        line, sizeof line, "%03d %02d:%02d:%02d", count, static_cast<int>(elapsed / 3600000),
-        static_cast<int>((elapsed / 60000) % 60), static_cast<int>((elapsed / 1000) % 60));
+    const std::string line = StartLog::Line(count, elapsed);
     // Said once per test; the test goes on, and the fix count stays on the page.
-    if (!m_navInitLog.Write(m_hNavInitFile, line, static_cast<size_t>(n),
-                            LineLogFile::Piece::Whole) &&
+    if (!m_navInitLog.Write(m_hNavInitFile, line.data(), line.size(), LineLogFile::Piece::Whole) &&
         !m_bNavInitWriteFailed) {
         m_bNavInitWriteFailed = true;
         ShowMessageLater(L"Failed to write Nav. Init. File..");
@@ -330,13 +327,6 @@ void CSetting::AppendConsoleLines(const std::deque<std::wstring>& lines) {
 }
 namespace {
 
-const wchar_t* const kNavInitLogNames[4] = {
-    L"\\My Documents\\QYM_GPS_NAV_INIT_HS_%04d%02d%02d_%02d%02d%02d.txt",
-    L"\\My Documents\\QYM_GPS_NAV_INIT_WS_%04d%02d%02d_%02d%02d%02d.txt",
-    L"\\My Documents\\QYM_GPS_NAV_INIT_CS_%04d%02d%02d_%02d%02d%02d.txt",
-    L"\\My Documents\\QYM_GPS_NAV_INIT_CM_%04d%02d%02d_%02d%02d%02d.txt",
-};
-
 constexpr UINT_PTR kClockTimer = 1;
 constexpr UINT kSimpleBeep = 0xFFFFFFFF;
 
@@ -429,9 +419,10 @@ void CSetting::OnBnClickedNavInit() {
 
     SYSTEMTIME st;
     GetSystemTime(&st);
-    CString name;
-    name.Format(kNavInitLogNames[m_cbNavInitMode.GetCurSel() & 3], st.wYear, st.wMonth, st.wDay,
-                st.wHour, st.wMinute, st.wSecond);
+    const CString name(StartLog::Path(static_cast<RestartMode>(m_cbNavInitMode.GetCurSel() & 3),
+                                      st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                                      st.wSecond)
+                           .c_str());
     HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         AfxMessageBox(L"Failed to open Nav. Init. File..", MB_OK); // the test goes on

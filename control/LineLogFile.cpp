@@ -14,19 +14,16 @@ constexpr size_t kLineEndLength = 2;
 
 void LineLogFile::Attach(HANDLE h) {
     m_handle = h;
-    m_inLine = false;
-    m_cutPending = false;
     m_nLost = 0;
     LONG high = 0;
     const DWORD low = SetFilePointer(h, 0, &high, FILE_CURRENT);
     if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
         // Not a file that can say where it is (or no longer a handle): nothing can be cut back.
-        m_lineEnd = -1;
+        m_lines.Begin(-1);
     } else {
-        m_lineEnd = static_cast<std::int64_t>(
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32 | low);
+        m_lines.Begin(static_cast<std::int64_t>(
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32 | low));
     }
-    m_end = m_lineEnd;
 }
 
 bool LineLogFile::Write(HANDLE h, const char* bytes, size_t length, Piece piece) {
@@ -34,14 +31,14 @@ bool LineLogFile::Write(HANDLE h, const char* bytes, size_t length, Piece piece)
         Attach(h);
     const bool starts = piece == Piece::Whole || piece == Piece::First;
     const bool ends = piece == Piece::Whole || piece == Piece::Last;
-    if (!starts && !m_inLine)
+    if (!starts && !m_lines.InLine())
         return true; // began before this file, or already lost
     bool ok = true;
     // A line whose end never came (its reader ended) is ended here, so that the next one
     // starts a line of its own.
-    if (starts && m_inLine)
+    if (starts && m_lines.InLine())
         ok = Put(kLineEnd, kLineEndLength, true);
-    if (m_cutPending && !CutBack()) {
+    if (m_lines.CutPending() && !CutBack()) {
         // The fragment is still there: writing on would glue this line to it.
         ++m_nLost;
         return false;
@@ -57,42 +54,31 @@ bool LineLogFile::Put(const char* data, size_t length, bool ends) {
     DWORD written = 0;
     const auto size = static_cast<DWORD>(length);
     if (WriteFile(m_handle, data, size, &written, nullptr) && written == size) {
-        if (m_end >= 0)
-            m_end += size;
-        m_inLine = !ends;
-        if (ends)
-            m_lineEnd = m_end;
+        m_lines.Wrote(size, ends);
         return true;
     }
     ++m_nLost;
-    m_inLine = false;
-    m_cutPending = true;
+    m_lines.Broke();
     CutBack();
     return false;
 }
 
 bool LineLogFile::CutBack() {
-    if (m_lineEnd < 0) {
-        m_cutPending = false;
-        return true;
-    }
-    LONG high = static_cast<LONG>(static_cast<std::uint64_t>(m_lineEnd) >> 32);
-    const DWORD low =
-        SetFilePointer(m_handle, static_cast<LONG>(m_lineEnd & 0xFFFFFFFF), &high, FILE_BEGIN);
-    if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS)
-        return false;
-    if (!SetEndOfFile(m_handle))
-        return false;
-    m_end = m_lineEnd;
-    m_cutPending = false;
-    return true;
+    return m_lines.CutBack([this](std::int64_t size) {
+        LONG high = static_cast<LONG>(static_cast<std::uint64_t>(size) >> 32);
+        const DWORD low =
+            SetFilePointer(m_handle, static_cast<LONG>(size & 0xFFFFFFFF), &high, FILE_BEGIN);
+        if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS)
+            return false;
+        return SetEndOfFile(m_handle) != FALSE;
+    });
 }
 
 void LineLogFile::Close(HANDLE h) {
     if (h && h == m_handle) {
-        if (m_inLine)
+        if (m_lines.InLine())
             Put(kLineEnd, kLineEndLength, true);
-        if (m_cutPending)
+        if (m_lines.CutPending())
             CutBack();
         if (m_nLost > 0) {
             std::string path = FilePathOf(h);
@@ -102,8 +88,7 @@ void LineLogFile::Close(HANDLE h) {
         }
     }
     m_handle = nullptr;
-    m_inLine = false;
-    m_cutPending = false;
+    m_lines.Begin(-1);
     m_nLost = 0;
     m_buffer.clear();
     m_buffer.shrink_to_fit();

@@ -9,6 +9,7 @@
 // writer follows the file on the handle it is given. Handles are never reused, so a new handle
 // is a new file: its position then is where its first line goes. Not thread-safe: its owner
 // serialises the calls, as it does those on the handle.
+#include "control/WholeLines.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
@@ -36,14 +37,11 @@ private:
     void Attach(HANDLE h);
     // One write of data; ends marks the end of a line. False when it did not go out whole.
     bool Put(const char* data, size_t length, bool ends);
-    // Takes back what the file holds past its last whole line.
+    // Takes back what the file holds past its last whole line, through the handle.
     bool CutBack();
 
     HANDLE m_handle = nullptr;
-    std::int64_t m_lineEnd = -1; // where the last whole line ends; -1 when the file cannot say
-    std::int64_t m_end = -1;     // where the next byte goes
-    bool m_inLine = false;       // the file ends in the first pieces of a line
-    bool m_cutPending = false;   // a fragment is still in the file: cut it before writing on
+    WholeLines m_lines; // where the file's last whole line ends, and a fragment still to cut
     int m_nLost = 0;
     std::vector<char> m_buffer; // a line and its CR LF, for one write
 };

@@ -21,7 +21,7 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string& error) {
         return false;
     }
     m_path = path;
-    m_size = static_cast<std::size_t>(std::max<off_t>(0, ::lseek(m_fd, 0, SEEK_END)));
+    m_lines.Begin(std::max<off_t>(0, ::lseek(m_fd, 0, SEEK_END)));
     return true;
 }
 
@@ -40,7 +40,9 @@ bool OutputFile::write(std::string_view data) {
             return false;
         }
         data.remove_prefix(static_cast<std::size_t>(n));
-        m_size += static_cast<std::size_t>(n);
+        // Each write is whole as far as the file knows; the channel takes back a line its
+        // listener left unread.
+        m_lines.Wrote(static_cast<std::size_t>(n), true);
     }
     return true;
 }
@@ -49,9 +51,12 @@ bool OutputFile::cutBack(std::size_t bytes) {
     if (m_fd < 0 || bytes == 0) {
         return true;
     }
-    m_size -= std::min(bytes, m_size);
-    const auto size = static_cast<off_t>(m_size);
-    if (::ftruncate(m_fd, size) != 0 || ::lseek(m_fd, size, SEEK_SET) != size) {
+    m_lines.Unwrite(bytes);
+    const bool cut = m_lines.CutBack([this](std::int64_t size) {
+        const auto at = static_cast<off_t>(size);
+        return ::ftruncate(m_fd, at) == 0 && ::lseek(m_fd, at, SEEK_SET) == at;
+    });
+    if (!cut) {
         // A pipe or device cannot be shortened: it keeps what was written, once said.
         if (!m_cutBackFailed) {
             std::fprintf(stderr,

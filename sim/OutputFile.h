@@ -1,5 +1,7 @@
 #pragma once
 
+#include "control/WholeLines.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -33,7 +35,7 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
-    std::size_t m_size = 0; // what we have written
+    WholeLines m_lines; // what we have written, and where it may be taken back to
     bool m_failed = false;
     bool m_cutBackFailed = false;
 };

@@ -22,7 +22,9 @@ namespace {
 
 // One step of a case: W, F, M and L write a whole line, the first, a middle and the last
 // piece of a long one; R leaves room for so many more bytes in the file; U frees all space;
-// C closes the log.
+// S checks what the file holds now after the earlier lines (a failed write is taken back at
+// once, not only at the next write or the close: the file may be read, or the program killed,
+// meanwhile); C closes the log.
 struct Step {
     char op;
     const char* text;
@@ -60,7 +62,9 @@ const Case kCases[] = {
      {kFirstLine,
       {'R', "5"},
       {'W', "$GPGSV,3,3,09,31,6"},
+      {'S', "0123456789\r\n"},
       {'W', "abcdef"},
+      {'S', "0123456789\r\n"},
       {'U', ""},
       {'W', "$GPRMC,120316.000,A"},
       {'C', ""}},
@@ -73,7 +77,13 @@ const Case kCases[] = {
      1,
      "1 line could not be written\n"},
     {"TheCrLfNotFittingLosesTheWholeLine",
-     {kFirstLine, {'R', "4"}, {'W', "abcd"}, {'U', ""}, {'W', "e"}, {'C', ""}},
+     {kFirstLine,
+      {'R', "4"},
+      {'W', "abcd"},
+      {'S', "0123456789\r\n"},
+      {'U', ""},
+      {'W', "e"},
+      {'C', ""}},
      "0123456789\r\ne\r\n",
      1,
      "1 line could not be written\n"},
@@ -82,6 +92,7 @@ const Case kCases[] = {
       {'F', "aaaa"},
       {'R', "3"},
       {'M', "bbbb"},
+      {'S', "0123456789\r\n"},
       {'U', ""},
       {'M', "cccc"},
       {'L', "dd"},
@@ -175,6 +186,9 @@ TEST_P(LineLogFileTest, FileHoldsWholeLinesOnly) {
                 break;
             case 'U':
                 limit.Set(1u << 30);
+                break;
+            case 'S':
+                EXPECT_EQ(Read(m_path), kEarlier + text) << "before the next write";
                 break;
             case 'C':
                 testing::internal::CaptureStderr();

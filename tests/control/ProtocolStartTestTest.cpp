@@ -3,6 +3,7 @@
 // the logged times agree with the receiver's own record of when it reported each fix.
 #include "app/CFixoraApp.h"
 #include "control/CSetting.h"
+#include "control/StartLog.h"
 #include "gps/ReceiverFamily.h"
 #include "res/resource.h"
 #include "support/Controls.h"
@@ -97,11 +98,15 @@ TEST_P(ProtocolStartTest, EveryStartIsTheFamilysRestartAndLogsTheReceiversTimeTo
     const std::vector<std::string> model = FileLines(record);
     ASSERT_GE(model.size(), logged.size());
     for (size_t i = 0; i < logged.size(); ++i) {
-        char number[24];
-        std::snprintf(number, sizeof number, "%03zu ", i + 1);
-        ASSERT_EQ(logged[i].substr(0, 4), number) << logged[i];
-        int h = 0, m = 0, s = 0;
-        ASSERT_EQ(std::sscanf(logged[i].c_str() + 4, "%d:%d:%d", &h, &m, &s), 3);
+        // Each line as the page writes it, the fixes numbered from 1, ended by CR LF.
+        ASSERT_FALSE(logged[i].empty());
+        const std::string_view line = std::string_view(logged[i]).substr(0, logged[i].size() - 1);
+        int number = 0;
+        long long seconds = 0;
+        ASSERT_TRUE(StartLog::ParseLine(line, number, seconds)) << logged[i];
+        ASSERT_EQ(logged[i],
+                  StartLog::Line(static_cast<int>(i + 1), static_cast<uint32_t>(seconds * 1000)) +
+                      "\r");
         std::istringstream row(model[i]);
         std::string mode;
         int cfg = 0;
@@ -109,8 +114,8 @@ TEST_P(ProtocolStartTest, EveryStartIsTheFamilysRestartAndLogsTheReceiversTimeTo
         row >> mode >> cfg >> simMs >> wallMs;
         EXPECT_EQ(mode, c.modeName) << model[i];
         // Whole seconds, truncated, of about the receiver's wall-clock time to fix.
-        EXPECT_NEAR(h * 3600 + m * 60 + s, wallMs / 1000, 1) << logged[i] << " vs " << model[i];
-        EXPECT_GE(h * 3600 + m * 60 + s, 1);
+        EXPECT_NEAR(seconds, wallMs / 1000, 1) << logged[i] << " vs " << model[i];
+        EXPECT_GE(seconds, 1);
     }
     fs::remove_all(docs);
     fs::remove_all(fs::path(record).parent_path());

@@ -1,5 +1,6 @@
 // The start rule: which fix is a start's first, by ticks alone.
 #include "control/StartRule.h"
+#include "support/FixQualities.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,8 @@ TEST(StartRule, AShorterMinimumIsTheCallersChoice) {
 }
 
 TEST(StartRule, OnlyPositionQualitiesAreFixes) {
-    for (const char* q : {"1", "2", "6"})
-        EXPECT_TRUE(StartRule::IsFixQuality(q)) << q;
-    for (const char* q : {"0", "3", "4", "5", "7", "8", "", "01", "1 "})
-        EXPECT_FALSE(StartRule::IsFixQuality(q)) << q;
+    for (const FixQualityCase& c : kFixQualities)
+        EXPECT_EQ(StartRule::IsFixQuality(c.quality), c.fix) << '"' << c.quality << '"';
 }
 
 } // namespace

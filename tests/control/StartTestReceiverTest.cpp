@@ -4,6 +4,7 @@
 // reported each fix.
 #include "app/CFixoraApp.h"
 #include "control/CSetting.h"
+#include "control/StartLog.h"
 #include "pages/CInformation.h"
 #include "res/resource.h"
 #include "support/Controls.h"
@@ -74,12 +75,15 @@ TEST(StartTestWithReceiver, TenColdStartsEachLogTheirTimeToFirstFix) {
     ASSERT_GE(model.size(), logged.size());
     EXPECT_LE(model.size(), logged.size() + 1);
     for (size_t i = 0; i < logged.size(); ++i) {
-        char number[24];
-        std::snprintf(number, sizeof number, "%03zu", i + 1);
-        ASSERT_EQ(logged[i].substr(0, 4), std::string(number) + " ") << logged[i];
-        ASSERT_EQ(logged[i].back(), '\r');
-        int h = 0, m = 0, s = 0;
-        ASSERT_EQ(std::sscanf(logged[i].c_str() + 4, "%d:%d:%d", &h, &m, &s), 3);
+        // Each line as the page writes it, the fixes numbered from 1, ended by CR LF.
+        ASSERT_FALSE(logged[i].empty());
+        const std::string_view line = std::string_view(logged[i]).substr(0, logged[i].size() - 1);
+        int number = 0;
+        long long seconds = 0;
+        ASSERT_TRUE(StartLog::ParseLine(line, number, seconds)) << logged[i];
+        ASSERT_EQ(logged[i],
+                  StartLog::Line(static_cast<int>(i + 1), static_cast<uint32_t>(seconds * 1000)) +
+                      "\r");
         std::istringstream row(model[i]);
         std::string mode;
         int cfg = 0;
@@ -87,7 +91,7 @@ TEST(StartTestWithReceiver, TenColdStartsEachLogTheirTimeToFirstFix) {
         row >> mode >> cfg >> simMs >> wallMs;
         EXPECT_EQ(mode, "cold");
         // Whole seconds, truncated, of about the receiver's wall-clock time to fix.
-        EXPECT_NEAR(h * 3600 + m * 60 + s, wallMs / 1000, 1) << logged[i] << " vs " << model[i];
+        EXPECT_NEAR(seconds, wallMs / 1000, 1) << logged[i] << " vs " << model[i];
         EXPECT_GE(wallMs, 3000) << "a time scale where whole seconds tell starts apart";
     }
     fs::remove_all(docs);

@@ -474,7 +474,10 @@ TEST_F(StartTest, AFixFromBeforeTheStartItIsHandledWithIsNeverTaken) {
             SetTestTickCount(second + 500u);
             page->HandleFix(second - 1u, page->StartNumber());      // the next start's number
             page->HandleFix(second - 1u, page->StartNumber() - 1u); // its own start's number
-            page->HandleFix(second + 999u, page->StartNumber());    // too soon
+            // Its own start's number, handled only once the new start is a second old: the tick
+            // would count for the new start, the number does not.
+            page->HandleFix(second + 1500u, page->StartNumber() - 1u);
+            page->HandleFix(second + 999u, page->StartNumber()); // too soon
             EXPECT_EQ(m_peer.Read(300), "");
             EXPECT_EQ(ControlText(page, IDC_STATIC_FIXCOUNT), "1");
             EXPECT_EQ(ControlText(page, IDC_STATIC_ELAPSED), "00:00:00");

@@ -234,6 +234,25 @@ TEST_F(AllTalkers, TheTableKeepsWhatFitsAndDropsTheRestAlone) {
     EXPECT_EQ(InView()[2], "G03/1/-");
 }
 
+TEST_F(AllTalkers, AGroupUnderWayIsNeverMadeRoomOf) {
+    // Eight groups; the last, QZSS's, is between its two parts. Its count in view is missing,
+    // so it shows nothing yet, but it has begun: it is no empty group.
+    for (const char* s :
+         {"$GPGSV,1,1,01,01,1,1,1", "$GLGSV,1,1,01,65,1,1,1", "$GBGSV,1,1,01,01,1,1,1",
+          "$BDGSV,1,1,01,02,1,1,1", "$GIGSV,1,1,01,01,1,1,1", "$GNGSV,1,1,01,02,1,1,1",
+          "$GAGSV,1,1,01,03,1,1,1", "$GQGSV,2,1,,01,1,1,1,02,1,1,1,03,1,1,1,04,1,1,1"})
+        Parse(s);
+    ASSERT_EQ(Sat().m_nGroups, SatelliteTable::kMaxGroups);
+    const std::vector<std::string> before = InView();
+    // A ninth group finds no room: it is the one dropped (its G03 is not shown), and QZSS's
+    // group takes its second part.
+    Parse("$GPGSV,1,1,01,03,1,1,1,8");
+    EXPECT_EQ(InView(), before);
+    EXPECT_EQ(std::string(Sat().m_groups[7].talker, 2), "GQ");
+    Parse("$GQGSV,2,2,,05,1,1,1");
+    EXPECT_EQ(Sat().m_groups[7].lastPart, 2);
+}
+
 TEST_F(AllTalkers, ASignalsGroupIsKeptApartFromTheTalkersOtherSignal) {
     ParseAll({"$GPGSV,1,1,02,05,10,100,30,07,20,200,40,1", "$GPGSV,1,1,01,05,10,100,25,8"});
     EXPECT_EQ(InView(), (std::vector<std::string>{"G05/30/-", "G07/40/-"}))

@@ -1,6 +1,7 @@
 // The decoders, sentence in and texts out, on pages without windows.
 #include "nmea/ParserFixture.h"
 #include "support/CaseName.h"
+#include "support/FixQualities.h"
 
 #include "app/CFixoraApp.h"
 #include "app/CMainSheet.h"
@@ -69,18 +70,24 @@ TEST_P(GgaTest, StoresPositionAndAltitudeTexts) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GgaTest, ::testing::ValuesIn(kGgaCases), LegendName<GgaCase>);
 
-TEST_F(DecoderTest, GgaWithoutFixStoresTheNoDataTexts) {
-    for (const char* quality : {"0", "4", "5", "01", "", " 1", "1 "}) {
-        SCOPED_TRACE(quality);
-        Parse("$GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47");
-        char sentence[128];
-        std::snprintf(sentence, sizeof sentence,
-                      "$GPGGA,123519,4807.0380,N,01131.0000,E,%s,08,0.9,545.4,M,46.9,M,,*47",
-                      quality);
-        Parse(sentence);
-        EXPECT_EQ(U8(Info().m_strLatitude), "N000°00'00.00\"");
-        EXPECT_EQ(U8(Info().m_strLongitude), "E000°00'00.00\"");
-        EXPECT_EQ(U8(Info().m_strAltitude), "0M");
+TEST_F(DecoderTest, OnlyAFixQualityShowsThePositionAndIsHeardAsAFix) {
+    for (const FixQualityCase& c : kFixQualities) {
+        SCOPED_TRACE('"' + std::string(c.quality) + '"');
+        // The texts before are the other kind, so that the case's GGA is what changed them.
+        Parse(c.fix ? "$GPGGA,000000,,,,,0,00,,,M,,,,"
+                    : "$GPGGA,000000,3351.9999,S,15112.0005,W,2,08,0.9,-12.0,M,,,,");
+        const int fixesBefore = m_listener.fixes;
+        Parse(GgaOfQuality(c.quality).c_str());
+        EXPECT_EQ(m_listener.fixes - fixesBefore, c.fix ? 1 : 0);
+        if (c.fix) {
+            EXPECT_EQ(U8(Info().m_strLatitude), "N48°07'2.28\"");
+            EXPECT_EQ(U8(Info().m_strLongitude), "E011°31'0.00\"");
+            EXPECT_EQ(U8(Info().m_strAltitude), "545.4M");
+        } else {
+            EXPECT_EQ(U8(Info().m_strLatitude), "N000°00'00.00\"");
+            EXPECT_EQ(U8(Info().m_strLongitude), "E000°00'00.00\"");
+            EXPECT_EQ(U8(Info().m_strAltitude), "0M");
+        }
     }
 }
 

@@ -4,54 +4,40 @@
 #include "ReceivedEpoch.h"
 #include "ReceiverProcess.h"
 #include "TempDir.h"
+#include "support/DocumentedCommands.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <sstream>
 
 namespace {
 
-using namespace std::string_literals;
-
+// A family as the receiver plays it: its greeting, the commands it obeys, and what it sends
+// once it has taken a cold start.
 struct Family {
-    const char* name;
     const char* greeting;
-    // Hot, warm, cold, clear memory, as receivers of the family document them.
-    std::array<std::string, 4> restarts;
-    std::vector<std::string> others; // further commands of the family (development data)
-    // What receivers of the family send once they have taken a cold start.
+    const DocumentedCommands* commands;
     std::vector<std::string> coldAcknowledged;
+    const char* name;
 };
 
 const Family kFamilies[] = {
-    {"psrf",
-     "$PFTXTQYM-FIX-SIM-1.0*09\r\n",
-     {"$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,1*2D\r\n",
-      "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,2*2E\r\n",
-      "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,4*28\r\n",
-      "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,8*24\r\n"},
-     {"$PSRF105,1*3E\r\n", "$PSRF105,0*3F\r\n"},
-     {"$PFTXTQYM-FIX-SIM-1.0*09\r\n"}},
-    {"pmtk",
-     "$PMTK010,001*2E\r\n",
-     {"$PMTK101*32\r\n", "$PMTK102*31\r\n", "$PMTK103*30\r\n", "$PMTK104*37\r\n"},
-     {},
-     {"$PMTK011,MTKGPS*08\r\n", "$PMTK010,001*2E\r\n"}},
-    {"ubx",
-     "$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50\r\n",
-     {"\xB5\x62\x06\x04\x04\x00\x00\x00\x02\x00\x10\x68"s,
-      "\xB5\x62\x06\x04\x04\x00\x01\x00\x02\x00\x11\x6C"s,
-      "\xB5\x62\x06\x04\x04\x00\xFF\xFF\x02\x00\x0E\x61"s,
-      // Its checksum holds a carriage return: a frame is not cut at line ends.
-      "\xB5\x62\x06\x04\x04\x00\xFF\xFF\x01\x00\x0D\x5F"s},
-     {},
-     {}}, // CFG-RST is not acknowledged
-    {"pair",
-     "$PAIR001,002,0*39\r\n",
-     {"$PAIR004*3E\r\n", "$PAIR005*3F\r\n", "$PAIR006*3C\r\n", "$PAIR007*3D\r\n"},
-     {},
-     {"$PAIR001,006,0*3D\r\n"}},
+    {"$PFTXTQYM-FIX-SIM-1.0*09\r\n",
+     &kDocumentedCommands[0],
+     {"$PFTXTQYM-FIX-SIM-1.0*09\r\n"},
+     kDocumentedCommands[0].name},
+    {"$PMTK010,001*2E\r\n",
+     &kDocumentedCommands[1],
+     {"$PMTK011,MTKGPS*08\r\n", "$PMTK010,001*2E\r\n"},
+     kDocumentedCommands[1].name},
+    {"$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50\r\n",
+     &kDocumentedCommands[2],
+     {}, // CFG-RST is not acknowledged
+     kDocumentedCommands[2].name},
+    {"$PAIR001,002,0*39\r\n",
+     &kDocumentedCommands[3],
+     {"$PAIR001,006,0*3D\r\n"},
+     kDocumentedCommands[3].name},
 };
 
 void PrintTo(const Family& f, std::ostream* os) {
@@ -74,7 +60,7 @@ TEST_P(Greeting, IsTheFamilysOwnAtStartAndTheAcknowledgementAfterARestart) {
     ASSERT_TRUE(receiver.connect());
     EXPECT_EQ(receiver.readLine(), f.greeting);
     ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
-    ASSERT_TRUE(receiver.send(f.restarts[2]));
+    ASSERT_TRUE(receiver.send(f.commands->restarts[2]));
     // Ten epochs: the reply goes out at once, before the next epoch's sentences.
     std::vector<std::string> proprietary;
     for (int i = 0; i < 10; ++i) {
@@ -120,7 +106,7 @@ TEST_P(OwnRestart, DropsTheFixAndLogsTheModeItStandsFor) {
     auto before = ReceivedEpoch::read(receiver);
     ASSERT_TRUE(before && before->hasFix());
     // Sent in two writes: a command split between reads is still taken whole.
-    const std::string& command = c.family.restarts[c.mode];
+    const std::string& command = c.family.commands->restarts[c.mode];
     ASSERT_TRUE(receiver.send(command.substr(0, 5)));
     ASSERT_TRUE(receiver.send(command.substr(5)));
     bool lostFix = false;
@@ -159,11 +145,11 @@ TEST_P(OtherFamilies, CommandsOfEveryOtherFamilyAreIgnoredAndCounted) {
         if (std::string(other.name) == own.name) {
             continue;
         }
-        for (const std::string& command : other.restarts) {
+        for (const std::string& command : other.commands->restarts) {
             ASSERT_TRUE(receiver.send(command));
             ++sent;
         }
-        for (const std::string& command : other.others) {
+        for (const std::string& command : other.commands->developmentData) {
             ASSERT_TRUE(receiver.send(command));
             ++sent;
         }
@@ -177,7 +163,7 @@ TEST_P(OtherFamilies, CommandsOfEveryOtherFamilyAreIgnoredAndCounted) {
             << own.name << ": restarted";
     }
     // Its own cold start after all that still works.
-    ASSERT_TRUE(receiver.send(own.restarts[2]));
+    ASSERT_TRUE(receiver.send(own.commands->restarts[2]));
     bool lostFix = false;
     for (int i = 0; i < 10 && !lostFix; ++i) {
         const auto e = ReceivedEpoch::read(receiver);

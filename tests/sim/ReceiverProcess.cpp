@@ -1,5 +1,7 @@
 #include "ReceiverProcess.h"
 
+#include "support/ChildProcess.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -8,12 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -43,24 +42,14 @@ ReceiverProcess::ReceiverProcess(const std::vector<std::string>& args) {
         ::close(errFd);
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-
-    std::vector<std::string> argvStrings{binaryPath()};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : argvStrings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-    const int rc = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> argv{binaryPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    m_pid = ChildProcess::Spawn(argv, ChildProcess::Stream::Inherited(),
+                                ChildProcess::Stream::Descriptor(out[1]),
+                                ChildProcess::Stream::Descriptor(errFd));
     ::close(out[1]);
     ::close(errFd);
-    if (rc != 0) {
-        m_pid = -1;
+    if (m_pid < 0) {
         ::close(out[0]);
         return;
     }
@@ -182,12 +171,8 @@ bool ReceiverProcess::running() {
     if (m_pid <= 0 || m_exitStatus >= 0) {
         return false;
     }
-    int status = 0;
-    if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return false;
-    }
-    return true;
+    m_exitStatus = ChildProcess::WaitFor(m_pid, Ms(0));
+    return m_exitStatus < 0;
 }
 
 int ReceiverProcess::waitForExit(Ms wait) {

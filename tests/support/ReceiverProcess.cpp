@@ -1,16 +1,12 @@
 #include "support/ReceiverProcess.h"
 
+#include "support/ChildProcess.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 SimulatedReceiver::SimulatedReceiver(const std::vector<std::string>& args) {
     char tmpl[] = "/tmp/fixora-sim-XXXXXX";
@@ -20,18 +16,8 @@ SimulatedReceiver::SimulatedReceiver(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {FIXORA_BINARY_DIR "/sim/fixora-receiver", "--link", m_link,
                                      "--duration", "600"};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    for (auto& a : argv)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string out = m_dir + "/stdout";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) == 0)
-        m_pid = pid;
-    posix_spawn_file_actions_destroy(&actions);
+    m_pid = ChildProcess::Spawn(argv, ChildProcess::Stream::Inherited(),
+                                ChildProcess::Stream::ToFile(m_dir + "/stdout"));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(m_link)) {
@@ -51,8 +37,6 @@ SimulatedReceiver::~SimulatedReceiver() {
 void SimulatedReceiver::Stop() {
     if (m_pid <= 0)
         return;
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
+    ChildProcess::Stop(m_pid, SIGTERM);
     m_pid = -1;
 }

@@ -1,6 +1,8 @@
 // fixora-decode --values: sentences in, epochs of numbers out, as a table of cases with a
 // legend each; then the command line.
 #include "tools/EpochReader.h"
+
+#include "support/FixQualities.h"
 #include "tools/JsonValue.h"
 #include "tools/JsonWriter.h"
 #include "tools/ValuesWriter.h"
@@ -143,6 +145,18 @@ TEST_P(EpochReaderCases, GiveTheirNumbers) {
 }
 INSTANTIATE_TEST_SUITE_P(Sentences, EpochReaderCases, ::testing::ValuesIn(kCases),
                          LegendName<Case>);
+
+// A position, and a fix's mode, only for a fix quality.
+TEST(EpochReader, OnlyAFixQualityGivesAPosition) {
+    for (const FixQualityCase& c : kFixQualities) {
+        SCOPED_TRACE('"' + std::string(c.quality) + '"');
+        const std::vector<EpochValues> epochs = Read({GgaOfQuality(c.quality)}, false);
+        ASSERT_EQ(epochs.size(), 1u);
+        EXPECT_EQ(epochs[0].latitude.has_value(), c.fix);
+        EXPECT_EQ(epochs[0].longitude.has_value(), c.fix);
+        EXPECT_EQ(epochs[0].mode, c.fix ? 3 : 1);
+    }
+}
 
 TEST(EpochReader, SpeedTrackAndSatellitesAreNumbersInTheirUnits) {
     const std::vector<EpochValues> epochs = Read({kGga, kRmc, kGsa, kGsv}, false);

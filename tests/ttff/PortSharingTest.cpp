@@ -3,6 +3,7 @@
 // reader that takes no lock is named in a campaign's reports. The window's side is its own
 // port open, made in this process.
 #include "ToolProcess.h"
+#include "support/ChildProcess.h"
 
 #include "platform/CommApi.h"
 #include "platform/DeviceOpeners.h"
@@ -19,11 +20,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -83,20 +80,10 @@ protected:
 
 // cat on the port, as someone checking the receiver by hand would run it.
 struct Cat {
-    explicit Cat(const std::string& device) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        std::string path = device;
-        char name[] = "cat";
-        char* argv[] = {name, path.data(), nullptr};
-        posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Cat() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    explicit Cat(const std::string& device)
+        : pid(ChildProcess::Spawn({"cat", device}, ChildProcess::Stream::Inherited(),
+                                  ChildProcess::Stream::Null())) {}
+    ~Cat() { ChildProcess::Stop(pid, SIGKILL); }
     pid_t pid = -1;
 };
 

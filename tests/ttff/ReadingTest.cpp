@@ -1,11 +1,13 @@
 // What the tool reads: the Settings page's start-test logs, the receiver's GGA and version
 // sentences, the family a receiver gives away, and its own command line.
+#include "control/StartRule.h"
 #include "tools/ttff/FixSentence.h"
 #include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogReader.h"
 #include "tools/ttff/TtffProgram.h"
 
 #include "support/CaseName.h"
+#include "support/FixQualities.h"
 #include "support/ImpossibleNumbers.h"
 
 #include <gtest/gtest.h>
@@ -13,56 +15,6 @@
 #include <sstream>
 
 namespace {
-
-struct LogLineCase {
-    const char* legend;
-    const char* line;
-    bool readable;
-    int number;
-    long long seconds;
-};
-
-void PrintTo(const LogLineCase& c, std::ostream* os) {
-    PrintLegend(c, os);
-}
-
-class LogLine : public ::testing::TestWithParam<LogLineCase> {};
-
-TEST_P(LogLine, ReadsNumberAndWholeSeconds) {
-    const LogLineCase& c = GetParam();
-    int number = -1;
-    long long seconds = -1;
-    ASSERT_EQ(StartLogReader::ParseLine(c.line, number, seconds), c.readable);
-    if (c.readable) {
-        EXPECT_EQ(number, c.number);
-        EXPECT_EQ(seconds, c.seconds);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    StartLogReader, LogLine,
-    ::testing::Values(LogLineCase{"FirstFixAfter35Seconds", "001 00:00:35", true, 1, 35},
-                      LogLineCase{"FourDigitNumberAfter999", "1000 01:02:03", true, 1000, 3723},
-                      LogLineCase{"HundredHoursOrMore", "007 100:00:01", true, 7, 360001},
-                      LogLineCase{"MinutesPast59", "001 00:60:00", false, 0, 0},
-                      LogLineCase{"SecondsPast59", "001 00:00:60", false, 0, 0},
-                      LogLineCase{"OneDigitHours", "001 0:00:35", false, 0, 0},
-                      LogLineCase{"NoBlank", "00100:00:35", false, 0, 0},
-                      LogLineCase{"TwoBlanks", "001  00:00:35", false, 0, 0},
-                      LogLineCase{"TrailingText", "001 00:00:35 x", false, 0, 0},
-                      LogLineCase{"Signed", "-01 00:00:35", false, 0, 0},
-                      LogLineCase{"Words", "cold start", false, 0, 0}),
-    [](const ::testing::TestParamInfo<LogLineCase>& info) { return info.param.legend; });
-
-TEST(StartLogReader, ModeComesFromTheName) {
-    EXPECT_EQ(StartLogReader::ModeFromName("QYM_GPS_NAV_INIT_HS_20261224_100000.txt"), "hot");
-    EXPECT_EQ(StartLogReader::ModeFromName("logs/QYM_GPS_NAV_INIT_WS_20261224_100000.txt"), "warm");
-    EXPECT_EQ(StartLogReader::ModeFromName("/a/QYM_GPS_NAV_INIT_CS_20261224_100000.txt"), "cold");
-    EXPECT_EQ(StartLogReader::ModeFromName("QYM_GPS_NAV_INIT_CM_20261224_100000.txt"), "clear");
-    EXPECT_FALSE(StartLogReader::ModeFromName("QYM_GPS_20261224_100000.txt"));
-    EXPECT_FALSE(StartLogReader::ModeFromName("QYM_GPS_NAV_INIT_XS_20261224_100000.txt"));
-    EXPECT_FALSE(StartLogReader::ModeFromName("QYM_GPS_NAV_INIT_CS/ttff.txt"));
-}
 
 TEST(StartLogReader, BadLinesAreNamedByNumberAndTheRestKept) {
     const StartLogReader::Log log =
@@ -80,6 +32,14 @@ TEST(StartLogReader, BadLinesAreNamedByNumberAndTheRestKept) {
     EXPECT_EQ(log.badLines[0].line, 2);
     EXPECT_EQ(log.badLines[0].text, "002 00:00:3");
     EXPECT_EQ(log.badLines[1].line, 5);
+}
+
+// What a campaign asks of a GGA: its quality, read by the tool, judged by the start rule.
+TEST(FixSentence, OnlyAFixQualityIsAFix) {
+    for (const FixQualityCase& c : kFixQualities) {
+        const std::string gga = GgaOfQuality(c.quality);
+        EXPECT_EQ(StartRule::IsFixQuality(FixSentence::ReadGga(gga.c_str()).quality), c.fix) << gga;
+    }
 }
 
 TEST(FixSentence, ReadsTheFixOfAGga) {

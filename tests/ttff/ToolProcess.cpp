@@ -1,18 +1,15 @@
 #include "ToolProcess.h"
 
+#include "support/ChildProcess.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 std::string ToolProcess::TempFolder() {
     char tmpl[] = "/tmp/fixora-ttff-test-XXXXXX";
@@ -30,28 +27,13 @@ ToolProcess::ToolProcess(const std::string& program, const std::vector<std::stri
     m_dir = TempFolder();
     std::vector<std::string> argv = {std::string(FIXORA_BINARY_DIR) + "/" + program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    cargs.reserve(argv.size() + 1);
-    for (auto& a : argv)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = m_dir + "/stdout", err = m_dir + "/stderr";
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) == 0)
-        m_pid = pid;
-    posix_spawn_file_actions_destroy(&actions);
+    m_pid = ChildProcess::Spawn(argv, ChildProcess::Stream::Null(),
+                                ChildProcess::Stream::ToFile(m_dir + "/stdout"),
+                                ChildProcess::Stream::ToFile(m_dir + "/stderr"));
 }
 
 ToolProcess::~ToolProcess() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-    }
+    ChildProcess::Stop(m_pid, SIGKILL);
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
 }
@@ -59,13 +41,12 @@ ToolProcess::~ToolProcess() {
 bool ToolProcess::Running() {
     if (m_pid <= 0)
         return false;
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        m_pid = -1;
-        return false;
-    }
-    return true;
+    const int status = ChildProcess::WaitFor(m_pid, std::chrono::milliseconds(0));
+    if (status < 0)
+        return true;
+    m_status = status;
+    m_pid = -1;
+    return false;
 }
 
 int ToolProcess::Wait(double timeoutS) {
@@ -73,8 +54,7 @@ int ToolProcess::Wait(double timeoutS) {
                           std::chrono::milliseconds(static_cast<long long>(timeoutS * 1000));
     while (Running()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
+            ChildProcess::Stop(m_pid, SIGKILL);
             m_pid = -1;
             return -1;
         }

@@ -80,6 +80,7 @@ bool ReportFile::Fail(const std::string& reason) {
 
 bool ReportFile::Open(const std::string& path) {
     m_path = path;
+    m_rows.Begin(0); // a new file, or one emptied: both the temporary and the direct one
     m_allowedSignals = m_signals.load();
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -166,13 +167,15 @@ bool ReportFile::Write(std::string_view text) {
     if (m_failed)
         return false;
     if (WriteAll(text.data(), text.size())) {
-        m_size += static_cast<long long>(text.size());
+        m_rows.Wrote(text.size(), true);
         return true;
     }
     // What went in of a text that did not go in whole is taken back, so that a full disk
     // leaves whole rows; a FIFO or a terminal cannot take it back.
-    if (::ftruncate(m_fd, m_size) == 0)
-        ::lseek(m_fd, m_size, SEEK_SET);
+    m_rows.Broke();
+    m_rows.CutBack([this](std::int64_t size) {
+        return ::ftruncate(m_fd, size) == 0 && ::lseek(m_fd, size, SEEK_SET) >= 0;
+    });
     return false;
 }
 

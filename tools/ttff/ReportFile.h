@@ -13,6 +13,8 @@
 //
 // Every write waits for a reader that takes nothing at most kStallMs, and gives up at once on
 // a signal (a count the program's handler raises): the reason goes to standard error.
+#include "control/WholeLines.h"
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -74,7 +76,7 @@ private:
     std::string m_target;    // where the temporary file goes: the path, its links followed
     std::string m_temporary; // empty when writing in place
     int m_fd = -1;
-    long long m_size = 0; // bytes written whole
+    WholeLines m_rows; // each Write is one whole text: a row of the CSV, a piece of the JSON
     std::FILE* m_stream = nullptr;
     bool m_failed = false;
     bool m_gaveUpOnSignal = false;

@@ -1,8 +1,7 @@
 #pragma once
-// Reads the start-test logs that the Settings page's repeated test writes,
-// QYM_GPS_NAV_INIT_{HS,WS,CS,CM}_<date>_<time>.txt: one line "NNN hh:mm:ss" per fix, the
-// fix's number and its time to first fix in whole seconds, ended by CR LF. The mode is in the
-// name. A line that does not read so is reported by its number and left out.
+// Reads the start-test logs that the Settings page's repeated test writes (StartLog: the mode
+// in the name, a line per fix). A line that does not read so is reported by its number and
+// left out.
 #include "tools/ttff/StartRecord.h"
 
 #include <optional>
@@ -22,10 +21,5 @@ public:
         std::vector<BadLine> badLines;
     };
 
-    // "QYM_GPS_NAV_INIT_CS_20261224_100000.txt" (any folder) gives "cold".
-    static std::optional<std::string> ModeFromName(std::string_view path);
     static Log Parse(std::string_view path, std::string_view content);
-    // One line without its line end: false unless it is digits, one blank, then hours (two
-    // digits or more), minutes and seconds (two digits each, below 60) between colons.
-    static bool ParseLine(std::string_view line, int& number, long long& seconds);
 };
