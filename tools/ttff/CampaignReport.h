@@ -66,7 +66,7 @@ public:
     // The tool's version: Fixora's.
     static const char* Version();
 
-private:
+    // The "starts" array and the "summary" object, for documents that hold several campaigns.
     static void StartsJson(JsonWriter& out, const std::vector<StartRecord>& starts);
     static void SummaryJson(JsonWriter& out, const CampaignSummary& summary);
 };

@@ -55,8 +55,8 @@ StartRule::Verdict StartCampaign::JudgeArrival(const StartRule::Start& start, Cl
 }
 
 void StartCampaign::Say(const std::string& text) const {
-    std::fprintf(stderr, "%sfixora-ttff: %s\n", m_settings.progressIsTerminal ? "\r\033[K" : "",
-                 text.c_str());
+    std::fprintf(stderr, "%sfixora-ttff: %s%s\n", m_settings.progressIsTerminal ? "\r\033[K" : "",
+                 m_settings.sayPrefix.c_str(), text.c_str());
 }
 
 void StartCampaign::OnSentence(const char* sentence, int length) {
@@ -237,6 +237,14 @@ StartRecord StartCampaign::RunStart(int number) {
     m_unconfirmedFix = false;
     m_fixBeforeCommand = m_ggaSeen && m_lastGgaFixed;
     m_period = EpochPeriod();
+    if (m_settings.beforeSend)
+        m_settings.beforeSend(number);
+    // A stop while the others were awaited: no command goes out for a start that would not be
+    // waited for.
+    if (m_stop.load() != 0) {
+        record.number = 0;
+        return record;
+    }
     record.sentUtcMs = UtcNowMs();
     if (!m_link.Send(ReceiverFamily::For(m_settings.protocol).Restart(m_settings.mode)))
         return record;

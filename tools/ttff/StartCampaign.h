@@ -51,6 +51,13 @@ public:
         // Called before each start, with its number, on the link as it is then (a look at
         // the port for other readers).
         std::function<void(int)> beforeStart;
+        // Called with the start's number once it is ready to send (what was waiting has been
+        // read), just before the command goes out: a campaign over several receivers holds
+        // each here until all are ready, so that their commands leave together.
+        std::function<void(int)> beforeSend;
+        // Put before each line said on standard error: the port's name when several
+        // receivers share the stream.
+        std::string sayPrefix;
     };
     enum class End { Done, Interrupted, PortLost };
 

@@ -342,3 +342,99 @@ std::string TtffPlot::CompareSvg(const std::string& title, const Campaign& base,
     svg += "</svg>\n";
     return svg;
 }
+
+std::string TtffPlot::ReceiversSvg(const std::string& title, const std::vector<Receiver>& receivers,
+                                   std::optional<double> timeoutS) {
+    // Eight colours told apart on screen and in print, one per receiver at most.
+    static constexpr const char* kColours[] = {"#1f6fb4", "#d62728", "#2ca02c", "#9467bd",
+                                               "#ff7f0e", "#17becf", "#8c564b", "#e377c2"};
+    double top = 1.0;
+    int n = 1;
+    for (const Receiver& r : receivers) {
+        for (const StartRecord& s : r.starts) {
+            n = std::max(n, s.number);
+            if (s.result == StartResult::Fix && s.ttffMs)
+                top = std::max(top, static_cast<double>(*s.ttffMs) / 1000.0);
+        }
+    }
+    const double step = TickStep(top, 6);
+    const double hi = std::ceil(top * 1.08 / step) * step;
+    const Axis y{0.0, hi, kBottom, kTop};
+    const Axis x{0.5, n + 0.5, kLeftX0, kLeftX1};
+    const Axis cx{0.0, hi, kRightX0, kRightX1};
+    const Axis cy{0.0, 1.0, kBottom, kTop};
+    const double rows = std::max<size_t>(1, (receivers.size() + 1) / 2);
+    const int height = kHeight + static_cast<int>((rows - 1) * 18);
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(kWidth) + "\" height=\"" + std::to_string(height) +
+                      "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(height) +
+                      "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
+                      "font-size=\"12\" fill=\"#222\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg += Text(kWidth / 2.0, 30, title, "middle", " font-size=\"18\" font-weight=\"bold\"");
+    svg +=
+        Text((kLeftX0 + kLeftX1) / 2, kTop - 12, "TTFF per start", "middle", " font-size=\"14\"");
+    svg +=
+        Text((kRightX0 + kRightX1) / 2, kTop - 12, "Distribution", "middle", " font-size=\"14\"");
+    svg += SecondsAxis(y, true, kLeftX0, kLeftX1);
+    const auto tick = static_cast<int>(std::max(1.0, TickStep(n, 6)));
+    for (int k = tick == 1 ? 1 : tick; k <= n; k += tick)
+        svg += Text(x(k), kBottom + 16, std::to_string(k));
+    svg += SecondsAxis(cx, false, kTop, kBottom);
+    for (int k = 0; k <= 4; ++k) {
+        const double p = cy(k / 4.0);
+        svg += Line(kRightX0, p, kRightX1, p, "stroke=\"#e4e4e4\"");
+        svg += Text(kRightX0 - 6, p + 4, std::to_string(k * 25) + " %", "end");
+    }
+    for (const double x0 : {kLeftX0, kRightX0}) {
+        const double x1 = x0 == kLeftX0 ? kLeftX1 : kRightX1;
+        svg += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(x1 - x0) +
+               "\" height=\"" + Num(kBottom - kTop) + "\" fill=\"none\" stroke=\"#555\"/>\n";
+    }
+    // Within a start, the receivers' marks sit side by side across most of its width.
+    const double slot = (x(1.0) - x(0.0)) * 0.7 / static_cast<double>(receivers.size());
+    for (size_t i = 0; i < receivers.size(); ++i) {
+        const char* colour = kColours[i % std::size(kColours)];
+        const double offset = (static_cast<double>(i) - (receivers.size() - 1) / 2.0) * slot;
+        std::vector<double> ttff;
+        for (const StartRecord& s : receivers[i].starts) {
+            const double px = x(s.number) + offset;
+            if (s.result == StartResult::Fix && s.ttffMs) {
+                const double seconds = static_cast<double>(*s.ttffMs) / 1000.0;
+                ttff.push_back(seconds);
+                svg += "<circle cx=\"" + Num(px) + "\" cy=\"" + Num(y(seconds)) +
+                       "\" r=\"3.5\" fill=\"" + colour + "\"/>\n";
+            } else if (s.result == StartResult::Unconfirmed) {
+                svg += Diamond(px, kTop, colour);
+            } else {
+                svg += Cross(px, kTop, colour);
+            }
+        }
+        std::sort(ttff.begin(), ttff.end());
+        if (!ttff.empty()) {
+            const double count = static_cast<double>(receivers[i].starts.size());
+            std::string path = "M" + Num(cx(cx.lo)) + "," + Num(cy(0));
+            for (size_t k = 0; k < ttff.size(); ++k)
+                path +=
+                    " H" + Num(cx(ttff[k])) + " V" + Num(cy(static_cast<double>(k + 1) / count));
+            path += " H" + Num(cx(cx.hi));
+            svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
+                   "\" stroke-width=\"2\"/>\n";
+        }
+        const double lx = kLeftX0 + static_cast<double>(i % 2) * (kRightX1 - kLeftX0) / 2;
+        const double ly = kBottom + 58 + static_cast<double>(i / 2) * 18;
+        svg += "<circle cx=\"" + Num(lx + 4) + "\" cy=\"" + Num(ly - 4) + "\" r=\"3.5\" fill=\"" +
+               colour + "\"/>\n";
+        svg += Text(lx + 12, ly, receivers[i].label, "start");
+    }
+    std::string key = "cross: no fix (timeout";
+    if (timeoutS)
+        key += " " + Label(*timeoutS);
+    key += ") or failed \u00b7 diamond: unconfirmed";
+    svg += Text((kLeftX0 + kLeftX1) / 2, kBottom + 36, "start \u00b7 " + key);
+    svg += Text((kRightX0 + kRightX1) / 2, kBottom + 36, "TTFF (s)");
+    svg += "</svg>\n";
+    return svg;
+}

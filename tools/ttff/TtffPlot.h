@@ -36,6 +36,17 @@ public:
     static std::string CompareSvg(const std::string& title, const Campaign& base,
                                   const Campaign& now);
 
+    // Several receivers of one campaign: on the left each start's TTFF, a dot in the
+    // receiver's colour, side by side within the start (no TTFF marked along the top, as in
+    // Svg); on the right one distribution per receiver.
+    struct Receiver {
+        std::string label; // its port and family
+        std::vector<StartRecord> starts;
+    };
+    static std::string ReceiversSvg(const std::string& title,
+                                    const std::vector<Receiver>& receivers,
+                                    std::optional<double> timeoutS);
+
     static constexpr int kWidth = 960;
     static constexpr int kHeight = 440;
 };

@@ -8,7 +8,11 @@
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/CompareCommand.h"
 #include "tools/ttff/HtmlReport.h"
+#include "tools/ttff/MultiCampaign.h"
+#include "tools/ttff/MultiReport.h"
 #include "tools/ttff/OtherReaders.h"
+#include "tools/ttff/PortSpec.h"
+#include "tools/ttff/ProgressLine.h"
 #include "tools/ttff/ReportFile.h"
 #include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogFile.h"
@@ -52,7 +56,10 @@ extern "C" void OnStopSignal(int signal) {
 
 const OptionTable& RunOptions() {
     static const OptionTable table({
-        {"port", "PORT", "COM0: to COM14: (by the port map) or a device path; required"},
+        {"port", "PORT",
+         "COM0: to COM14: (by the port map) or a device path; required. Given up\n"
+         "to 8 times, the receivers are restarted together; each may add\n"
+         ",protocol=NAME and ,baud=BAUD for its own family and speed"},
         {"baud", "BAUD", "line speed, 4800 to 115200 (default 57600)"},
         {"protocol", "NAME",
          "psrf, pmtk, ubx, pair or auto (default: the settings' protocol,\n"
@@ -258,6 +265,7 @@ struct RunRequest {
     int retries = TtffLink::kReopenTries;
     double waitPortS = 5;
     Limits limits;
+    std::vector<PortSpec> ports; // as --port gave them, each with its own family and speed
 };
 
 // False, with the message for the usage error, when a value is wrong.
@@ -291,12 +299,17 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
     settings.verifyChecksums = *checksums == "verify";
     settings.assumeRestart = values.Has("assume-restart");
 
-    // A port is a device path or a name of the port map; any other text names no port on
-    // any machine, so it is a bad command line rather than a port that failed to open.
-    const std::string port = values.Get("port");
-    if (port.find('/') == std::string::npos && FixoraConfig::PortKey(port).empty()) {
-        error = OptionTable::Refusal("port", FixoraConfig::PortNames() + " or a device path", port);
+    const std::vector<std::string> ports = values.All("port");
+    if (ports.size() > MultiCampaign::kMostReceivers) {
+        error = "--port is given " + std::to_string(ports.size()) + " times; at most " +
+                std::to_string(MultiCampaign::kMostReceivers) + " receivers are restarted together";
         return false;
+    }
+    for (const std::string& text : ports) {
+        PortSpec spec;
+        if (!PortSpec::Parse(text, spec, error))
+            return false;
+        request.ports.push_back(spec);
     }
 
     // Checked in turn; the first value refused is the one named.
@@ -314,6 +327,15 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
         !ReadLimits(values, request.limits, error))
         return false;
     request.baud = std::stoi(*baud);
+    // What a port says for itself goes before what --protocol and --baud say for all.
+    for (PortSpec& spec : request.ports) {
+        spec.protocol = spec.protocol.value_or(request.protocolName);
+        spec.baud = spec.baud.value_or(request.baud);
+    }
+    if (request.ports.size() == 1) {
+        request.protocolName = *request.ports.front().protocol;
+        request.baud = *request.ports.front().baud;
+    }
     request.waitPortS = *waitPort;
     request.limits.maxUnconfirmed = static_cast<long long>(*maxUnconfirmed);
     settings.count = static_cast<int>(*count);
@@ -326,6 +348,115 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
         settings.progressIsTerminal = ::isatty(STDERR_FILENO) == 1;
     }
     return true;
+}
+
+// A campaign over several receivers, restarted together: the reports hold one entry per
+// receiver and the comparison of them all.
+int RunSeveral(const OptionTable::Values& values, const RunRequest& request) {
+    if (values.Has("html"))
+        return Usage("--html takes one --port; with several, --json, --csv and --svg");
+    std::string error;
+    std::vector<MultiCampaign::Receiver> receivers;
+    for (const PortSpec& spec : request.ports) {
+        if (TtffLink::DeviceFor(spec.port, error).empty()) {
+            Complain(error);
+            return TtffProgram::kExitFailure;
+        }
+        MultiCampaign::Receiver receiver;
+        receiver.port = spec.port;
+        receiver.protocolName = *spec.protocol;
+        receiver.baud = *spec.baud;
+        receivers.push_back(std::move(receiver));
+    }
+    CatchStopSignals();
+    ReportFile csv(kProgram, g_signals), json(kProgram, g_signals), svg(kProgram, g_signals);
+    if (!OpenReport(csv, values, "csv") || !OpenReport(json, values, "json") ||
+        !OpenReport(svg, values, "svg"))
+        return TtffProgram::kExitFailure;
+
+    const StartCampaign::Settings& settings = request.settings;
+    const std::string mode(ReceiverFamily::RestartModeName(settings.mode));
+    MultiCampaign campaign(receivers, settings, request.retries, request.waitPortS, g_stop);
+    bool written = csv.Write(MultiReport::CsvHeader());
+    std::vector<std::vector<StartRecord>> done(receivers.size());
+    size_t rows = 0;
+    campaign.Run([&](size_t i, const StartRecord& start) {
+        written =
+            csv.Write(MultiReport::CsvRow(receivers[i].port, start)) && csv.Publish() && written;
+        ++rows;
+        done[i].push_back(start);
+        if (settings.progress)
+            std::fprintf(settings.progress, "%s: %s\n", receivers[i].port.c_str(),
+                         ProgressLine::Finished(settings.count, done[i]).c_str());
+    });
+
+    const std::vector<MultiCampaign::Receiver>& result = campaign.Receivers();
+    const std::vector<MultiCampaign::Spread> spreads = campaign.Spreads();
+    CampaignHeader header;
+    header.mode = mode;
+    header.talkers = TalkerChoice::Name(settings.talkers);
+    header.checksums = settings.verifyChecksums ? "verify" : "ignore";
+    header.assumeRestart = settings.assumeRestart;
+    bool lost = false, interrupted = g_stop.load() != 0;
+    for (const MultiCampaign::Receiver& r : result) {
+        lost = lost || r.end == StartCampaign::End::PortLost;
+        interrupted = interrupted || r.end == StartCampaign::End::Interrupted;
+        for (const std::string& warning : r.header.warnings)
+            header.warnings.push_back(r.port + ": " + warning);
+    }
+    header.ended = interrupted ? "interrupted" : lost ? "port lost" : "done";
+    std::fputs(MultiReport::SummaryText(result, spreads).c_str(), stdout);
+    std::fflush(stdout);
+    if (rows == 0) {
+        if (csv.IsOpen() || json.IsOpen() || svg.IsOpen())
+            Complain("no start ended: no report written, existing files are left as they were");
+    } else {
+        written = csv.Close() && written;
+        json.AllowSignalsSoFar();
+        svg.AllowSignalsSoFar();
+        if (std::FILE* out = json.IsOpen() ? json.Stream() : nullptr)
+            MultiReport::WriteJson(out, header, result, spreads);
+        written = json.Close() && written;
+        if (svg.IsOpen()) {
+            std::vector<TtffPlot::Receiver> plotted;
+            for (const MultiCampaign::Receiver& r : result)
+                plotted.push_back({r.port + " (" + r.header.protocol.value_or(r.protocolName) +
+                                       (r.header.versionText ? ", " + *r.header.versionText : "") +
+                                       ")",
+                                   r.starts});
+            svg.Write(
+                TtffPlot::ReceiversSvg(std::to_string(result.size()) + " receivers \u00b7 " + mode +
+                                           " start \u00b7 n = " + std::to_string(settings.count),
+                                       plotted, settings.timeoutS));
+        }
+        written = svg.Close() && written;
+    }
+    if (interrupted) {
+        Complain("stopped before " + std::to_string(settings.count) + " starts were done");
+        return 128 + g_stop.load();
+    }
+    bool failed = !written;
+    for (const MultiCampaign::Receiver& r : result) {
+        if (!r.error.empty()) {
+            Complain(r.error);
+            failed = true;
+        }
+    }
+    if (failed)
+        return TtffProgram::kExitFailure;
+    bool within = true;
+    for (const MultiCampaign::Receiver& r : result) {
+        if (!WithinLimits(request.limits, r.summary)) {
+            Complain("(the limit above is " + r.port + "'s)");
+            within = false;
+        }
+        if (r.sharedPort && !values.Has("allow-other-readers")) {
+            Complain("limit broken: another program had " + r.port +
+                     " open during the campaign (--allow-other-readers to accept it)");
+            within = false;
+        }
+    }
+    return within ? TtffProgram::kExitOk : TtffProgram::kExitLimits;
 }
 
 } // namespace
@@ -401,7 +532,9 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     if (!clash.empty())
         return Usage(clash);
 
-    const std::string port = values.Get("port");
+    if (request.ports.size() > 1)
+        return RunSeveral(values, request);
+    const std::string port = request.ports.front().port;
     if (TtffLink::DeviceFor(port, error).empty()) {
         // A port that names no device cannot be opened: a runtime failure, like a missing one.
         Complain(error);

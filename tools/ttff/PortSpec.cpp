@@ -1,0 +1,58 @@
+#include "tools/ttff/PortSpec.h"
+
+#include "platform/FixoraConfig.h"
+#include "tools/OptionTable.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kBauds[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
+
+} // namespace
+
+bool PortSpec::Parse(const std::string& text, PortSpec& spec, std::string& error) {
+    spec = PortSpec{};
+    size_t at = text.find(',');
+    spec.port = text.substr(0, at);
+    // A port is a device path or a name of the port map; any other text names no port on
+    // any machine, so it is a bad command line rather than a port that failed to open.
+    if (spec.port.find('/') == std::string::npos && FixoraConfig::PortKey(spec.port).empty()) {
+        error = OptionTable::Refusal("port", FixoraConfig::PortNames() + " or a device path",
+                                     spec.port);
+        return false;
+    }
+    while (at != std::string::npos) {
+        const size_t next = text.find(',', at + 1);
+        const std::string part =
+            text.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+        at = next;
+        const size_t equals = part.find('=');
+        const std::string key = part.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : part.substr(equals + 1);
+        if (key == "protocol" && equals != std::string::npos && !spec.protocol) {
+            const std::string name = FixoraConfig::ProtocolValue(value);
+            if (name.empty()) {
+                error = "--port " + text +
+                        ": protocol wants psrf, pmtk, ubx, pair or auto, not \"" + value + "\"";
+                return false;
+            }
+            spec.protocol = name;
+        } else if (key == "baud" && equals != std::string::npos && !spec.baud) {
+            if (std::find(std::begin(kBauds), std::end(kBauds), value) == std::end(kBauds)) {
+                error = "--port " + text +
+                        ": baud wants 4800, 9600, 19200, 38400, 57600 or "
+                        "115200, not \"" +
+                        value + "\"";
+                return false;
+            }
+            spec.baud = std::stoi(value);
+        } else {
+            error = "--port " + text + ": \"" + part +
+                    "\" is not protocol=NAME or baud=BAUD (each at most once)";
+            return false;
+        }
+    }
+    return true;
+}
