@@ -127,13 +127,15 @@ void IntervalJson(JsonWriter& out, const char* key,
 
 } // namespace
 
-bool CampaignComparison::Load(const std::string& path, Side& side, std::string& error) {
+bool CampaignComparison::Load(const std::string& path, Side& side, std::string& error,
+                              const std::optional<std::string>& port) {
     std::string text;
     if (!ReadWhole(path, text, error))
         return false;
     JsonValue doc;
     if (!JsonValue::Parse(text, doc) || doc.type != JsonValue::Type::Object ||
-        doc["starts"].type != JsonValue::Type::Array) {
+        (doc["starts"].type != JsonValue::Type::Array &&
+         doc["receivers"].type != JsonValue::Type::Array)) {
         error = path + ": not a fixora-ttff report (JSON with \"starts\")";
         return false;
     }
@@ -141,13 +143,37 @@ bool CampaignComparison::Load(const std::string& path, Side& side, std::string& 
     side.path = path;
     if (doc["mode"].type == JsonValue::Type::String)
         side.mode = doc["mode"].string;
-    const JsonValue& receiver = doc["receiver"];
+    // A report of several receivers holds each one's starts in its entry, beside its port.
+    const JsonValue* campaign = &doc;
+    const JsonValue* receiver = &doc["receiver"];
+    if (doc["receivers"].type == JsonValue::Type::Array) {
+        std::string ports;
+        campaign = nullptr;
+        for (const JsonValue& entry : doc["receivers"].items) {
+            ports += (ports.empty() ? "" : ", ") + entry["port"].string;
+            if (port && entry["port"].string == *port)
+                campaign = receiver = &entry;
+        }
+        if (!campaign) {
+            error = path +
+                    (port ? ": no receiver on " + *port : std::string(": several receivers")) +
+                    "; name one with --port (" + ports + ")";
+            return false;
+        }
+    } else if (port && (*receiver)["port"].string != *port) {
+        error = path + ": a campaign on " + (*receiver)["port"].string + ", not on " + *port;
+        return false;
+    }
     for (auto [key, text] : {std::pair{"port", &side.port},
                              {"protocol", &side.protocol},
                              {"version_text", &side.versionText}})
-        if (receiver[key].type == JsonValue::Type::String)
-            *text = receiver[key].string;
-    for (const JsonValue& start : doc["starts"].items) {
+        if ((*receiver)[key].type == JsonValue::Type::String)
+            *text = (*receiver)[key].string;
+    if ((*campaign)["starts"].type != JsonValue::Type::Array) {
+        error = path + ": not a fixora-ttff report (JSON with \"starts\")";
+        return false;
+    }
+    for (const JsonValue& start : (*campaign)["starts"].items) {
         const std::string& result = start["result"].string;
         ++side.starts;
         if (result == "fix" && start["ttff_ms"].type == JsonValue::Type::Number) {

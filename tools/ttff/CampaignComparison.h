@@ -42,7 +42,9 @@ public:
     };
 
     // Reads a report; false with a message naming the file when it is no campaign report.
-    static bool Load(const std::string& path, Side& side, std::string& error);
+    // A report of several receivers gives the one on port (which it must then name).
+    static bool Load(const std::string& path, Side& side, std::string& error,
+                     const std::optional<std::string>& port = std::nullopt);
     static Result Compare(Side base, Side now);
 
     // "NEW is slower than BASE: median +2.31 s (95 % CI +1.02 to +3.60 s), ..." and the table.

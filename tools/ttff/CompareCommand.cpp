@@ -27,6 +27,9 @@ const OptionTable& Options() {
          "exit status 3 when NEW's median is slower than BASE's by more than\n"
          "PCT percent with the whole 95 % interval above it"},
         {"max-p95-slowdown", "PCT", "the same for the 95th percentile"},
+        {"port", "PORT",
+         "of a report of several receivers, the one on PORT; given twice, the\n"
+         "first is BASE's and the second NEW's"},
         {"help", "", "this text", 'h'},
     });
     return table;
@@ -128,9 +131,18 @@ int CompareCommand::Main(const std::vector<std::string>& args) {
     if (const std::string clash = ReportFile::NameClash(outputs, files); !clash.empty())
         return Usage(clash);
 
+    const std::vector<std::string> ports = values.All("port");
+    if (ports.size() > 2)
+        return Usage("--port names BASE's receiver, and once more NEW's; not " +
+                     std::to_string(ports.size()) + " of them");
+    std::optional<std::string> basePort, newPort;
+    if (!ports.empty()) {
+        basePort = ports.front();
+        newPort = ports.back();
+    }
     CampaignComparison::Side base, now;
-    if (!CampaignComparison::Load(files[0], base, error) ||
-        !CampaignComparison::Load(files[1], now, error)) {
+    if (!CampaignComparison::Load(files[0], base, error, basePort) ||
+        !CampaignComparison::Load(files[1], now, error, newPort)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return TtffProgram::kExitFailure;
     }
