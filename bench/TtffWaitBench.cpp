@@ -4,7 +4,9 @@
 // figure is the tool's own CPU (user + system, from wait4) per second of the run.
 //
 //   BM_TtffWaitQuiet      progress to a file: one line per start, none while waiting;
-//   BM_TtffWaitTerminal   progress to a terminal: the line redrawn ten times a second.
+//   BM_TtffWaitTerminal   progress to a terminal: the line redrawn ten times a second;
+//   BM_TtffWaitEight      eight receivers of the four families at once, each on its own
+//                         thread, progress to a file.
 //
 // Each runs --seconds=N seconds (default 2, enough for the smoke run; bench/README.md's
 // figures used --seconds=30). Needs fixora-receiver and fixora-ttff, built with this program.
@@ -39,15 +41,25 @@ pid_t Spawn(const std::vector<std::string>& argv, int stderrFd) {
         stderrFd >= 0 ? ChildProcess::Stream::Descriptor(stderrFd) : ChildProcess::Stream::Null());
 }
 
-void WaitOneStart(benchmark::State& state, bool terminal) {
+// The tool's CPU per second of one start that waits the whole run, on `receivers` receivers
+// at once.
+void WaitOneStart(benchmark::State& state, bool terminal, int receivers) {
+    static constexpr const char* kFamilies[] = {"psrf", "pmtk", "ubx", "pair"};
     char tmpl[] = "/tmp/fixora-ttff-bench-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    const std::string link = dir + "/gps";
-    const pid_t receiver = Spawn({FIXORA_BINARY_DIR "/sim/fixora-receiver", "--link", link,
-                                  "--seed", "5", "--duration", "3600"},
-                                 -1);
-    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<pid_t> simulated;
+    std::vector<std::string> ports;
+    for (int i = 0; i < receivers; ++i) {
+        const std::string link = dir + "/gps" + std::to_string(i);
+        const char* family = kFamilies[i % 4];
+        simulated.push_back(
+            Spawn({FIXORA_BINARY_DIR "/sim/fixora-receiver", "--link", link, "--seed",
+                   std::to_string(5 + i), "--protocol", family, "--duration", "3600"},
+                  -1));
+        for (int k = 0; k < 500 && !std::filesystem::exists(link); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ports.push_back(link + ",protocol=" + family);
+    }
     // A terminal for the progress line; its master is drained by a thread, as a console would.
     int master = -1, slave = -1;
     std::thread drain;
@@ -59,11 +71,20 @@ void WaitOneStart(benchmark::State& state, bool terminal) {
         });
     }
     for (auto _ : state) {
+        std::vector<std::string> argv = {FIXORA_BINARY_DIR "/tools/fixora-ttff",
+                                         "run",
+                                         "--mode",
+                                         "cold",
+                                         "--count",
+                                         "1",
+                                         "--min-ttff",
+                                         "86400",
+                                         "--timeout",
+                                         std::to_string(g_seconds)};
+        for (const std::string& port : ports)
+            argv.insert(argv.end(), {"--port", port});
         const auto start = std::chrono::steady_clock::now();
-        const pid_t tool =
-            Spawn({FIXORA_BINARY_DIR "/tools/fixora-ttff", "run", "--port", link, "--mode", "cold",
-                   "--count", "1", "--min-ttff", "86400", "--timeout", std::to_string(g_seconds)},
-                  terminal ? slave : -1);
+        const pid_t tool = Spawn(argv, terminal ? slave : -1);
         int status = 0;
         rusage usage{};
         wait4(tool, &status, 0, &usage);
@@ -78,7 +99,8 @@ void WaitOneStart(benchmark::State& state, bool terminal) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             state.SkipWithError("fixora-ttff did not end normally");
     }
-    ChildProcess::Stop(receiver, SIGTERM);
+    for (const pid_t receiver : simulated)
+        ChildProcess::Stop(receiver, SIGTERM);
     if (slave >= 0)
         ::close(slave); // the drain thread's read then fails
     if (drain.joinable())
@@ -89,14 +111,19 @@ void WaitOneStart(benchmark::State& state, bool terminal) {
 }
 
 void BM_TtffWaitQuiet(benchmark::State& state) {
-    WaitOneStart(state, false);
+    WaitOneStart(state, false, 1);
 }
 BENCHMARK(BM_TtffWaitQuiet)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_TtffWaitTerminal(benchmark::State& state) {
-    WaitOneStart(state, true);
+    WaitOneStart(state, true, 1);
 }
 BENCHMARK(BM_TtffWaitTerminal)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_TtffWaitEight(benchmark::State& state) {
+    WaitOneStart(state, false, 8);
+}
+BENCHMARK(BM_TtffWaitEight)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // fixora-ttff run over several simulated receivers of different families at once,
 // time-scaled: every receiver's TTFFs agree with its own record, the commands' spread is
 // recorded, one receiver killed mid-campaign fails its own start and comes back while the
-// others go on, and compare picks one receiver of such a report by its port.
+// others go on; summarize reads such a report back, and compare picks one receiver of it by
+// its port.
 #include "ToolProcess.h"
 
 #include "tools/JsonValue.h"
@@ -144,6 +145,15 @@ TEST(TtffSeveralReceivers, FourFamiliesRestartedTogetherEachAgreeWithTheirOwnRec
     ToolProcess compare(kTool, {"compare", "--port", ubx, dir + "/s.json", dir + "/s.json"});
     EXPECT_EQ(compare.Wait(), 0) << compare.Stderr();
     EXPECT_NE(compare.Stdout().find("not distinguishable"), std::string::npos) << compare.Stdout();
+    // summarize reads each receiver back as one file of starts.
+    ToolProcess summarize(kTool, {"summarize", dir + "/s.json", "--json", dir + "/again.json"});
+    EXPECT_EQ(summarize.Wait(), 0) << summarize.Stderr();
+    const JsonValue again = Document(dir + "/again.json");
+    ASSERT_EQ(again["files"].items.size(), 4u);
+    EXPECT_EQ(again["files"].items[2]["port"].string, ubx);
+    EXPECT_EQ(again["files"].items[2]["summary"]["median_ms"].number,
+              entries.at(ubx)->operator[]("summary")["median_ms"].number);
+    EXPECT_EQ(again["summary"]["fixes"].number, 12);
     ToolProcess unnamed(kTool, {"compare", dir + "/s.json", dir + "/s.json"});
     EXPECT_EQ(unnamed.Wait(), 1);
     EXPECT_NE(unnamed.Stderr().find("name one with --port"), std::string::npos) << unnamed.Stderr();

@@ -15,31 +15,6 @@
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = path + ": not a regular file";
-        return false;
-    }
-    if (st.st_size > CampaignComparison::kMaxReportBytes) {
-        error = path + ": larger than a campaign report can be (64 MiB)";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    text = all.str();
-    return true;
-}
-
 std::string Signed(double ms) {
     return (ms > 0 ? "+" : "") + CampaignReport::NumberText(ms / 1000.0, 2) + " s";
 }
@@ -127,10 +102,36 @@ void IntervalJson(JsonWriter& out, const char* key,
 
 } // namespace
 
+bool CampaignComparison::ReadReport(const std::string& path, std::string& text,
+                                    std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    if (st.st_size > CampaignComparison::kMaxReportBytes) {
+        error = path + ": larger than a campaign report can be (64 MiB)";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (!in && !in.eof()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    text = all.str();
+    return true;
+}
+
 bool CampaignComparison::Load(const std::string& path, Side& side, std::string& error,
                               const std::optional<std::string>& port) {
     std::string text;
-    if (!ReadWhole(path, text, error))
+    if (!ReadReport(path, text, error))
         return false;
     JsonValue doc;
     if (!JsonValue::Parse(text, doc) || doc.type != JsonValue::Type::Object ||

@@ -55,6 +55,10 @@ public:
     static std::string SignedSecondsText(double ms);
     static std::string ProbabilityText(double p);
 
+    // A report's whole text; false, with a message naming the file, when it is no regular
+    // file, is too large or cannot be read.
+    static bool ReadReport(const std::string& path, std::string& text, std::string& error);
+
     // Reports are read whole; a larger file is no report of ours.
     static constexpr long long kMaxReportBytes = 64LL << 20;
 };

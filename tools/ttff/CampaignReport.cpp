@@ -222,6 +222,8 @@ bool CampaignReport::WriteJson(std::FILE* file, const CampaignHeader& header,
             const LogReport& file = (*files)[i];
             out.Raw(i > 0 ? ",{" : "{");
             Member(out, "file", Text(file.path), true);
+            if (file.port)
+                Member(out, "port", Text(file.port));
             Member(out, "mode", Text(file.mode));
             out.Raw(",\"starts\":");
             StartsJson(out, file.starts);

@@ -37,6 +37,8 @@ struct CampaignHeader {
 // One start-test log among several, for summarize's "files".
 struct LogReport {
     std::string path;
+    // The receiver's port, for one receiver of a run's JSON report read back (none for a log).
+    std::optional<std::string> port;
     std::optional<std::string> mode;
     std::vector<StartRecord> starts;
     CampaignSummary summary;

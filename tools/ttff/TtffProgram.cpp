@@ -14,6 +14,7 @@
 #include "tools/ttff/PortSpec.h"
 #include "tools/ttff/ProgressLine.h"
 #include "tools/ttff/ReportFile.h"
+#include "tools/ttff/ReportStarts.h"
 #include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogFile.h"
 #include "tools/ttff/StartLogReader.h"
@@ -481,7 +482,8 @@ std::string TtffProgram::SummarizeHelp() {
            "Reads start-test logs of the Settings page (QYM_GPS_NAV_INIT_{HS,WS,CS,CM}_*.txt,\n"
            "lines \"NNN hh:mm:ss\") and prints the summary of each file and of all of them.\n"
            "The mode is taken from the file's name. A line that cannot be read is named and\n"
-           "skipped. A log is a regular file of at most 64 MiB.\n\n" +
+           "skipped. A log is a regular file of at most 64 MiB. A FILE.json is a report of\n"
+           "run instead, read back: each receiver's starts count as one file.\n\n" +
            SummarizeOptions().HelpText() +
            "\nExit status: 0 done within the limits, 3 a limit broken, 1 a file that cannot\n"
            "be read or written, 2 a bad command line.\n";
@@ -675,6 +677,26 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
     for (const std::string& path : values.Operands()) {
         if (g_stop.load() != 0)
             break;
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) {
+            // A run's report: each receiver's starts, as a log of its own.
+            std::vector<ReportStarts::Campaign> campaigns;
+            if (!ReportStarts::Load(path, campaigns, error)) {
+                Complain(error);
+                readable = false;
+                continue;
+            }
+            for (ReportStarts::Campaign& campaign : campaigns) {
+                LogReport file{path, campaign.port, campaign.mode, campaign.starts,
+                               CampaignSummary::Of(campaign.starts)};
+                file.summary.restartsChecked = true; // a campaign's starts, not the page's
+                const std::string label = path + (campaign.port ? " " + *campaign.port : "") +
+                                          " (" + campaign.mode.value_or("mode unknown") + ")";
+                std::fputs(CampaignReport::SummaryText(label, file.summary).c_str(), stdout);
+                all.insert(all.end(), campaign.starts.begin(), campaign.starts.end());
+                files.push_back(std::move(file));
+            }
+            continue;
+        }
         std::string content;
         if (!StartLogFile::Read(path, content, error)) {
             Complain(std::string("cannot read ").append(path).append(": ").append(error));
@@ -690,7 +712,7 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
         if (!log.mode)
             Complain(path + ": the name does not say the mode (QYM_GPS_NAV_INIT_HS_, _WS_, "
                             "_CS_ or _CM_)");
-        LogReport file{path, log.mode, log.starts, CampaignSummary::Of(log.starts)};
+        LogReport file{path, std::nullopt, log.mode, log.starts, CampaignSummary::Of(log.starts)};
         const std::string label = path + " (" + log.mode.value_or("mode unknown") + ")";
         std::fputs(CampaignReport::SummaryText(label, file.summary).c_str(), stdout);
         all.insert(all.end(), log.starts.begin(), log.starts.end());
