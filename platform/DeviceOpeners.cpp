@@ -21,34 +21,55 @@ pid_t PidOf(const char* name) {
     return static_cast<pid_t>(std::strtol(name, nullptr, 10));
 }
 
-bool HasOpen(pid_t pid, dev_t rdev) {
+// Which of the devices (by number) the process holds a descriptor of, set in found.
+void FindOpen(pid_t pid, const std::vector<dev_t>& rdevs, std::vector<bool>& found) {
     const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
     DIR* fds = ::opendir(folder.c_str());
     if (!fds)
-        return false; // gone meanwhile, or another user's
-    bool found = false;
-    while (dirent* entry = ::readdir(fds)) {
+        return; // gone meanwhile, or another user's
+    size_t left = rdevs.size();
+    while (left > 0) {
+        dirent* entry = ::readdir(fds);
+        if (!entry)
+            break;
         if (entry->d_name[0] == '.')
             continue;
         // stat follows the descriptor's link to what it has open, without opening it: a
         // device that would block an open, or a FIFO, costs nothing here.
         struct stat st {};
         const std::string link = folder + "/" + entry->d_name;
-        if (::stat(link.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == rdev) {
-            found = true;
-            break;
+        if (::stat(link.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+            continue;
+        for (size_t i = 0; i < rdevs.size(); ++i) {
+            if (!found[i] && st.st_rdev == rdevs[i]) {
+                found[i] = true;
+                --left;
+            }
         }
     }
     ::closedir(fds);
-    return found;
 }
 
 } // namespace
 
 std::vector<DeviceOpeners::Process> DeviceOpeners::Of(const std::string& device) {
-    std::vector<Process> openers;
-    struct stat target {};
-    if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode))
+    return OfEach({device}).front();
+}
+
+std::vector<std::vector<DeviceOpeners::Process>>
+DeviceOpeners::OfEach(const std::vector<std::string>& devices) {
+    std::vector<std::vector<Process>> openers(devices.size());
+    // Only character devices are looked for; a path that is none matches nothing.
+    std::vector<dev_t> rdevs;
+    std::vector<size_t> which;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        struct stat target {};
+        if (::stat(devices[i].c_str(), &target) == 0 && S_ISCHR(target.st_mode)) {
+            rdevs.push_back(target.st_rdev);
+            which.push_back(i);
+        }
+    }
+    if (rdevs.empty())
         return openers;
     DIR* proc = ::opendir("/proc");
     if (!proc)
@@ -58,12 +79,17 @@ std::vector<DeviceOpeners::Process> DeviceOpeners::Of(const std::string& device)
         const pid_t pid = PidOf(entry->d_name);
         if (pid <= 0 || pid == self)
             continue;
-        if (HasOpen(pid, target.st_rdev))
-            openers.push_back({pid, ProgramOf(pid)});
+        std::vector<bool> found(rdevs.size(), false);
+        FindOpen(pid, rdevs, found);
+        for (size_t k = 0; k < rdevs.size(); ++k) {
+            if (found[k])
+                openers[which[k]].push_back({pid, ProgramOf(pid)});
+        }
     }
     ::closedir(proc);
-    std::sort(openers.begin(), openers.end(),
-              [](const Process& a, const Process& b) { return a.pid < b.pid; });
+    for (std::vector<Process>& list : openers)
+        std::sort(list.begin(), list.end(),
+                  [](const Process& a, const Process& b) { return a.pid < b.pid; });
     return openers;
 }
 

@@ -19,6 +19,9 @@ public:
     // path names, through any symbolic link), in PID order. None for a path that is not a
     // character device.
     static std::vector<Process> Of(const std::string& device);
+    // The same for several devices in one pass over /proc (a pass costs as much as the
+    // processes it looks into): one list per device, in the order given.
+    static std::vector<std::vector<Process>> OfEach(const std::vector<std::string>& devices);
     // The program a process runs, as the kernel names it; empty when it is gone or hidden.
     static std::string ProgramOf(pid_t pid);
     // "PID 1234 (cat)", or "PID 1234" when the program is unknown.

@@ -5,6 +5,8 @@
 // its port.
 #include "ToolProcess.h"
 
+#include "platform/DeviceOpeners.h"
+#include "support/ChildProcess.h"
 #include "tools/JsonValue.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +197,43 @@ TEST(TtffSeveralReceivers, OneKilledFailsItsOwnStartAndIsReopenedWhileTheOthersG
         EXPECT_EQ(summary["failures"].number, port == victim ? 1 : 0);
         EXPECT_EQ(summary["fixes"].number, port == victim ? 3 : 4);
     }
+    fs::remove_all(dir);
+}
+
+TEST(TtffSeveralReceivers, AReaderWithoutALockOnOnePortIsNamedForThatPortAlone) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string quiet = dir + "/psrf", shared = dir + "/ubx";
+    auto first = StartReceiver(quiet, kFamilies[0], "");
+    auto second = StartReceiver(shared, kFamilies[2], "");
+    // The settle time leaves the reader time to be there before the second start.
+    ToolProcess tool(kTool, {"run", "--port", quiet, "--port", shared + ",protocol=ubx", "--mode",
+                             "hot", "--count", "2", "--min-ttff", "0.05", "--settle", "1",
+                             "--timeout", "3", "--csv", dir + "/s.csv", "--json", dir + "/s.json"});
+    for (int i = 0; i < 3000 && RowsOf(dir + "/s.csv", shared) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t cat = ChildProcess::Spawn({"cat", shared}, ChildProcess::Stream::Inherited(),
+                                          ChildProcess::Stream::Null());
+    for (int i = 0; i < 500; ++i) {
+        const auto openers = DeviceOpeners::Of(shared);
+        if (std::any_of(openers.begin(), openers.end(),
+                        [&](const auto& p) { return p.pid == cat; }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int status = tool.Wait();
+    ChildProcess::Stop(cat, SIGKILL);
+    EXPECT_EQ(status, 3) << tool.Stderr();
+    const std::string named = "PID " + std::to_string(cat) + " (cat) also had " + shared;
+    EXPECT_NE(tool.Stderr().find("warning: " + named), std::string::npos) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("another program had " + shared + " open"), std::string::npos);
+    const JsonValue doc = Document(dir + "/s.json");
+    const auto entries = ByPort(doc);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE((*entries.at(quiet))["warnings"].items.empty());
+    ASSERT_EQ((*entries.at(shared))["warnings"].items.size(), 1u);
+    EXPECT_EQ((*entries.at(shared))["warnings"].items[0].string.rfind(named, 0), 0u);
+    ASSERT_EQ(doc["warnings"].items.size(), 1u);
+    EXPECT_EQ(doc["warnings"].items[0].string.rfind(shared + ": " + named, 0), 0u);
     fs::remove_all(dir);
 }
 

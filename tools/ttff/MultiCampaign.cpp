@@ -17,9 +17,33 @@ MultiCampaign::MultiCampaign(std::vector<Receiver> receivers, StartCampaign::Set
       m_waitPortS(waitPortS), m_stop(stop) {}
 
 void MultiCampaign::Run(const std::function<void(size_t, const StartRecord&)>& onStart) {
+    // Readers that took no lock are looked for on every receiver's port in one pass over the
+    // processes per start (a pass per port would cost as many times as much): by the last
+    // receiver to be ready, while the others wait to be released.
+    std::vector<OtherReaders> watches;
+    std::vector<std::string> devices;
+    for (const Receiver& r : m_receivers) {
+        std::string ignored;
+        devices.push_back(TtffLink::DeviceFor(r.port, ignored));
+        watches.emplace_back(devices.back());
+    }
+    int phase = 0;
+    auto look = [&]() noexcept {
+        ++phase;
+        // Once all have ended, the last drop completes a phase that is no start.
+        if (phase > m_settings.count)
+            return;
+        try {
+            const auto openers = DeviceOpeners::OfEach(devices);
+            for (size_t k = 0; k < watches.size(); ++k)
+                watches[k].Note(phase, openers[k]);
+        } catch (...) {
+            // Out of memory for a list of processes: this look is missed, not the start.
+        }
+    };
     // Each receiver meets the others here once per start, just before its command; one that
     // leaves the campaign drops out, so that the rest are never held for it.
-    std::barrier meeting(static_cast<std::ptrdiff_t>(m_receivers.size()));
+    std::barrier meeting(static_cast<std::ptrdiff_t>(m_receivers.size()), look);
     std::mutex reporting;
     std::vector<std::thread> threads;
     threads.reserve(m_receivers.size());
@@ -36,14 +60,13 @@ void MultiCampaign::Run(const std::function<void(size_t, const StartRecord&)>& o
                 meeting.arrive_and_drop();
                 return;
             }
-            OtherReaders readers(link.Device());
             StartCampaign::Settings settings = m_settings;
             // One progress line cannot be redrawn by several threads; the program prints a
             // line per finished start instead.
             settings.progress = nullptr;
             settings.progressIsTerminal = false;
             settings.sayPrefix = r.port + ": ";
-            settings.beforeStart = [&readers](int start) { readers.Look(start); };
+            settings.beforeStart = nullptr;
             settings.beforeSend = [&meeting, &r](int number) {
                 meeting.arrive_and_wait();
                 r.sent[static_cast<size_t>(number - 1)] = Clock::now();
@@ -82,14 +105,16 @@ void MultiCampaign::Run(const std::function<void(size_t, const StartRecord&)>& o
             r.header.ended = r.end == StartCampaign::End::Done          ? "done"
                              : r.end == StartCampaign::End::Interrupted ? "interrupted"
                                                                         : "port lost";
-            r.header.warnings = readers.Warnings();
-            r.sharedPort = readers.Found();
             if (r.end == StartCampaign::End::PortLost)
                 r.error = campaign.Error();
         });
     }
     for (std::thread& thread : threads)
         thread.join();
+    for (size_t i = 0; i < m_receivers.size(); ++i) {
+        m_receivers[i].header.warnings = watches[i].Warnings();
+        m_receivers[i].sharedPort = watches[i].Found();
+    }
 }
 
 std::vector<MultiCampaign::Spread> MultiCampaign::Spreads() const {

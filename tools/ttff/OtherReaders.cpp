@@ -6,7 +6,11 @@
 #include <cstdio>
 
 void OtherReaders::Look(int start) {
-    for (const DeviceOpeners::Process& process : DeviceOpeners::Of(m_device)) {
+    Note(start, DeviceOpeners::Of(m_device));
+}
+
+void OtherReaders::Note(int start, const std::vector<DeviceOpeners::Process>& openers) {
+    for (const DeviceOpeners::Process& process : openers) {
         if (std::find(m_named.begin(), m_named.end(), process.pid) != m_named.end())
             continue;
         m_named.push_back(process.pid);

@@ -3,6 +3,8 @@
 // run as root): such a reader takes part of the receiver's bytes, so a fix arrives late or
 // not at all and a TTFF comes out too long. Each one is named once, on standard error as it
 // is found and in the reports' warnings.
+#include "platform/DeviceOpeners.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -13,6 +15,9 @@ public:
 
     // Looks at the device's openers now, before start number `start`.
     void Look(int start);
+    // Takes the openers found before start `start` by a look at several devices at once.
+    void Note(int start, const std::vector<DeviceOpeners::Process>& openers);
+    const std::string& Device() const { return m_device; }
     const std::vector<std::string>& Warnings() const { return m_warnings; }
     bool Found() const { return !m_warnings.empty(); }
 
