@@ -73,6 +73,7 @@ std::optional<double> MultiReport::MaxSpreadUs(const std::vector<MultiCampaign::
 std::optional<double>
 MultiReport::MedianSpreadUs(const std::vector<MultiCampaign::Spread>& spreads) {
     std::vector<double> values;
+    values.reserve(spreads.size());
     for (const MultiCampaign::Spread& s : spreads)
         values.push_back(s.spreadUs);
     std::sort(values.begin(), values.end());

@@ -34,23 +34,22 @@ bool PortSpec::Parse(const std::string& text, PortSpec& spec, std::string& error
         if (key == "protocol" && equals != std::string::npos && !spec.protocol) {
             const std::string name = FixoraConfig::ProtocolValue(value);
             if (name.empty()) {
-                error = "--port " + text +
-                        ": protocol wants psrf, pmtk, ubx, pair or auto, not \"" + value + "\"";
+                error = "--port " + text;
+                error += ": protocol wants psrf, pmtk, ubx, pair or auto, not \"" + value + "\"";
                 return false;
             }
             spec.protocol = name;
         } else if (key == "baud" && equals != std::string::npos && !spec.baud) {
             if (std::find(std::begin(kBauds), std::end(kBauds), value) == std::end(kBauds)) {
-                error = "--port " + text +
-                        ": baud wants 4800, 9600, 19200, 38400, 57600 or "
-                        "115200, not \"" +
-                        value + "\"";
+                error = "--port " + text;
+                error +=
+                    ": baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"" + value + "\"";
                 return false;
             }
             spec.baud = std::stoi(value);
         } else {
-            error = "--port " + text + ": \"" + part +
-                    "\" is not protocol=NAME or baud=BAUD (each at most once)";
+            error = "--port " + text;
+            error += ": \"" + part + "\" is not protocol=NAME or baud=BAUD (each at most once)";
             return false;
         }
     }

@@ -424,7 +424,8 @@ std::string TtffPlot::ReceiversSvg(const std::string& title, const std::vector<R
                    "\" stroke-width=\"2\"/>\n";
         }
         const double lx = kLeftX0 + static_cast<double>(i % 2) * (kRightX1 - kLeftX0) / 2;
-        const double ly = kBottom + 58 + static_cast<double>(i / 2) * 18;
+        const size_t row = i / 2; // two to a row
+        const double ly = kBottom + 58 + static_cast<double>(row) * 18;
         svg += "<circle cx=\"" + Num(lx + 4) + "\" cy=\"" + Num(ly - 4) + "\" r=\"3.5\" fill=\"" +
                colour + "\"/>\n";
         svg += Text(lx + 12, ly, receivers[i].label, "start");

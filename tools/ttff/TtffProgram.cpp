@@ -420,6 +420,7 @@ int RunSeveral(const OptionTable::Values& values, const RunRequest& request) {
         written = json.Close() && written;
         if (svg.IsOpen()) {
             std::vector<TtffPlot::Receiver> plotted;
+            plotted.reserve(result.size());
             for (const MultiCampaign::Receiver& r : result)
                 plotted.push_back({r.port + " (" + r.header.protocol.value_or(r.protocolName) +
                                        (r.header.versionText ? ", " + *r.header.versionText : "") +
