@@ -237,6 +237,26 @@ TEST(TtffSeveralReceivers, AReaderWithoutALockOnOnePortIsNamedForThatPortAlone) 
     fs::remove_all(dir);
 }
 
+TEST(TtffSeveralReceivers, APortThatIsNeverThereLeavesTheCampaignAndTheOthersGoOn) {
+    const std::string dir = ToolProcess::TempFolder();
+    const std::string there = dir + "/ubx", missing = dir + "/missing";
+    auto receiver = StartReceiver(there, kFamilies[2], "");
+    ToolProcess tool(kTool, {"run", "--port", there + ",protocol=ubx", "--port", missing,
+                             "--wait-port", "0.2", "--mode", "hot", "--count", "2", "--min-ttff",
+                             "0.05", "--json", dir + "/s.json", "--quiet"});
+    EXPECT_EQ(tool.Wait(), 1) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("cannot open " + missing), std::string::npos) << tool.Stderr();
+    const JsonValue doc = Document(dir + "/s.json");
+    const auto entries = ByPort(doc);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ((*entries.at(there))["summary"]["fixes"].number, 2);
+    EXPECT_EQ((*entries.at(there))["ended"].string, "done");
+    EXPECT_EQ((*entries.at(missing))["ended"].string, "port lost");
+    EXPECT_TRUE((*entries.at(missing))["starts"].items.empty());
+    EXPECT_EQ(doc["ended"].string, "port lost");
+    fs::remove_all(dir);
+}
+
 TEST(TtffSeveralReceivers, ABadPortOrTooManyIsAUsageError) {
     const std::string nine = "--port=/dev/null";
     const std::vector<std::vector<std::string>> cases = {

@@ -57,6 +57,12 @@ void MultiCampaign::Run(const std::function<void(size_t, const StartRecord&)>& o
                 r.end = m_stop.load() != 0 ? StartCampaign::End::Interrupted
                                            : StartCampaign::End::PortLost;
                 r.error = error.empty() ? r.port + ": not there" : error;
+                r.header.port = r.port;
+                r.header.baud = r.baud;
+                r.header.protocol = r.protocolName;
+                r.header.mode = std::string(ReceiverFamily::RestartModeName(m_settings.mode));
+                r.header.ended =
+                    r.end == StartCampaign::End::Interrupted ? "interrupted" : "port lost";
                 meeting.arrive_and_drop();
                 return;
             }
