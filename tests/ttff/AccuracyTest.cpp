@@ -165,9 +165,27 @@ TEST(AccuracyCampaign, FirstFixesOfTheErrorModelGiveItsCep) {
     const std::string dir = ToolProcess::TempFolder();
     constexpr double kSigma = 4.0;
     auto receiver = NoisyReceiver(dir, {"--seed", "7", "--noise-m", "4"});
-    ToolProcess tool(kTool, {"run", "--port", dir + "/gps", "--mode", "hot", "--count", "60",
-                             "--min-ttff", "0.05", "--timeout", "5", "--truth", kTruth, "--json",
-                             dir + "/s.json", "--csv", dir + "/s.csv", "--svg", dir + "/s.svg"});
+    ToolProcess tool(kTool, {"run",
+                             "--port",
+                             dir + "/gps",
+                             "--mode",
+                             "hot",
+                             "--count",
+                             "60",
+                             "--min-ttff",
+                             "0.05",
+                             "--timeout",
+                             "5",
+                             "--truth",
+                             kTruth,
+                             "--json",
+                             dir + "/s.json",
+                             "--csv",
+                             dir + "/s.csv",
+                             "--svg",
+                             dir + "/s.svg",
+                             "--html",
+                             dir + "/s.html"});
     ASSERT_EQ(tool.Wait(), 0) << tool.Stderr();
     receiver->Signal(SIGTERM);
     receiver->Wait();
@@ -198,6 +216,13 @@ TEST(AccuracyCampaign, FirstFixesOfTheErrorModelGiveItsCep) {
     const std::string svg = ToolProcess::Read(dir + "/s.svg");
     EXPECT_NE(svg.find("First fixes round the truth"), std::string::npos);
     EXPECT_NE(svg.find("CEP50 " + CampaignReport::NumberText(cep50, 2) + " m"), std::string::npos);
+    // Under the title: the date, the port, the version text and the time base.
+    EXPECT_NE(svg.find(" UTC \u00b7 " + dir + "/gps \u00b7 QYM-"), std::string::npos);
+    EXPECT_NE(svg.find("\u00b7 TTFF in wall-clock seconds</text>"), std::string::npos);
+    const std::string html = ToolProcess::Read(dir + "/s.html");
+    for (const char* part : {"Known position", "first fixes from the truth: CEP50", "2DRMS",
+                             "error horizontal (m)", "First fixes round the truth"})
+        EXPECT_NE(html.find(part), std::string::npos) << part;
 }
 
 // After each restart the model adds a bias of 40 m falling to 1/e every 10 s (simulated), on

@@ -150,6 +150,29 @@ TEST(CampaignReport, SummaryTextGivesSecondsAndMetres) {
               "  TTFF min 40.25 s, median 40.25 s, mean 40.25 s, p90 40.25 s, p95 40.25 s, "
               "max 40.25 s, stdev -\n"
               "  first fixes from their median position: median 0 m, p95 0 m\n");
+    // The Settings page's logs hold no positions: no line of dashes for them.
+    StartRecord logged = ColdFix();
+    logged.latitude.reset();
+    logged.longitude.reset();
+    EXPECT_EQ(CampaignReport::SummaryText("log", CampaignSummary::Of({logged})),
+              "log: 1 start, 1 fix, 0 timeouts, 0 failures\n"
+              "  TTFF min 40.25 s, median 40.25 s, mean 40.25 s, p90 40.25 s, p95 40.25 s, "
+              "max 40.25 s, stdev -\n");
+    // Against the truth, with a limit: CEP, 2DRMS and the time to accuracy, with how many
+    // starts reached it.
+    StartRecord near = ColdFix(), far = ColdFix();
+    near.errorHM = 3;
+    near.ttaMs = 50000;
+    far.errorHM = 4;
+    CampaignSummary measured = CampaignSummary::Of({near, far, ColdTimeout()});
+    measured.accuracyM = 10;
+    measured.holdS = 5;
+    EXPECT_NE(CampaignReport::SummaryText("cold", measured)
+                  .find("  first fixes from the truth: CEP50 3.5 m, CEP95 4 m, 2DRMS 7.1 m\n"
+                        "  time to accuracy (within 10 m for 5 s): median 50 s, p95 50 s, "
+                        "reached in 1 of 2 fixes\n"),
+              std::string::npos)
+        << CampaignReport::SummaryText("cold", measured);
 }
 
 StartRecord ColdUnconfirmed(int number) {

@@ -366,10 +366,10 @@ std::string TtffPlot::Svg(const Input& in) {
                       "font-size=\"12\" fill=\"#222\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     // Without a subtitle the title keeps its place, so that the plot stays as it was.
-    svg += Text(kWidth / 2.0, in.subtitle.empty() ? 30 : 26, in.title, "middle",
+    svg += Text(kWidth / 2.0, in.subtitle.empty() ? 30 : 22, in.title, "middle",
                 " font-size=\"18\" font-weight=\"bold\"");
     if (!in.subtitle.empty())
-        svg += Text(kWidth / 2.0, 44, in.subtitle, "middle", " font-size=\"12\" fill=\"#555\"");
+        svg += Text(kWidth / 2.0, 40, in.subtitle, "middle", " font-size=\"12\" fill=\"#555\"");
     svg +=
         Text((kLeftX0 + kLeftX1) / 2, kTop - 12, "TTFF per start", "middle", " font-size=\"14\"");
     svg +=
