@@ -277,7 +277,7 @@ std::string CampaignReport::SummaryText(const std::string& label, const Campaign
         text += "  first fixes from the truth: CEP50 " + Metres(s.cep50M) + ", CEP95 " +
                 Metres(s.cep95M) + ", 2DRMS " + Metres(s.drms2M) + "\n";
     if (s.accuracyM)
-        text += "  time to accuracy (within " + NumberText(*s.accuracyM, 2) + " m for " +
+        text += "  time to accuracy (within " + NumberText(*s.accuracyM, 3) + " m for " +
                 NumberText(s.holdS.value_or(0), 2) + " s): median " + Seconds(s.ttaMedianMs) +
                 ", p95 " + Seconds(s.ttaP95Ms) + ", reached in " + std::to_string(s.ttaCount) +
                 " of " + Counted(s.fixes, "fix", "fixes") + "\n";
