@@ -285,9 +285,10 @@ TEST_F(HtmlPage, TextsFromOutsideStayText) {
     made.options = {{"csv", "<i>x</i>.csv"}, {"quiet", ""}};
     made.utcMs = 1'798'106'400'123;
     made.host = "lab<3";
-    const std::string page = HtmlReport::Campaign(
-        made, header, starts, summary, nullptr,
-        TtffPlot::Svg({TtffPlot::Title(header.versionText, header.mode, 1), starts, summary, 300}));
+    const std::string page =
+        HtmlReport::Campaign(made, header, starts, summary, nullptr,
+                             TtffPlot::Svg({TtffPlot::Title(header.versionText, header.mode, 1),
+                                            starts, summary, 300, ""}));
     EXPECT_EQ(HtmlReport::ValidUtf8(page), page);
     for (const char* raw : {"<script", "<img", "<b>tty", "<i>x", "lab<3"})
         EXPECT_EQ(page.find(raw), std::string::npos) << raw;

@@ -146,12 +146,34 @@ struct SummaryColumn {
     std::optional<int> unconfirmed;
     std::optional<double> minMs, medianMs, meanMs, p90Ms, p95Ms, maxMs, stdevMs;
     std::optional<double> spreadMedianM, spreadP95M;
+    std::optional<double> cep50M, cep95M, drms2M, ttaMedianMs, ttaP95Ms;
+    std::optional<int> ttaCount; // with --accuracy
 };
 
 SummaryColumn FromSummary(std::string label, const CampaignSummary& s) {
-    return {std::move(label), s.n,     s.fixes,    s.timeouts,      s.failures,
-            std::nullopt,     s.minMs, s.medianMs, s.meanMs,        s.p90Ms,
-            s.p95Ms,          s.maxMs, s.stdevMs,  s.spreadMedianM, s.spreadP95M};
+    SummaryColumn c;
+    c.label = std::move(label);
+    c.n = s.n;
+    c.fixes = s.fixes;
+    c.timeouts = s.timeouts;
+    c.failures = s.failures;
+    c.minMs = s.minMs;
+    c.medianMs = s.medianMs;
+    c.meanMs = s.meanMs;
+    c.p90Ms = s.p90Ms;
+    c.p95Ms = s.p95Ms;
+    c.maxMs = s.maxMs;
+    c.stdevMs = s.stdevMs;
+    c.spreadMedianM = s.spreadMedianM;
+    c.spreadP95M = s.spreadP95M;
+    c.cep50M = s.cep50M;
+    c.cep95M = s.cep95M;
+    c.drms2M = s.drms2M;
+    c.ttaMedianMs = s.ttaMedianMs;
+    c.ttaP95Ms = s.ttaP95Ms;
+    if (s.accuracyM)
+        c.ttaCount = s.ttaCount;
+    return c;
 }
 
 // A side of a comparison holds its TTFFs, not its positions: the same statistics of them.
@@ -204,6 +226,22 @@ std::string SummaryTable(const std::vector<SummaryColumn>& columns, bool positio
             [](const SummaryColumn& c) { return Metres(c.spreadMedianM); });
         row("p95", [](const SummaryColumn& c) { return Metres(c.spreadP95M); });
     }
+    const auto any = [&columns](auto has) {
+        return std::any_of(columns.begin(), columns.end(), has);
+    };
+    if (any([](const SummaryColumn& c) { return c.cep50M.has_value(); })) {
+        row("first fixes from the truth: CEP50",
+            [](const SummaryColumn& c) { return Metres(c.cep50M); });
+        row("CEP95", [](const SummaryColumn& c) { return Metres(c.cep95M); });
+        row("2DRMS", [](const SummaryColumn& c) { return Metres(c.drms2M); });
+    }
+    if (any([](const SummaryColumn& c) { return c.ttaCount.has_value(); })) {
+        row("time to accuracy: reached", [](const SummaryColumn& c) {
+            return c.ttaCount ? std::to_string(*c.ttaCount) : "&ndash;";
+        });
+        row("median", [](const SummaryColumn& c) { return Seconds(c.ttaMedianMs); });
+        row("p95", [](const SummaryColumn& c) { return Seconds(c.ttaP95Ms); });
+    }
     return html + "</tbody>\n</table>\n";
 }
 
@@ -254,6 +292,14 @@ constexpr StartColumn kStartColumns[] = {
     {"HDOP", true, [](const StartRecord& s) { return NumberOf(s.hdop, 2); }},
     {"latitude (&deg;)", true, [](const StartRecord& s) { return NumberOf(s.latitude, 7); }},
     {"longitude (&deg;)", true, [](const StartRecord& s) { return NumberOf(s.longitude, 7); }},
+    {"error horizontal (m)", true, [](const StartRecord& s) { return NumberOf(s.errorHM, 2); }},
+    {"error vertical (m)", true, [](const StartRecord& s) { return NumberOf(s.errorVM, 2); }},
+    {"time to accuracy (s)", true,
+     [](const StartRecord& s) {
+         return s.ttaMs ? std::optional<std::string>(
+                              CampaignReport::NumberText(static_cast<double>(*s.ttaMs) / 1000.0, 3))
+                        : std::nullopt;
+     }},
 };
 
 std::string StartsTable(const std::vector<StartRecord>& starts, const std::string& id) {
@@ -430,6 +476,18 @@ std::string HtmlReport::Campaign(const Made& made, const CampaignHeader& header,
         body += Fact("Commands sent", sent);
     if (!files)
         body += Fact("Ended", Esc(header.ended));
+    if (header.truth) {
+        std::string truth = CampaignReport::NumberText(header.truth->latitudeDeg, 8) + "&deg;, " +
+                            CampaignReport::NumberText(header.truth->longitudeDeg, 8) + "&deg;";
+        if (header.truth->heightMslM)
+            truth += ", " + CampaignReport::NumberText(*header.truth->heightMslM, 3) +
+                     " m above mean sea level";
+        body += Fact("Known position", truth);
+        if (header.accuracyM)
+            body += Fact("Time to accuracy",
+                         "within " + CampaignReport::NumberText(*header.accuracyM, 3) + " m for " +
+                             CampaignReport::NumberText(header.holdS.value_or(0), 3) + " s");
+    }
     if (files) {
         std::string list;
         for (const LogReport& file : *files)

@@ -5,6 +5,7 @@
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 #include "tools/TerminalText.h"
+#include "tools/ttff/AccuracyTracker.h"
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/CompareCommand.h"
 #include "tools/ttff/HtmlReport.h"
@@ -78,6 +79,14 @@ const OptionTable& RunOptions() {
         {"assume-restart", "",
          "count a fix without evidence that the receiver restarted (for a\n"
          "receiver that keeps its fix through a hot start and acknowledges nothing)"},
+        {"truth", "LAT,LON[,ALT]",
+         "the receiver's known position, decimal degrees (and metres above\n"
+         "mean sea level, as the GGA's height): each first fix's error is measured"},
+        {"accuracy", "M",
+         "with --truth: each start's time to accuracy, until its fixes are within\n"
+         "M metres of the truth and stay so for --hold (read on after the fix,\n"
+         "within --timeout)"},
+        {"hold", "S", "seconds the fixes must stay within --accuracy (default 5)"},
         {"wait-port", "S",
          "wait up to S seconds for a port that is not there yet\n"
          "(default 5, at most 86400)"},
@@ -228,15 +237,15 @@ void CatchStopSignals() {
 // The signal that ended the campaign is no reason to give these writes up; a later one is.
 bool WriteReports(ReportFile& json, ReportFile& svg, const CampaignHeader& header,
                   const std::vector<StartRecord>& starts, const CampaignSummary& summary,
-                  const std::string& title, std::optional<double> timeoutS,
-                  const std::vector<LogReport>* files = nullptr) {
+                  const std::string& title, const std::string& subtitle,
+                  std::optional<double> timeoutS, const std::vector<LogReport>* files = nullptr) {
     json.AllowSignalsSoFar();
     svg.AllowSignalsSoFar();
     if (std::FILE* out = json.IsOpen() ? json.Stream() : nullptr)
         CampaignReport::WriteJson(out, header, starts, summary, files);
     bool ok = json.Close();
     if (svg.IsOpen()) {
-        TtffPlot::Input plot{title, starts, summary, timeoutS};
+        TtffPlot::Input plot{title, starts, summary, timeoutS, subtitle};
         svg.Write(TtffPlot::Svg(plot));
     }
     return svg.Close() && ok;
@@ -258,7 +267,40 @@ struct RunRequest {
     int retries = TtffLink::kReopenTries;
     double waitPortS = 5;
     Limits limits;
+    std::optional<AccuracyTracker::Settings> accuracy; // with --truth
 };
+
+// --truth, --accuracy and --hold; false with the message for the usage error.
+bool ReadAccuracy(const OptionTable::Values& values, RunRequest& request, std::string& error) {
+    if (!values.Has("truth")) {
+        for (const char* needsTruth : {"accuracy", "hold"}) {
+            if (values.Has(needsTruth)) {
+                error = std::string("--") + needsTruth + " needs --truth";
+                return false;
+            }
+        }
+        return true;
+    }
+    const auto truth = PositionError::ParseTruth(values.Get("truth"), error);
+    if (!truth)
+        return false;
+    AccuracyTracker::Settings settings{*truth, std::nullopt, AccuracyTracker::kDefaultHoldS};
+    if (values.Has("accuracy")) {
+        settings.accuracyM = values.Number("accuracy", 0, 0.001, 1e7, error);
+        if (!settings.accuracyM)
+            return false;
+    } else if (values.Has("hold")) {
+        error = "--hold needs --accuracy";
+        return false;
+    }
+    const auto hold =
+        values.Seconds("hold", AccuracyTracker::kDefaultHoldS, 0, kLongestSeconds, error);
+    if (!hold)
+        return false;
+    settings.holdS = *hold;
+    request.accuracy = settings;
+    return true;
+}
 
 // False, with the message for the usage error, when a value is wrong.
 bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std::string& error) {
@@ -311,7 +353,7 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
         !(waitPort = values.Seconds("wait-port", 5, 0, kLongestSeconds, error)) ||
         !(retries = values.Whole("retries", TtffLink::kReopenTries, 0, 1'000'000, error)) ||
         !(maxUnconfirmed = values.Whole("max-unconfirmed", 0, 0, 1'000'000'000, error)) ||
-        !ReadLimits(values, request.limits, error))
+        !ReadLimits(values, request.limits, error) || !ReadAccuracy(values, request, error))
         return false;
     request.baud = std::stoi(*baud);
     request.waitPortS = *waitPort;
@@ -427,6 +469,9 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     OtherReaders readers(link.Device());
     StartCampaign::Settings watched = settings;
     watched.beforeStart = [&readers](int start) { readers.Look(start); };
+    std::optional<AccuracyTracker> accuracy;
+    if (request.accuracy)
+        watched.accuracy = &accuracy.emplace(*request.accuracy);
     StartCampaign campaign(link, std::move(watched), g_stop);
     std::string protocolSource = "given";
     if (request.protocolName == "auto") {
@@ -455,6 +500,8 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     CampaignSummary summary = CampaignSummary::Of(starts);
     CampaignHeader header;
     campaign.Describe(header, summary);
+    if (accuracy)
+        accuracy->Describe(header, summary);
     header.protocolSource = protocolSource;
     header.port = port;
     header.baud = request.baud;
@@ -479,16 +526,20 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     } else {
         written = csv.Close() && written;
         const std::string title = TtffPlot::Title(header.versionText, header.mode, summary.n);
+        const std::string subtitle =
+            TtffPlot::Subtitle(starts.front().sentUtcMs, header.port, header.versionText,
+                               "TTFF in wall-clock seconds");
         written =
-            WriteReports(json, svg, header, starts, summary, title, settings.timeoutS) && written;
+            WriteReports(json, svg, header, starts, summary, title, subtitle, settings.timeoutS) &&
+            written;
         written =
-            WriteHtml(html,
-                      [&] {
-                          const TtffPlot::Input plot{title, starts, summary, settings.timeoutS};
-                          return HtmlReport::Campaign(HtmlReport::Made::Now("run", values), header,
-                                                      starts, summary, nullptr,
-                                                      TtffPlot::Svg(plot));
-                      }) &&
+            WriteHtml(
+                html,
+                [&] {
+                    const TtffPlot::Input plot{title, starts, summary, settings.timeoutS, subtitle};
+                    return HtmlReport::Campaign(HtmlReport::Made::Now("run", values), header,
+                                                starts, summary, nullptr, TtffPlot::Svg(plot));
+                }) &&
             written;
     }
 
@@ -584,22 +635,27 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
         return 128 + g_stop.load();
 
     ReportFile none(kProgram, g_signals);
-    bool written = WriteReports(json, none, header, all, overall, "", std::nullopt, &files);
+    bool written = WriteReports(json, none, header, all, overall, "", "", std::nullopt, &files);
     // The plot numbers the starts through all files, in the order given.
     std::vector<StartRecord> numbered = all;
     for (size_t i = 0; i < numbered.size(); ++i)
         numbered[i].number = static_cast<int>(i + 1);
     const std::string title =
         TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n);
-    written = WriteReports(none, svg, header, numbered, overall, title, std::nullopt) && written;
-    written = WriteHtml(html,
-                        [&] {
-                            const TtffPlot::Input plot{title, numbered, overall, std::nullopt};
-                            return HtmlReport::Campaign(HtmlReport::Made::Now("summarize", values),
-                                                        header, all, overall, &files,
-                                                        TtffPlot::Svg(plot));
-                        }) &&
+    // The logs keep neither a date nor a port; their times are whole seconds.
+    const std::string subtitle = TtffPlot::Subtitle(std::nullopt, std::nullopt, std::nullopt,
+                                                    "TTFF in whole seconds as logged");
+    written = WriteReports(none, svg, header, numbered, overall, title, subtitle, std::nullopt) &&
               written;
+    written =
+        WriteHtml(html,
+                  [&] {
+                      const TtffPlot::Input plot{title, numbered, overall, std::nullopt, subtitle};
+                      return HtmlReport::Campaign(HtmlReport::Made::Now("summarize", values),
+                                                  header, all, overall, &files,
+                                                  TtffPlot::Svg(plot));
+                  }) &&
+        written;
     if (g_stop.load() != 0)
         return 128 + g_stop.load();
     if (!readable || !written)
