@@ -1,5 +1,6 @@
 #pragma once
-// Serial-port operations on a handle from CreateFileW("COMn:", ...).
+// Serial-port operations on a handle from CreateFileW("COMn:", ...), whatever source the port
+// is mapped to.
 #include "FileApi.h"
 #include "WinTypes.h"
 
@@ -34,6 +35,9 @@ BOOL SetCommBaudRate(HANDLE h, DWORD baud);
 // WriteFile on the port fails (ERROR_GEN_FAILURE) when the line takes no byte for this long;
 // 3 s unless set.
 BOOL SetCommWriteTimeout(HANDLE h, DWORD milliseconds);
+// FALSE for a port whose source only listens (udp://, gpsd://, a replay): every command
+// written to it fails, with the reason given in the box's details.
+BOOL PortTakesCommands(HANDLE h);
 // Calls blocked on the port right now (waits, reads, writes), or -1 for a bad handle: lets a
 // test know that a wait has begun before it purges or closes.
 int BlockedCommCalls(HANDLE h);

@@ -1,5 +1,7 @@
 #include "FixoraConfig.h"
 
+#include "SourceName.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -139,10 +141,12 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
         if (port.empty())
             return "\"" + key + "\" is not a port name such as COM4";
         std::string device = ExpandHome(value);
+        SourceName source;
+        std::string error;
         if (device.empty())
             settings.ports.erase(port);
-        else if (device.front() != '/')
-            return "the device must be an absolute path";
+        else if (!SourceName::Parse(device, source, error))
+            return error;
         else
             settings.ports[port] = device;
     } else if (section == "files") {

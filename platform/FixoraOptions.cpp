@@ -2,8 +2,12 @@
 
 #include "BaudPreselection.h"
 #include "FixoraConfig.h"
+#include "PortAutoOpen.h"
+#include "SourceName.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #ifndef FIXORA_VERSION
@@ -15,6 +19,13 @@ namespace {
 constexpr std::array kBaudRates = {4800, 9600, 19200, 38400, 57600, 115200};
 constexpr const char* kLogicalPixels = "HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX";
 constexpr const char* kPortOfOption = "COM4:"; // the Settings page's default selection
+
+// A file name taken from the current folder, as the user meant it.
+std::string Absolute(const std::string& value) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
+    return ec ? value : absolute.lexically_normal().string();
+}
 
 // The whole text as a decimal number, or -1.
 int Number(const std::string& text) {
@@ -33,8 +44,14 @@ output, the decoded position, time and satellites, navigation restarts and start
 tests. The port is chosen and opened on the Settings page.
 
 Options:
-  --port DEVICE      map COM4: (the Settings page's default port) to DEVICE for this
-                     run, overriding the settings file and FIXORA_PORT_COM4
+  --port SOURCE      map COM4: (the Settings page's default port) to SOURCE for this
+                     run, overriding the settings file and FIXORA_PORT_COM4: a device
+                     (/dev/ttyUSB0), tcp://HOST:PORT, udp://[HOST]:PORT or
+                     gpsd://[HOST[:PORT]][/DEVICE]
+  --replay FILE      play a capture (an output log, any NMEA file) into the pages at
+                     its recorded pace, as COM4:, opened at the start
+  --loop             with --replay: start again at the end
+  --speed X          with --replay: X times the recorded pace (0.01 to 1000)
   --baud BAUD        preselect BAUD in the Baudrate list: 4800, 9600, 19200, 38400,
                      57600 (the default) or 115200
   --scale 1|2        draw at normal (1) or double (2) size; by default the size
@@ -57,7 +74,8 @@ Files:
 
 Environment (each overrides its setting in the file):
   FIXORA_CONFIG             the settings file's path
-  FIXORA_PORT_COMn          the device of COMn: (COM0 to COM14); empty: unmapped
+  FIXORA_PORT_COMn          the device or source of COMn: (COM0 to COM14);
+                            empty: unmapped
   FIXORA_DOCUMENTS          the folder of the output and start-test logs
   FIXORA_LOGICAL_PIXELS_X   96 or 192, as --scale 1 or 2
   FIXORA_NMEA_TALKERS       GP or any, as --talkers
@@ -134,10 +152,35 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             if (!take())
                 return false;
             if (value.empty())
-                return bad("a device such as /dev/ttyUSB0");
-            std::error_code ec;
-            const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
-            port = ec ? value : absolute.lexically_normal().string();
+                return bad("a device such as /dev/ttyUSB0, or tcp://, udp:// or gpsd://");
+            if (SourceName::HasScheme(value)) {
+                SourceName source;
+                std::string why;
+                if (!SourceName::Parse(value, source, why) || source.kind == SourceName::Kind::Replay)
+                    return bad(source.kind == SourceName::Kind::Replay ? "--replay FILE for a capture" : why);
+                port = value;
+            } else {
+                port = Absolute(value);
+            }
+        } else if (arg == "--replay") {
+            if (!take())
+                return false;
+            if (value.empty())
+                return bad("a capture file");
+            replay = Absolute(value);
+        } else if (arg == "--loop") {
+            if (inlineValue) {
+                error = "option --loop takes no value";
+                return false;
+            }
+            loop = true;
+        } else if (arg == "--speed") {
+            if (!take())
+                return false;
+            char* tail = nullptr;
+            speed = std::strtod(value.c_str(), &tail);
+            if (value.empty() || *tail != 0 || !(speed >= 0.01 && speed <= 1000))
+                return bad("a number from 0.01 to 1000");
         } else if (arg == "--baud") {
             if (!take())
                 return false;
@@ -168,13 +211,41 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             return false;
         }
     }
+    if (replay.empty() && (loop || speed != 0)) {
+        error = std::string(loop ? "--loop" : "--speed") + " needs --replay FILE";
+        return false;
+    }
+    if (!replay.empty() && !port.empty()) {
+        error = "--port and --replay both choose what COM4: reads: give one";
+        return false;
+    }
     return true;
+}
+
+std::string FixoraOptions::ReplaySource() const {
+    if (replay.empty())
+        return {};
+    std::string source = "replay://" + replay;
+    std::string options;
+    if (loop)
+        options += "loop";
+    if (speed != 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "speed=%g", speed);
+        options += (options.empty() ? "" : "&") + std::string(text);
+    }
+    return options.empty() ? source : source + "?" + options;
 }
 
 void FixoraOptions::Apply() const {
     FixoraConfig& config = FixoraConfig::Instance();
     if (!port.empty())
         config.SetPortDevice(kPortOfOption, port);
+    if (!replay.empty()) {
+        config.SetPortDevice(kPortOfOption, ReplaySource());
+        // One command shows the capture: the port opens as the window appears.
+        PortAutoOpen::Set(true);
+    }
     if (baud != 0)
         BaudPreselection::Set(BaudListIndex(baud));
     if (scale != 0)
