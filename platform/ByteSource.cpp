@@ -30,8 +30,8 @@ ByteSource::~ByteSource() {
 
 void ByteSource::ReportOpenFailure(const std::string& port, const std::string& name,
                                    const std::string& why) {
-    FailureReason::Report("cannot open " + (port == name ? port : port + " (" + name + ")") +
-                          ": " + why);
+    FailureReason::Report("cannot open " + (port == name ? port : port + " (" + name + ")") + ": " +
+                          why);
 }
 
 BOOL ByteSource::Fail(DWORD error) {
@@ -141,9 +141,8 @@ BOOL ByteSource::ReadWithin(void* buffer, DWORD toRead, DWORD* read, int timeout
         if (errno == EINTR)
             continue;
         short revents = 0;
-        const DWORD error =
-            Block(POLLIN, Direction::Input, timeoutMs >= 0 ? MillisecondsLeft(deadline) : -1,
-                  &revents);
+        const DWORD error = Block(POLLIN, Direction::Input,
+                                  timeoutMs >= 0 ? MillisecondsLeft(deadline) : -1, &revents);
         if (error == WAIT_TIMEOUT)
             return TRUE;
         if (error)

@@ -1,7 +1,7 @@
 #include "CommApi.h"
 
-#include "HandleTable.h"
 #include "ByteSource.h"
+#include "HandleTable.h"
 
 namespace {
 

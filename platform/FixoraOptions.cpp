@@ -156,8 +156,12 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             if (SourceName::HasScheme(value)) {
                 SourceName source;
                 std::string why;
-                if (!SourceName::Parse(value, source, why) || source.kind == SourceName::Kind::Replay)
-                    return bad(source.kind == SourceName::Kind::Replay ? "--replay FILE for a capture" : why);
+                if (!SourceName::Parse(value, source, why)) {
+                    error = "bad value '" + value + "' for --port: " + why;
+                    return false;
+                }
+                if (source.kind == SourceName::Kind::Replay)
+                    return bad("a device or a network source (--replay FILE plays a capture)");
                 port = value;
             } else {
                 port = Absolute(value);

@@ -22,8 +22,8 @@ public:
     // The source --replay, --loop and --speed make, or empty without --replay.
     std::string ReplaySource() const;
 
-    std::string port;     // absolute device path or a source; empty: the settings decide
-    std::string replay;   // absolute path of the capture to play; empty: none
+    std::string port;   // absolute device path or a source; empty: the settings decide
+    std::string replay; // absolute path of the capture to play; empty: none
     bool loop = false;
     double speed = 0;     // 0: the recorded pace
     int baud = 0;         // 0: the list's default

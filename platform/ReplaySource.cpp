@@ -55,8 +55,8 @@ std::vector<ReplaySource::Epoch> ReplaySource::Epochs(const std::string& capture
             start = capture.size();
         } else {
             line = capture.substr(start, end - start);
-            const bool crlf = capture[end] == '\r' && end + 1 < capture.size() &&
-                              capture[end + 1] == '\n';
+            const bool crlf =
+                capture[end] == '\r' && end + 1 < capture.size() && capture[end + 1] == '\n';
             ending = capture[end] == '\n' ? "\r\n" : crlf ? "\r\n" : "\r";
             start = end + (crlf ? 2 : 1);
         }
@@ -79,8 +79,7 @@ std::vector<ReplaySource::Epoch> ReplaySource::Epochs(const std::string& capture
 }
 
 std::shared_ptr<ReplaySource> ReplaySource::Open(const std::string& port, const std::string& name,
-                                                 const std::string& file, bool loop,
-                                                 double speed) {
+                                                 const std::string& file, bool loop, double speed) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         ReportOpenFailure(port, name, file + ": " + std::strerror(errno));
@@ -113,8 +112,8 @@ std::shared_ptr<ReplaySource> ReplaySource::Open(const std::string& port, const 
 
 ReplaySource::ReplaySource(int fd, int feedFd, std::string name, std::vector<Epoch> epochs,
                            bool loop, double speed)
-    : ByteSource(fd, std::move(name)), m_feedFd(feedFd), m_epochs(std::move(epochs)),
-      m_loop(loop), m_speed(speed) {
+    : ByteSource(fd, std::move(name)), m_feedFd(feedFd), m_epochs(std::move(epochs)), m_loop(loop),
+      m_speed(speed) {
     m_feeder = std::thread([this] { Feed(); });
 }
 

@@ -13,7 +13,8 @@
 namespace {
 
 bool IsPortNumber(const std::string& text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     const long n = std::strtol(text.c_str(), nullptr, 10);
     return n >= 1 && n <= 65535;
@@ -102,7 +103,8 @@ bool SourceName::Parse(const std::string& text, SourceName& name, std::string& e
         if (slash != std::string::npos)
             name.path = rest.substr(slash);
         if (!SplitHostPort(authority, name.host, name.port) || name.path == "/") {
-            error = "expected gpsd://[HOST[:PORT]][/DEVICE], such as gpsd://localhost:2947/dev/ttyUSB0";
+            error =
+                "expected gpsd://[HOST[:PORT]][/DEVICE], such as gpsd://localhost:2947/dev/ttyUSB0";
             return false;
         }
         if (name.host.empty())

@@ -16,7 +16,8 @@ std::shared_ptr<UdpSource> UdpSource::Open(const std::string& port, const std::s
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = AI_PASSIVE;
     addrinfo* found = nullptr;
-    int error = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found);
+    int error =
+        ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found);
     if (error != 0 && host.empty()) {
         // No IPv6 here: every IPv4 address, then.
         hints.ai_family = AF_INET;

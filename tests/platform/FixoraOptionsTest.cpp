@@ -43,7 +43,23 @@ const RefusedCase kRefused[] = {
     {"UnknownReceiver",
      {"--receiver", "nmea"},
      "bad value 'nmea' for --receiver: expected psrf, pmtk, ubx, pair or auto"},
-    {"EmptyPort", {"--port="}, "bad value '' for --port: expected a device such as /dev/ttyUSB0"},
+    {"EmptyPort",
+     {"--port="},
+     "bad value '' for --port: expected a device such as /dev/ttyUSB0, or tcp://, udp:// or "
+     "gpsd://"},
+    {"TcpWithoutPort",
+     {"--port", "tcp://bench"},
+     "bad value 'tcp://bench' for --port: expected tcp://HOST:PORT, such as tcp://127.0.0.1:4001"},
+    {"UnknownScheme",
+     {"--port", "ftp://x:1"},
+     "bad value 'ftp://x:1' for --port: unknown source 'ftp://' (known: tcp://, udp://, gpsd://)"},
+    {"LoopWithoutReplay", {"--loop"}, "--loop needs --replay FILE"},
+    {"SpeedZero",
+     {"--replay", "a.nmea", "--speed", "0"},
+     "bad value '0' for --speed: expected a number from 0.01 to 1000"},
+    {"ReplayAndPort",
+     {"--replay", "a.nmea", "--port", "/dev/ttyUSB0"},
+     "--port and --replay both choose what COM4: reads: give one"},
     {"ValueMissing", {"--port"}, "option --port needs a value"},
     {"FlagWithValue", {"--list-ports=yes"}, "option --list-ports takes no value"},
     {"UnknownOption", {"--device", "/dev/ttyUSB0"}, "unknown option --device"},
@@ -81,6 +97,17 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions relative;
     ASSERT_TRUE(Parse({"--port", "gps/../link"}, relative, error));
     EXPECT_EQ(relative.port, (std::filesystem::current_path() / "link").string());
+
+    // A source is kept as written: it is no file name to make absolute.
+    FixoraOptions network;
+    ASSERT_TRUE(Parse({"--port", "gpsd://localhost:2948/dev/ttyUSB0"}, network, error)) << error;
+    EXPECT_EQ(network.port, "gpsd://localhost:2948/dev/ttyUSB0");
+
+    FixoraOptions replay;
+    ASSERT_TRUE(Parse({"--replay", "logs/a.txt", "--loop", "--speed=2.5"}, replay, error)) << error;
+    EXPECT_EQ(replay.ReplaySource(), "replay://" +
+                                         (std::filesystem::current_path() / "logs/a.txt").string() +
+                                         "?loop&speed=2.5");
 }
 
 TEST(FixoraOptionsTest, HelpWinsWhereverItStands) {

@@ -1,7 +1,7 @@
 #include "tools/ttff/TtffLink.h"
 
-#include "platform/FixoraConfig.h"
 #include "platform/ByteSource.h"
+#include "platform/FixoraConfig.h"
 #include "platform/SourceName.h"
 
 #include <chrono>
@@ -57,7 +57,8 @@ bool TtffLink::Reopen(const std::atomic<int>& stop, std::string& error) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
         // A device that is not there (yet) is not worth a message a second.
         const std::string device = DeviceFor(m_portName, error);
-        if (device.empty() || (!SourceName::HasScheme(device) && ::access(device.c_str(), F_OK) != 0))
+        if (device.empty() ||
+            (!SourceName::HasScheme(device) && ::access(device.c_str(), F_OK) != 0))
             continue;
         if (Open(error))
             return true;

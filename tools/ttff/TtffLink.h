@@ -1,8 +1,9 @@
 #pragma once
 // The campaign's link: Fixora's own source (a serial port, exclusive and raw 8N1, or a
-// tcp:// stream) opened by a COMn: name through the port map, or by a device path or source, with the reads bounded in time so that the
-// campaign keeps its own clock, and the sends drained so that the moment a command is on the
-// line is known. A link that hangs up is reopened, a bounded number of times.
+// tcp:// stream) opened by a COMn: name through the port map, or by a device path or source, with
+// the reads bounded in time so that the campaign keeps its own clock, and the sends drained so that
+// the moment a command is on the line is known. A link that hangs up is reopened, a bounded number
+// of times.
 #include <atomic>
 #include <memory>
 #include <string>
