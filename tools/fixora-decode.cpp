@@ -194,7 +194,7 @@ bool DecodeInput(int fd, const std::string& name, DecodeSession& session, const 
 // and locked, so that no other program shares the line (a refusal names the holder); a
 // network source as the window reads it. A signal
 // ends the reading, and the state decoded so far is still printed; a hang-up ends this input.
-bool DecodePort(const std::string& name, DecodeSession& session, const JsonWriter& out,
+bool DecodePort(const std::string& name, DecodeSession& session, JsonWriter& out,
                 std::vector<char>& buffer) {
     auto port = SourceName::Open(name, name);
     if (!port)
@@ -209,6 +209,10 @@ bool DecodePort(const std::string& name, DecodeSession& session, const JsonWrite
         if (!port->ReadWithin(buffer.data(), static_cast<DWORD>(buffer.size()), &n, kStopLookMs))
             break;
         session.Feed(buffer.data(), n);
+        // A live source's decoding is watched as it happens (tail -f, a pipe): what a read
+        // brought goes out now, not when a buffer fills.
+        if (n > 0)
+            out.Flush();
     }
     port->Close();
     return true;
