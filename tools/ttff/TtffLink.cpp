@@ -52,8 +52,12 @@ bool TtffLink::Open(std::string& error) {
 
 bool TtffLink::Reopen(const std::atomic<int>& stop, std::string& error) {
     Close();
+    // A server that dropped its clients is most often going down or restarting, and may still
+    // take a connection in that moment only to drop it: it gets a second before the first try.
+    const bool network =
+        SourceName::HasScheme(m_portName) || SourceName::HasScheme(DeviceFor(m_portName, error));
     for (int attempt = 0; attempt < m_reopenTries && stop.load() == 0; ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0 || network)
             std::this_thread::sleep_for(std::chrono::seconds(1));
         // A device that is not there (yet) is not worth a message a second.
         const std::string device = DeviceFor(m_portName, error);
