@@ -6,11 +6,13 @@ set -euo pipefail
 # pandoc makes the manual pages; man-db, desktop-file-utils and lintian check them, the
 # desktop entry and the package; dpkg-dev and file let cpack find the package's Depends.
 # python3-scipy and python3-numpy check fixora-ttff compare's statistics independently, and
-# gpsd-clients' gpsdecode checks fixora-decode --values.
+# gpsd-clients' gpsdecode checks fixora-decode --values. gpsd and ser2net are the real servers
+# the network sources are tested against (each test runs its own on a loopback port; a system
+# service they may install is neither used nor needed).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-wine fonts-dejavu-core
           libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool
           pandoc man-db desktop-file-utils dpkg-dev file lintian python3-scipy python3-numpy
-          gpsd-clients "$@")
+          gpsd-clients gpsd ser2net "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -116,4 +116,13 @@ TEST(NetworkCampaign, AServerThatGoesAndComesBackIsReopenedAndTheCampaignGoesOn)
     fs::remove_all(dir);
 }
 
+TEST(NetworkCampaign, ASourceThatTakesNoCommandsIsRefusedAtTheStart) {
+    const int port = ServerProcess::FreePort();
+    ToolProcess tool(kTool, {"run", "--port", "udp://127.0.0.1:" + std::to_string(port), "--mode",
+                             "cold", "--count", "2"});
+    EXPECT_EQ(tool.Wait(), 1) << tool.Stderr();
+    EXPECT_NE(tool.Stderr().find("takes no commands, so no start can be sent"), std::string::npos)
+        << tool.Stderr();
+}
+
 } // namespace

@@ -41,6 +41,13 @@ bool TtffLink::Open(std::string& error) {
         error = "cannot open " + m_portName;
         return false;
     }
+    // A campaign is restarts: a source that only listens could time none of them.
+    if (!m_port->TakesCommands()) {
+        error = m_device + " takes no commands, so no start can be sent: give a device or "
+                           "tcp://HOST:PORT";
+        Close();
+        return false;
+    }
     if (!m_port->SetBaudRate(static_cast<DWORD>(m_baud))) {
         // A pseudo-terminal takes any speed; a real adapter that refuses one is no use.
         error = "cannot set " + std::to_string(m_baud) + " baud on " + m_device;
