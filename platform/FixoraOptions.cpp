@@ -157,7 +157,10 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
                 SourceName source;
                 std::string why;
                 if (!SourceName::Parse(value, source, why)) {
-                    error = "bad value '" + value + "' for --port: " + why;
+                    error = "bad value '";
+                    error += value;
+                    error += "' for --port: ";
+                    error += why;
                     return false;
                 }
                 if (source.kind == SourceName::Kind::Replay)

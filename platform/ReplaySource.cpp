@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -40,7 +41,7 @@ long long ReplaySource::EpochTime(const std::string& line) {
     if (std::sscanf(line.c_str() + comma + 1, "%2d%2d%lf", &h, &m, &s) != 3 || h > 23 || m > 59 ||
         s < 0 || s >= 61)
         return -1;
-    return (h * 3600LL + m * 60LL) * 1000 + static_cast<long long>(s * 1000 + 0.5);
+    return (h * 3600LL + m * 60LL) * 1000 + std::llround(s * 1000);
 }
 
 std::vector<ReplaySource::Epoch> ReplaySource::Epochs(const std::string& capture) {

@@ -57,7 +57,7 @@ bool SplitHostPort(const std::string& text, std::string& host, std::string& port
 bool SourceName::HasScheme(const std::string& text) {
     const size_t colon = text.find("://");
     return colon != std::string::npos && colon > 0 &&
-           text.find_first_of("/") > colon; // "./a://b" is a file name
+           text.find('/') > colon; // "./a://b" is a file name
 }
 
 bool SourceName::Parse(const std::string& text, SourceName& name, std::string& error) {
