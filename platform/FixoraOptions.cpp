@@ -6,9 +6,12 @@
 #include "SourceName.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 #ifndef FIXORA_VERSION
 #error "FIXORA_VERSION comes from the About page's text, through CMake"
@@ -175,6 +178,14 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
             if (value.empty())
                 return bad("a capture file");
             replay = Absolute(value);
+            // A capture that cannot be read is said at once, not after the window appears.
+            if (::access(replay.c_str(), R_OK) != 0) {
+                error = "cannot read the capture ";
+                error += replay;
+                error += ": ";
+                error += std::strerror(errno);
+                return false;
+            }
         } else if (arg == "--loop") {
             if (inlineValue) {
                 error = "option --loop takes no value";

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -81,20 +82,30 @@ std::vector<ReplaySource::Epoch> ReplaySource::Epochs(const std::string& capture
 
 std::shared_ptr<ReplaySource> ReplaySource::Open(const std::string& port, const std::string& name,
                                                  const std::string& file, bool loop, double speed) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Only a plain file is read, and its size is known first: a named pipe would hold the
+    // window until a writer came, and a device such as /dev/zero never ends.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
         ReportOpenFailure(port, name, file + ": " + std::strerror(errno));
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string capture = text.str();
-    if (capture.size() > kLargestCapture) {
-        ReportOpenFailure(port, name, file + " is larger than 512 MiB");
+    if (!S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kLargestCapture) {
+        ReportOpenFailure(port, name,
+                          file + (S_ISREG(st.st_mode) ? " is larger than 512 MiB"
+                                                      : " is no plain file, so no capture"));
         SetLastError(ERROR_GEN_FAILURE);
         return nullptr;
     }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        ReportOpenFailure(port, name, file + ": " + std::strerror(errno));
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const std::string capture = text.str();
     int fds[2];
     // A socket pair rather than a pipe: the feeder's send cannot raise SIGPIPE, and a
     // shutdown wakes it from a full buffer at the close.

@@ -54,11 +54,14 @@ const RefusedCase kRefused[] = {
      {"--port", "ftp://x:1"},
      "bad value 'ftp://x:1' for --port: unknown source 'ftp://' (known: tcp://, udp://, gpsd://)"},
     {"LoopWithoutReplay", {"--loop"}, "--loop needs --replay FILE"},
+    {"ReplayMissing",
+     {"--replay", "/nonexistent/a.nmea"},
+     "cannot read the capture /nonexistent/a.nmea: No such file or directory"},
     {"SpeedZero",
-     {"--replay", "a.nmea", "--speed", "0"},
+     {"--replay", "/dev/null", "--speed", "0"},
      "bad value '0' for --speed: expected a number from 0.01 to 1000"},
     {"ReplayAndPort",
-     {"--replay", "a.nmea", "--port", "/dev/ttyUSB0"},
+     {"--replay", "/dev/null", "--port", "/dev/ttyUSB0"},
      "--port and --replay both choose what COM4: reads: give one"},
     {"ValueMissing", {"--port"}, "option --port needs a value"},
     {"FlagWithValue", {"--list-ports=yes"}, "option --list-ports takes no value"},
@@ -104,10 +107,9 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     EXPECT_EQ(network.port, "gpsd://localhost:2948/dev/ttyUSB0");
 
     FixoraOptions replay;
-    ASSERT_TRUE(Parse({"--replay", "logs/a.txt", "--loop", "--speed=2.5"}, replay, error)) << error;
-    EXPECT_EQ(replay.ReplaySource(), "replay://" +
-                                         (std::filesystem::current_path() / "logs/a.txt").string() +
-                                         "?loop&speed=2.5");
+    const std::string capture = FIXORA_SOURCE_DIR "/tests/tools/data/capture.nmea";
+    ASSERT_TRUE(Parse({"--replay", capture, "--loop", "--speed=2.5"}, replay, error)) << error;
+    EXPECT_EQ(replay.ReplaySource(), "replay://" + capture + "?loop&speed=2.5");
 }
 
 TEST(FixoraOptionsTest, HelpWinsWhereverItStands) {

@@ -246,6 +246,13 @@ TEST_F(NetworkSourceTest, AReplayPlaysAtItsPaceAndRefusesCommands) {
     EXPECT_GE(took, std::chrono::milliseconds(450));
     EXPECT_FALSE(PortTakesCommands(h));
     ::unlink(name);
+
+    // A device or a named pipe is no capture: refused at once, never read until it ends.
+    FailureReason::Take();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Open("replay:///dev/zero"), INVALID_HANDLE_VALUE);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(FailureReason::Take().find("/dev/zero is no plain file"), std::string::npos);
 }
 
 } // namespace
