@@ -119,13 +119,13 @@ std::shared_ptr<ReplaySource> ReplaySource::Open(const std::string& port, const 
     // reader falls behind.
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     return std::shared_ptr<ReplaySource>(
-        new ReplaySource(fds[0], fds[1], name, Epochs(capture), loop, speed));
+        new ReplaySource(fds[0], fds[1], name, file, Epochs(capture), loop, speed));
 }
 
-ReplaySource::ReplaySource(int fd, int feedFd, std::string name, std::vector<Epoch> epochs,
-                           bool loop, double speed)
-    : ByteSource(fd, std::move(name)), m_feedFd(feedFd), m_epochs(std::move(epochs)), m_loop(loop),
-      m_speed(speed) {
+ReplaySource::ReplaySource(int fd, int feedFd, std::string name, std::string file,
+                           std::vector<Epoch> epochs, bool loop, double speed)
+    : ByteSource(fd, std::move(name)), m_feedFd(feedFd), m_file(std::move(file)),
+      m_epochs(std::move(epochs)), m_loop(loop), m_speed(speed) {
     m_feeder = std::thread([this] { Feed(); });
 }
 
@@ -172,5 +172,5 @@ void ReplaySource::Feed() {
         }
     } while (m_loop && !m_epochs.empty() && Pause(kDefaultGapMs));
     if (!m_loop)
-        std::fprintf(stderr, "fixora: %s has been played to its end\n", Name().c_str());
+        std::fprintf(stderr, "fixora: the capture %s has been played to its end\n", m_file.c_str());
 }

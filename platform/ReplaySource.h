@@ -33,8 +33,8 @@ public:
     static long long EpochTime(const std::string& line);
 
 private:
-    ReplaySource(int fd, int feedFd, std::string name, std::vector<Epoch> epochs, bool loop,
-                 double speed);
+    ReplaySource(int fd, int feedFd, std::string name, std::string file, std::vector<Epoch> epochs,
+                 bool loop, double speed);
     std::string RefusesWrites() const override;
     void Release() override;
     void Feed();
@@ -42,6 +42,7 @@ private:
     bool Pause(long long ms);
 
     const int m_feedFd;
+    const std::string m_file;
     const std::vector<Epoch> m_epochs;
     const bool m_loop;
     const double m_speed;
