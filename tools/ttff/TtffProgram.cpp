@@ -53,7 +53,8 @@ extern "C" void OnStopSignal(int signal) {
 
 const OptionTable& RunOptions() {
     static const OptionTable table({
-        {"port", "PORT", "COM0: to COM14: (by the port map) or a device path; required"},
+        {"port", "PORT",
+         "COM0: to COM14: (by the port map), a device path or tcp://HOST:PORT; required"},
         {"baud", "BAUD", "line speed, 4800 to 115200 (default 57600)"},
         {"protocol", "NAME",
          "psrf, pmtk, ubx, pair or auto (default: the settings' protocol,\n"
