@@ -256,7 +256,7 @@ TEST(HtmlReport, EscapesMarkupAndReplacesWhatIsNoUtf8) {
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd}, // above U+10FFFF
         {"end\xE2\x82", "end" + fffd + fffd},            // cut short
         {"\x01\x1B[2J\x7F", fffd + fffd + "[2J" + fffd}, // control characters
-        {"\xC2\x85", fffd + fffd},                       // a C1 control
+        {"\xC2\x85", fffd},                              // a C1 control, one character
     };
     for (const auto& c : cases)
         EXPECT_EQ(HtmlReport::Escaped(c.in), c.out) << c.in;

@@ -318,6 +318,6 @@ TEST(TtffPlot, ATitleOfAnyBytesStaysWellFormedUtf8) {
                          std::nullopt,
                          ""};
     const std::string svg = TtffPlot::Svg(plot);
-    EXPECT_NE(svg.find("QYM\xef\xbf\xbd&lt;&amp;?\xc3\xa9"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("QYM\xef\xbf\xbd&lt;&amp;\xef\xbf\xbd\xc3\xa9"), std::string::npos) << svg;
     EXPECT_EQ(svg.find('\xff'), std::string::npos);
 }

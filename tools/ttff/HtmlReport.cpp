@@ -1,5 +1,7 @@
 #include "tools/ttff/HtmlReport.h"
 
+#include "tools/MarkupText.h"
+
 #include "tools/ttff/BootstrapInterval.h"
 #include "tools/ttff/TtffPlot.h"
 #include "tools/ttff/TtffStatistics.h"
@@ -370,84 +372,11 @@ HtmlReport::Made HtmlReport::Made::Now(std::string command, const OptionTable::V
 }
 
 std::string HtmlReport::ValidUtf8(std::string_view text) {
-    static constexpr const char* kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            const bool control = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
-            if (control)
-                out += kReplacement;
-            else
-                out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // The length of the sequence c begins and the range of its second byte, which rules
-        // out overlong forms, surrogates and code points above U+10FFFF.
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;
-            if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            if (c == 0xF4)
-                high = 0x8F;
-        }
-        bool ok = length > 0 && i + length <= n && p[i + 1] >= low && p[i + 1] <= high;
-        for (size_t k = 2; ok && k < length; ++k)
-            ok = p[i + k] >= 0x80 && p[i + k] <= 0xBF;
-        // C1 controls are well-formed but no text; HTML counts them as errors.
-        if (ok && length == 2 && c == 0xC2 && p[i + 1] < 0xA0)
-            ok = false;
-        if (!ok) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        out.append(text.substr(i, length));
-        i += length;
-    }
-    return out;
+    return MarkupText::Valid(text);
 }
 
 std::string HtmlReport::Escaped(std::string_view text) {
-    const std::string valid = ValidUtf8(text);
-    std::string out;
-    out.reserve(valid.size());
-    for (const char c : valid) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return MarkupText::Escaped(text);
 }
 
 std::string HtmlReport::Campaign(const Made& made, const CampaignHeader& header,

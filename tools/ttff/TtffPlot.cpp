@@ -1,6 +1,6 @@
 #include "tools/ttff/TtffPlot.h"
 
-#include "tools/Utf8Sequence.h"
+#include "tools/MarkupText.h"
 #include "tools/ttff/CampaignReport.h"
 
 #include <algorithm>
@@ -29,39 +29,8 @@ std::string Label(double seconds) {
     return CampaignReport::NumberText(seconds, seconds < 10 ? 2 : 1) + " s";
 }
 
-// Text for XML: the five markup characters as entities, a control byte (not allowed in XML at
-// all) as '?', and a byte that is no UTF-8 (a receiver's version text may hold any) as U+FFFD,
-// so that the plot stays a document every reader takes.
 std::string Escaped(std::string_view text) {
-    std::string out;
-    while (!text.empty()) {
-        const char c = text.front();
-        char32_t code = 0;
-        const size_t length = Utf8Sequence::Read(text, code);
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (length == 0)
-                out += "\xef\xbf\xbd";
-            else if (static_cast<unsigned char>(c) < 0x20)
-                out += '?';
-            else
-                out.append(text.substr(0, length));
-        }
-        text.remove_prefix(length == 0 ? 1 : length);
-    }
-    return out;
+    return MarkupText::Escaped(text);
 }
 
 // A tick step of 1, 2 or 5 times a power of ten giving about `ticks` intervals over range.
