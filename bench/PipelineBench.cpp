@@ -6,10 +6,10 @@
 #include "gps/LineAssembler.h"
 #include "gps/LineSink.h"
 #include "nmea/FixListener.h"
+#include "nmea/InformationTexts.h"
 #include "nmea/NmeaTargets.h"
+#include "nmea/SatelliteTable.h"
 #include "nmea/SentenceDecoder.h"
-#include "pages/InformationTexts.h"
-#include "pages/SatelliteTable.h"
 
 #include "bench/WithChecksum.h"
 

@@ -4,10 +4,10 @@
 // sky of 40 satellites in view (four constellations), all on the plot and twelve chosen for
 // the bars, their labels fitted. The aim is well under 1 ms.
 #include "nmea/FixListener.h"
+#include "nmea/InformationTexts.h"
 #include "nmea/NmeaTargets.h"
 #include "nmea/SentenceDecoder.h"
 #include "pages/CSatellite.h"
-#include "pages/InformationTexts.h"
 
 #include "platform/FixoraConfig.h"
 #include "platform/NativeWindow.h"

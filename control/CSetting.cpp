@@ -9,9 +9,11 @@
 
 #include "platform/BaudPreselection.h"
 #include "platform/CDataExchange.h"
+#include "platform/CommApi.h"
 #include "platform/FileApi.h"
 #include "platform/FixoraConfig.h"
 #include "platform/MessageBox.h"
+#include "platform/PortAutoOpen.h"
 #include "platform/TimeApi.h"
 #include "platform/UiThread.h"
 
@@ -92,6 +94,11 @@ BOOL CSetting::OnInitDialog() {
     SetDlgItemText(IDC_STATIC_ELAPSED, m_strElapsed);
 
     m_strConsole.Empty();
+    if (PortAutoOpen::Requested())
+        UiThread::Post([this] {
+            if (theApp.m_bPortOpen != 1)
+                OnBnClickedOpen();
+        });
     return TRUE;
 }
 
@@ -117,7 +124,9 @@ void CSetting::OnBnClickedOpen() {
     theApp.m_nBaudRate = CFixoraApp::CStringToInt(speed);
 
     m_nSeenProtocol = -1; // a receiver opened again may be another one
-    if (theApp.OpenPort())
+    // A source that only listens is not told anything at its open: the refusal is for a
+    // command the user chose.
+    if (theApp.OpenPort() && PortTakesCommands(theApp.m_hPort))
         SendDevelopmentData(0);
 }
 

@@ -10,10 +10,10 @@
 #include "fuzz/RecordingSink.h"
 #include "gps/LineAssembler.h"
 #include "nmea/FixListener.h"
+#include "nmea/InformationTexts.h"
 #include "nmea/NmeaTargets.h"
+#include "nmea/SatelliteTable.h"
 #include "nmea/SentenceDecoder.h"
-#include "pages/InformationTexts.h"
-#include "pages/SatelliteTable.h"
 
 #include <cstddef>
 #include <cstdint>

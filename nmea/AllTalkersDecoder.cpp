@@ -2,9 +2,9 @@
 
 #include "nmea/Constellations.h"
 #include "nmea/NmeaNumber.h"
+#include "nmea/SatelliteTable.h"
 #include "nmea/TableLock.h"
 #include "nmea/TextStore.h"
-#include "pages/SatelliteTable.h"
 
 #include <algorithm>
 #include <bit>

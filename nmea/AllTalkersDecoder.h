@@ -1,6 +1,6 @@
 #pragma once
 // The any-talker halves of the GSA and GSV decoders, and the epoch that GGA and RMC times
-// mark, all into the satellite table's per-talker layout (pages/SatelliteTable.h).
+// mark, all into the satellite table's per-talker layout (nmea/SatelliteTable.h).
 //
 // Used satellites: a multi-GNSS receiver sends a GSA per constellation each epoch, so "used"
 // is the union of the epoch's GSAs. An epoch begins at the first GSA after a GGA or RMC with a

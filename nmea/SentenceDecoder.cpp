@@ -2,16 +2,16 @@
 
 #include "nmea/AllTalkersDecoder.h"
 #include "nmea/FixListener.h"
+#include "nmea/InformationTexts.h"
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/NmeaNumber.h"
 #include "nmea/PositionField.h"
+#include "nmea/SatelliteTable.h"
 #include "nmea/SentenceGate.h"
 #include "nmea/SentenceId.h"
 #include "nmea/TableLock.h"
 #include "nmea/TextBuilder.h"
 #include "nmea/TextStore.h"
-#include "pages/InformationTexts.h"
-#include "pages/SatelliteTable.h"
 
 #include <algorithm>
 #include <optional>

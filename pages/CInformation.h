@@ -2,7 +2,7 @@
 // The Information page: the decoded position, time, speed, course, date, fix mode, DOP values
 // and receiver version as twelve texts. The parser writes the texts and calls UpdateFields,
 // both on the reader thread; nothing else reads or writes them while a port is open.
-#include "pages/InformationTexts.h"
+#include "nmea/InformationTexts.h"
 #include "platform/CPropertyPage.h"
 
 class CInformation : public CPropertyPage, public InformationTexts {

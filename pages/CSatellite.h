@@ -4,7 +4,7 @@
 // m_tableLock while it writes the table; a paint copies the table under the same lock and
 // draws from the copy, so it never reads a text half-replaced and never blocks the reader
 // for longer than a copy.
-#include "pages/SatelliteTable.h"
+#include "nmea/SatelliteTable.h"
 #include "platform/CDC.h"
 #include "platform/CPropertyPage.h"
 #include "platform/GdiApi.h"

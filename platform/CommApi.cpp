@@ -1,12 +1,12 @@
 #include "CommApi.h"
 
+#include "ByteSource.h"
 #include "HandleTable.h"
-#include "SerialPort.h"
 
 namespace {
 
-std::shared_ptr<SerialPort> Port(HANDLE h) {
-    return HandleTable::Instance().FindAs<SerialPort>(h);
+std::shared_ptr<ByteSource> Port(HANDLE h) {
+    return HandleTable::Instance().FindAs<ByteSource>(h);
 }
 
 } // namespace
@@ -64,6 +64,11 @@ BOOL SetCommWriteTimeout(HANDLE h, DWORD milliseconds) {
         return FALSE;
     port->SetWriteTimeout(milliseconds);
     return TRUE;
+}
+
+BOOL PortTakesCommands(HANDLE h) {
+    auto port = Port(h);
+    return port && port->TakesCommands() ? TRUE : FALSE;
 }
 
 int BlockedCommCalls(HANDLE h) {

@@ -1,5 +1,6 @@
 #pragma once
-// Serial-port operations on a handle from CreateFileW("COMn:", ...).
+// Serial-port operations on a handle from CreateFileW("COMn:", ...), whatever source the port
+// is mapped to.
 #include "FileApi.h"
 #include "QueuedWrite.h"
 #include "WinTypes.h"
@@ -37,13 +38,17 @@ BOOL SetCommBaudRate(HANDLE h, DWORD baud);
 // WriteFile on the port fails (ERROR_GEN_FAILURE) when the line takes no byte for this long;
 // 3 s unless set.
 BOOL SetCommWriteTimeout(HANDLE h, DWORD milliseconds);
-// Hands a write to the port's writer and returns at once, never null: the bytes go out after
+// Hands a write to the source's writer and returns at once, never null: the bytes go out after
 // those handed over before them, with WriteFile's rules (the write timeout included), and the
-// caller asks the result when it likes. What the line takes at once is written before this
-// returns, so a write to a line that keeps up is done already. A bad handle gives a write done
-// and failed with ERROR_INVALID_HANDLE; PURGE_TXABORT ends the queued writes with the one under
+// caller asks the result when it likes. What the line or peer takes at once is written before
+// this returns, so a write to one that keeps up is done already. A bad handle gives a write
+// done and failed with ERROR_INVALID_HANDLE, a source that takes no commands one failed with
+// ERROR_ACCESS_DENIED and the reason; PURGE_TXABORT ends the queued writes with the one under
 // way.
 std::shared_ptr<QueuedWrite> WriteCommQueued(HANDLE h, const void* buffer, DWORD toWrite);
+// FALSE for a port whose source only listens (udp://, gpsd://, a replay): every command
+// written to it fails, with the reason given in the box's details.
+BOOL PortTakesCommands(HANDLE h);
 // Calls blocked on the port right now (waits, reads, writes), or -1 for a bad handle: lets a
 // test know that a wait has begun before it purges or closes.
 int BlockedCommCalls(HANDLE h);

@@ -1,12 +1,13 @@
 #include "FileApi.h"
 
+#include "ByteSource.h"
 #include "CString.h"
 #include "FailureReason.h"
 #include "FileObject.h"
 #include "FixoraConfig.h"
 #include "HandleTable.h"
 #include "ProgramName.h"
-#include "SerialPort.h"
+#include "SourceName.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -76,12 +77,12 @@ HANDLE OpenPort(const std::string& name) {
         std::string number = port.substr(0, port.size() - 1);
         // --port maps only the default port, COM4:.
         const std::string option = port == "COM4:" ? "start fixora --port DEVICE, or " : "";
-        FailureReason::Report(port + " is not mapped to a device; " + option + "set FIXORA_PORT_" +
-                              number + "=/dev/... or " + number + "= under [ports] in " +
-                              config.FilePath());
+        FailureReason::Report(port + " is not mapped to a device or source; " + option +
+                              "set FIXORA_PORT_" + number + "=/dev/... or " + number +
+                              "= under [ports] in " + config.FilePath());
         return Failed(ERROR_FILE_NOT_FOUND);
     }
-    auto object = SerialPort::Open(port, device);
+    auto object = SourceName::Open(port, device);
     return object ? HandleTable::Instance().Add(object) : INVALID_HANDLE_VALUE;
 }
 

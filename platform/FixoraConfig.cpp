@@ -1,6 +1,7 @@
 #include "FixoraConfig.h"
 
 #include "ProgramName.h"
+#include "SourceName.h"
 #include "nmea/TalkerChoice.h"
 
 #include <cctype>
@@ -144,10 +145,12 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
         if (port.empty())
             return "\"" + key + "\" is not a port name (" + FixoraConfig::PortNames() + ")";
         std::string device = ExpandHome(value);
+        SourceName source;
+        std::string error;
         if (device.empty())
             settings.ports.erase(port);
-        else if (device.front() != '/')
-            return "the device must be an absolute path";
+        else if (!SourceName::Parse(device, source, error))
+            return error;
         else
             settings.ports[port] = device;
     } else if (section == "files") {

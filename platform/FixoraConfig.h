@@ -14,7 +14,8 @@ class FixoraConfig {
 public:
     static FixoraConfig& Instance();
 
-    // Device path for a port name such as "COM4:", or empty when it is not mapped.
+    // The device path or source (tcp://, udp://, gpsd://) for a port name such as "COM4:", or
+    // empty when it is not mapped.
     std::string PortDevice(const std::string& portName) const;
     // Folder that "\My Documents\" stands for; created on first use only when it is the default.
     std::string DocumentsFolder() const;

@@ -2,12 +2,18 @@
 
 #include "BaudPreselection.h"
 #include "FixoraConfig.h"
+#include "PortAutoOpen.h"
+#include "SourceName.h"
 
 #include "tools/OptionTable.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #ifndef FIXORA_VERSION
@@ -21,14 +27,30 @@ constexpr std::array<std::string_view, 6> kBaudRates = {"4800",  "9600",  "19200
 constexpr std::string_view kScales[] = {"1", "2"};
 constexpr const char* kLogicalPixels = "HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX";
 constexpr const char* kPortOfOption = "COM4:"; // the Settings page's default selection
+// A replay's pace, as a multiple of the recorded one.
+constexpr double kMinSpeed = 0.01, kMaxSpeed = 1000;
+
+// A file name taken from the current folder, as the user meant it.
+std::string Absolute(const std::string& value) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
+    return ec ? value : absolute.lexically_normal().string();
+}
 
 // Each option once, for the parser and the help alike.
 const OptionTable& Table() {
     static const OptionTable table({
         OptionTable::Heading("Options:"),
-        {"port", "DEVICE",
-         "map COM4: (the Settings page's default port) to DEVICE for this\n"
-         "run, overriding the settings file and FIXORA_PORT_COM4"},
+        {"port", "SOURCE",
+         "map COM4: (the Settings page's default port) to SOURCE for this\n"
+         "run, overriding the settings file and FIXORA_PORT_COM4: a device\n"
+         "(/dev/ttyUSB0), tcp://HOST:PORT, udp://[HOST]:PORT or\n"
+         "gpsd://[HOST[:PORT]][/DEVICE]"},
+        {"replay", "FILE",
+         "play a capture (an output log, any NMEA file) into the pages at\n"
+         "its recorded pace, as COM4:, opened at the start"},
+        {"loop", "", "with --replay: start again at the end"},
+        {"speed", "X", "with --replay: X times the recorded pace (0.01 to 1000)"},
         {"baud", "BAUD",
          "preselect BAUD in the Baudrate list: 4800, 9600, 19200, 38400,\n"
          "57600 (the default) or 115200"},
@@ -76,7 +98,8 @@ Files:
 
 Environment (each overrides its setting in the file):
   FIXORA_CONFIG             the settings file's path
-  FIXORA_PORT_COMn          the device of COMn: (COM0 to COM14); empty: unmapped
+  FIXORA_PORT_COMn          the device or source of COMn: (COM0 to COM14);
+                            empty: unmapped
   FIXORA_DOCUMENTS          the folder of the output and start-test logs
   FIXORA_LOGICAL_PIXELS_X   96 or 192, as --scale 1 or 2
   FIXORA_NMEA_TALKERS       auto, GP or any, as --talkers
@@ -120,14 +143,54 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
         action = Action::Help;
 
     // Every value given is checked, not only the last one, which is the one that counts.
-    for (const std::string& device : values.All("port")) {
-        if (device.empty()) {
-            error = OptionTable::Refusal("port", "a device such as /dev/ttyUSB0", device);
+    for (const std::string& value : values.All("port")) {
+        if (value.empty()) {
+            error = OptionTable::Refusal(
+                "port", "a device such as /dev/ttyUSB0, or tcp://, udp:// or gpsd://", value);
             return false;
         }
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(device, ec);
-        port = ec ? device : absolute.lexically_normal().string();
+        if (!SourceName::HasScheme(value)) {
+            port = Absolute(value);
+            continue;
+        }
+        // A source is kept as written: it is no file name to make absolute.
+        SourceName source;
+        std::string why;
+        if (!SourceName::Parse(value, source, why)) {
+            error = OptionTable::Refusal("port", "a device or a source", value) + ": " + why;
+            return false;
+        }
+        if (source.kind == SourceName::Kind::Replay) {
+            error = OptionTable::Refusal(
+                "port", "a device or a network source (--replay FILE plays a capture)", value);
+            return false;
+        }
+        port = value;
+    }
+    for (const std::string& value : values.All("replay")) {
+        if (value.empty()) {
+            error = OptionTable::Refusal("replay", "a capture file", value);
+            return false;
+        }
+        replay = Absolute(value);
+        // A capture that cannot be read is said at once, not after the window appears.
+        if (::access(replay.c_str(), R_OK) != 0) {
+            error = "cannot read the capture " + replay + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    loop = values.Has("loop");
+    const auto pace = values.Number("speed", 0, kMinSpeed, kMaxSpeed, error);
+    if (!pace)
+        return false;
+    speed = *pace;
+    if (replay.empty() && (loop || values.Has("speed"))) {
+        error = std::string(loop ? "--loop" : "--speed") + " needs --replay FILE";
+        return false;
+    }
+    if (!replay.empty() && !port.empty()) {
+        error = "--port and --replay both choose what COM4: reads: give one";
+        return false;
     }
     const auto speed = values.Choice("baud", "", kBaudRates, error);
     const auto size = speed ? values.Choice("scale", "", kScales, error) : std::nullopt;
@@ -159,10 +222,30 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
     return true;
 }
 
+std::string FixoraOptions::ReplaySource() const {
+    if (replay.empty())
+        return {};
+    std::string source = "replay://" + replay;
+    std::string options;
+    if (loop)
+        options += "loop";
+    if (speed != 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "speed=%g", speed);
+        options += (options.empty() ? "" : "&") + std::string(text);
+    }
+    return options.empty() ? source : source + "?" + options;
+}
+
 void FixoraOptions::Apply() const {
     FixoraConfig& config = FixoraConfig::Instance();
     if (!port.empty())
         config.SetPortDevice(kPortOfOption, port);
+    if (!replay.empty()) {
+        config.SetPortDevice(kPortOfOption, ReplaySource());
+        // One command shows the capture: the port opens as the window appears.
+        PortAutoOpen::Set(true);
+    }
     if (baud != 0)
         BaudPreselection::Set(BaudListIndex(baud));
     if (scale != 0)

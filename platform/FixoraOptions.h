@@ -18,8 +18,14 @@ public:
     // The speed's place in the Settings page's Baudrate list, or -1 for another speed.
     static int BaudListIndex(int baud);
 
+    // The source --replay, --loop and --speed make, or empty without --replay.
+    std::string ReplaySource() const;
+
     Action action = Action::Run;
-    std::string port;      // absolute device path; empty: the settings decide
+    std::string port;   // absolute device path or a source; empty: the settings decide
+    std::string replay; // absolute path of the capture to play; empty: none
+    bool loop = false;
+    double speed = 0;      // 0: the recorded pace
     int baud = 0;          // 0: the list's default
     int scale = 0;         // 1 or 2; 0: from the settings, else the screen
     std::string talkers;   // canonical "auto", "GP" or "any"; empty: the settings decide

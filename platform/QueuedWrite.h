@@ -1,7 +1,8 @@
 #pragma once
-// One write handed to a serial port's writer (WriteCommQueued). The caller does not wait for
-// it: it asks when it likes whether the write is done and how it went, so that a line that
-// stops taking bytes never holds the thread that sent them. Safe to use from any thread.
+// One write handed to a source's writer (WriteCommQueued): a serial line, a TCP peer. The
+// caller does not wait for it: it asks when it likes whether the write is done and how it
+// went, so that a line or peer that stops taking bytes never holds the thread that sent them.
+// Safe to use from any thread.
 #include "WinTypes.h"
 
 #include <condition_variable>

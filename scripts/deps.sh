@@ -8,11 +8,13 @@ set -euo pipefail
 # python3-scipy and python3-numpy check fixora-ttff compare's statistics independently, and
 # gpsd-clients' gpsdecode checks fixora-decode --values, and libxml2-utils' xmllint its GPX
 # tracks. chromium loads fixora-ttff's HTML reports as a reader's browser does, and
-# poppler-utils' pdftotext reads back their print.
+# poppler-utils' pdftotext reads back their print. gpsd and ser2net are the real servers the
+# network sources are tested against (each test runs its own on a loopback port; a system
+# service they may install is neither used nor needed).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-wine fonts-dejavu-core
           libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool
           pandoc man-db desktop-file-utils dpkg-dev file lintian python3-scipy python3-numpy
-          gpsd-clients libxml2-utils chromium poppler-utils "$@")
+          gpsd-clients libxml2-utils chromium poppler-utils gpsd ser2net "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -100,6 +100,8 @@ bool ReceiverApp::setUp(std::string& error) {
         setup.position = m_options.position;
         setup.speedKnots = m_options.speedKnots;
         setup.courseDeg = m_options.courseDeg;
+        setup.noiseM = m_options.noiseM;
+        setup.restartBiasM = m_options.restartBiasM;
         setup.satellites = m_options.satellites;
         setup.rateHz = m_options.rateHz;
         setup.protocol = m_options.protocol;

@@ -135,6 +135,15 @@ const std::vector<Setting>& settings() {
          [](O& o, const V& v) { return v.number(-180.0, 180.0, o.position.longitudeDeg); }},
         {{"alt", "M", "receiver height in metres (default 25)"},
          [](O& o, const V& v) { return v.number(-1'000.0, 18'000.0, o.position.heightM); }},
+        {{"noise-m", "SIGMA",
+          "report the position with a Gaussian error of SIGMA metres on the\n"
+          "east and north axes each (1.5 SIGMA up), drawn afresh each epoch,\n"
+          "in place of the slow wander (default 0: the wander; at most 1000)"},
+         [](O& o, const V& v) { return v.number(0.0, 1'000.0, o.noiseM); }},
+        {{"restart-bias-m", "M",
+          "after each restart, add an error of M metres in a seeded direction\n"
+          "that falls to 1/e every 10 s (default 0; at most 10000)"},
+         [](O& o, const V& v) { return v.number(0.0, 10'000.0, o.restartBiasM); }},
         {{"speed", "KNOTS", "move at this speed over the ground (default 0)"},
          [](O& o, const V& v) { return v.number(0.0, 1'000.0, o.speedKnots); }},
         {{"course", "DEG", "course over the ground, degrees true (default 0)"},

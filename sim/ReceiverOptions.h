@@ -31,6 +31,9 @@ struct ReceiverOptions {
     GeodeticPosition position{kDefaultLatitudeDeg, kDefaultLongitudeDeg, kDefaultHeightM};
     double speedKnots = 0.0;
     double courseDeg = 0.0;
+    // The error model of the reported position (ReceiverSimulation::Setup); both 0: the wander.
+    double noiseM = 0.0;
+    double restartBiasM = 0.0;
     int satellites = Constellation::kDefaultSatellites;
     std::optional<ResetMode> bootMode;
     // The family whose restart commands it obeys and whose greeting it sends.

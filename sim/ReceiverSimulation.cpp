@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
@@ -18,6 +19,10 @@ constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kWanderHorizontalM = 1.5;
 constexpr double kWanderVerticalM = 2.5;
 constexpr double kWanderPeriodS = 20.0;
+// The error model's vertical deviation against the horizontal one's, and how fast the bias
+// after a restart fades.
+constexpr double kNoiseVerticalRatio = 1.5;
+constexpr double kRestartBiasTauS = 10.0;
 
 } // namespace
 
@@ -88,13 +93,36 @@ EpochReport ReceiverSimulation::report(std::int64_t simMs) {
         m_firstFix = first;
     }
 
-    const double t = utcSeconds / kWanderPeriodS;
-    const double spread = kWanderHorizontalM * std::min(epoch.dop.hdop, 5.0);
-    epoch.position =
-        Geodesy::offset(position, spread * m_noise.smooth(SeededNoise::PositionNorth, 0, t),
-                        spread * m_noise.smooth(SeededNoise::PositionEast, 0, t));
-    epoch.position.heightM = position.heightM + kWanderVerticalM * std::min(epoch.dop.vdop, 5.0) *
-                                                    m_noise.smooth(SeededNoise::PositionUp, 0, t);
+    if (m_setup.noiseM > 0.0 || m_setup.restartBiasM > 0.0) {
+        // Keyed by the epoch's time, so that an epoch's error is its own whatever came before.
+        const auto key = static_cast<std::uint64_t>(simMs);
+        double north = m_setup.noiseM * m_noise.gaussian(SeededNoise::PositionError, key, 0);
+        double east = m_setup.noiseM * m_noise.gaussian(SeededNoise::PositionError, key, 1);
+        const double up = kNoiseVerticalRatio * m_setup.noiseM *
+                          m_noise.gaussian(SeededNoise::PositionError, key, 2);
+        if (m_restarted) {
+            const double since = static_cast<double>(simMs - m_restart.restartMs()) / 1000.0;
+            const double bias =
+                m_setup.restartBiasM * std::exp(-std::max(since, 0.0) / kRestartBiasTauS);
+            const double direction =
+                2.0 * std::numbers::pi *
+                m_noise.unit(SeededNoise::RestartBias,
+                             static_cast<std::uint64_t>(m_restart.restartMs()));
+            north += bias * std::cos(direction);
+            east += bias * std::sin(direction);
+        }
+        epoch.position = Geodesy::offset(position, north, east);
+        epoch.position.heightM = position.heightM + up;
+    } else {
+        const double t = utcSeconds / kWanderPeriodS;
+        const double spread = kWanderHorizontalM * std::min(epoch.dop.hdop, 5.0);
+        epoch.position =
+            Geodesy::offset(position, spread * m_noise.smooth(SeededNoise::PositionNorth, 0, t),
+                            spread * m_noise.smooth(SeededNoise::PositionEast, 0, t));
+        epoch.position.heightM =
+            position.heightM + kWanderVerticalM * std::min(epoch.dop.vdop, 5.0) *
+                                   m_noise.smooth(SeededNoise::PositionUp, 0, t);
+    }
     epoch.speedKnots = m_setup.speedKnots;
     epoch.courseDeg = m_setup.courseDeg;
     return epoch;
@@ -203,6 +231,7 @@ std::vector<std::string> ReceiverSimulation::handle(const ReceiverCommand& comma
 
 void ReceiverSimulation::restart(ResetMode mode, std::int64_t simMs) {
     m_restart.restart(mode, simMs);
+    m_restarted = true;
     m_firstFix.reset();
 }
 

@@ -24,6 +24,13 @@ public:
         GeodeticPosition position;
         double speedKnots = 0.0;
         double courseDeg = 0.0;
+        // The error of the reported position. Both 0: it wanders slowly round the true one by
+        // a few metres times the HDOP. Otherwise, in place of the wander: each epoch an error
+        // drawn afresh from a normal distribution of deviation noiseM on the east and on the
+        // north axis (1.5 noiseM up), plus, after each restart, restartBiasM metres in a
+        // direction seeded per restart, falling as exp(-t / 10 s) from the restart.
+        double noiseM = 0.0;
+        double restartBiasM = 0.0;
         int satellites = Constellation::kDefaultSatellites; // of GPS
         double rateHz = 1.0;
         ReceiverProtocol protocol = ReceiverProtocol::Psrf; // how it greets
@@ -68,5 +75,6 @@ private:
     SkyView m_skyView;
     RestartModel m_restart;
     bool m_developmentData = false;
+    bool m_restarted = false; // since the start: the restart bias applies
     std::optional<RestartModel::FirstFix> m_firstFix;
 };

@@ -37,3 +37,9 @@ double SeededNoise::smooth(Stream stream, std::uint64_t a, double t) const {
     const double ease = 0.5 - 0.5 * std::cos(f * std::numbers::pi);
     return from + (to - from) * ease;
 }
+
+double SeededNoise::gaussian(Stream stream, std::uint64_t a, std::uint64_t b) const {
+    // 1 - unit is in (0, 1], so the logarithm is finite.
+    const double radius = std::sqrt(-2.0 * std::log(1.0 - unit(stream, a, 2 * b)));
+    return radius * std::cos(2.0 * std::numbers::pi * unit(stream, a, 2 * b + 1));
+}

@@ -23,6 +23,8 @@ public:
         TtffSpread,
         AcquisitionOrder,
         TrackingDelay,
+        PositionError,
+        RestartBias,
     };
 
     explicit SeededNoise(std::uint64_t seed) : m_seed(seed) {}
@@ -40,6 +42,10 @@ public:
     // A value in [-1, 1] that drifts smoothly with t: hashed knots at whole t, eased in
     // between. Signal levels and position wander this way rather than jumping each epoch.
     double smooth(Stream stream, std::uint64_t a, double t) const;
+
+    // Standard normal (mean 0, deviation 1), by the Box-Muller transform of two uniform
+    // values of the key; b picks one of independent values for the same key.
+    double gaussian(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
 
 private:
     std::uint64_t m_seed;

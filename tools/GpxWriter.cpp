@@ -1,6 +1,7 @@
 #include "tools/GpxWriter.h"
 
 #include "tools/DecimalText.h"
+#include "tools/MarkupText.h"
 
 #include <cerrno>
 #include <utility>
@@ -24,30 +25,6 @@ std::string Element(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + text + "</" + name + ">";
 }
 
-// Text in XML: the few characters markup gives a meaning; anything else as it stands.
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 GpxWriter::GpxWriter(std::FILE* out, std::string creator)
@@ -64,7 +41,8 @@ void GpxWriter::Start() {
     if (m_started)
         return;
     Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"" +
-        Escaped(m_creator) + "\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk>\n");
+        MarkupText::Escaped(m_creator) +
+        "\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk>\n");
     m_started = true;
 }
 

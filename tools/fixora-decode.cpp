@@ -5,11 +5,14 @@
 // byte rules and parser of Fixora, and prints the decoded state as JSON: once at the end, or
 // with --each after every sentence. The files are read in turn as one continuous stream;
 // none, or "-", is standard input. Memory stays the same whatever the input's size. A
-// terminal device (a receiver's adapter) is read as the window reads its port, locked, until
-// it hangs up or Ctrl-C ends the decoding.
+// terminal device (a receiver's adapter), or a source such as tcp:// or gpsd://, is read as
+// the window reads its port, locked where it is a device, until it hangs up or Ctrl-C ends
+// the decoding.
 #include "nmea/TalkerChoice.h"
+#include "platform/ByteSource.h"
 #include "platform/ProgramName.h"
 #include "platform/SerialPort.h"
+#include "platform/SourceName.h"
 #include "tools/DecodeSession.h"
 #include "tools/GpxWriter.h"
 #include "tools/JsonWriter.h"
@@ -78,7 +81,9 @@ const char kAbout[] =
     "                     [FILE ...]\n"
     "Decodes raw GPS receiver output (NMEA 0183, lines ended by a carriage return) from the\n"
     "FILEs in turn as one stream, or from standard input when there is none or FILE is -,\n"
-    "and prints the decoded state as JSON.\n";
+    "and prints the decoded state as JSON. A terminal device, tcp://HOST:PORT,\n"
+    "udp://[HOST]:PORT or gpsd://[HOST[:PORT]][/DEVICE] is read live until it ends or\n"
+    "Ctrl-C.\n";
 
 std::string Usage() {
     return kAbout + CommandLine().HelpText();
@@ -209,11 +214,12 @@ bool DecodeInput(int fd, const std::string& name, DecodeSession& session, const 
 }
 
 // Reads a terminal as Fixora's serial port: raw, so that its carriage returns arrive as sent,
-// and locked, so that no other program shares the line (a refusal names the holder). A signal
+// and locked, so that no other program shares the line (a refusal names the holder); a
+// network source as the window reads it. A signal
 // ends the reading, and the state decoded so far is still printed; a hang-up ends this input.
-bool DecodePort(const std::string& name, DecodeSession& session, const JsonWriter& out,
+bool DecodePort(const std::string& name, DecodeSession& session, JsonWriter& out,
                 std::vector<char>& buffer) {
-    auto port = SerialPort::Open(name, name);
+    auto port = SourceName::Open(name, name);
     if (!port)
         return false;
     struct sigaction action {};
@@ -226,6 +232,10 @@ bool DecodePort(const std::string& name, DecodeSession& session, const JsonWrite
         if (!port->ReadWithin(buffer.data(), static_cast<DWORD>(buffer.size()), &n, kStopLookMs))
             break;
         session.Feed(buffer.data(), n);
+        // A live source's decoding is watched as it happens (tail -f, a pipe): what a read
+        // brought goes out now, not when a buffer fills.
+        if (n > 0)
+            out.Flush();
     }
     port->Close();
     return true;
@@ -260,7 +270,7 @@ int main(int argc, char** argv) {
     // is opened when its turn comes, so one writer may fill several named pipes in turn.
     bool readable = true;
     for (const std::string& name : inputs) {
-        if (!IsStdin(name) && !Readable(name))
+        if (!IsStdin(name) && !SourceName::HasScheme(name) && !Readable(name))
             readable = false;
     }
     if (!readable)
@@ -277,7 +287,7 @@ int main(int argc, char** argv) {
     DecodeSession session(out, decode);
     std::vector<char> buffer(kReadSize);
     for (const std::string& name : inputs) {
-        if (!IsStdin(name) && SerialPort::IsSerialDevice(name)) {
+        if (!IsStdin(name) && (SourceName::HasScheme(name) || SerialPort::IsSerialDevice(name))) {
             if (!DecodePort(name, session, out, buffer)) {
                 status = kExitBadInput;
                 break;

@@ -61,7 +61,7 @@ the simulator reaching the decoders|sim/Vec3.h|#include "nmea/SentenceDecoder.h"
 a tool reaching the Settings page|tools/EpochReader.cpp|#include "control/CSetting.h"|1|tools/EpochReader.cpp:@: includes control/CSetting.h, but tools/ may include only
 a folder the table does not know|newdir/New.cpp|#include "CString.h"|1|newdir/New.cpp:@: newdir/New.cpp is in no folder of the table
 an include that names no file|res/Strings.cpp|#include "Nowhere.h"|1|res/Strings.cpp:@: "Nowhere.h" is no file of the tree
-an exception no longer needed|nmea/AllTalkersDecoder.cpp|-|pages/SatelliteTable.h|nmea/AllTalkersDecoder.cpp: includes none of its headers in "Known exceptions" any more
-one header of an exception gone|tools/DecodeSession.h|-|pages/InformationTexts.h|pages/InformationTexts.h: no file of its row in "Known exceptions" includes it any more
+an exception no longer needed|platform/CString.cpp|-|res/Resources.h|platform/CString.cpp: includes none of its headers in "Known exceptions" any more
+one header of a row gone|nmea/CFixoraAppParser.cpp|-|pages/CInformation.h|pages/CInformation.h: no file of its row in "The split class" includes it any more
 CASES
 exit $failures

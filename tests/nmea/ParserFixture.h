@@ -2,10 +2,10 @@
 // The decoders on plain targets, as fixora-decode gives them: Information texts, a satellite
 // table and a fix listener that counts, no page and no window.
 #include "nmea/FixListener.h"
+#include "nmea/InformationTexts.h"
 #include "nmea/NmeaTargets.h"
+#include "nmea/SatelliteTable.h"
 #include "nmea/SentenceDecoder.h"
-#include "pages/InformationTexts.h"
-#include "pages/SatelliteTable.h"
 #include "platform/CString.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // A paint while the parser rewrites the table on its own thread: the paint draws one whole
 // table, all of it from the same moment, and never a text being replaced. Run under
 // ThreadSanitizer, a read of the table outside its lock shows as a race here.
+#include "nmea/InformationTexts.h"
 #include "nmea/NmeaTargets.h"
 #include "nmea/SentenceDecoder.h"
-#include "pages/InformationTexts.h"
 #include "pages/SatelliteTestPage.h"
 
 #include <gtest/gtest.h>

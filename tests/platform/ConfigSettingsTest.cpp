@@ -179,6 +179,22 @@ TEST_F(ConfigSettingsTest, TheEnvironmentOverridesTheFile) {
     EXPECT_EQ(Config().RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
 }
 
+TEST_F(ConfigSettingsTest, APortMapsToANetworkSourceAsToADevice) {
+    m_env.Set("FIXORA_PORT_COM3", "gpsd:///dev/ttyUSB1");
+    testing::internal::CaptureStderr();
+    Load("[ports]\nCOM4=tcp://bench.lab:4001\nCOM5=udp://:10110\nCOM6=tcp://bench\n"
+         "COM7=smb://share/gps\n");
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Config().PortDevice("COM4:"), "tcp://bench.lab:4001");
+    EXPECT_EQ(Config().PortDevice("COM5:"), "udp://:10110");
+    EXPECT_EQ(Config().PortDevice("COM3:"), "gpsd:///dev/ttyUSB1");
+    // A source that cannot be right is refused where it is written, not at the open.
+    EXPECT_EQ(Config().PortDevice("COM6:"), "");
+    EXPECT_EQ(Config().PortDevice("COM7:"), "");
+    EXPECT_NE(warnings.find(":4: expected tcp://HOST:PORT"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find(":5: unknown source 'smb://'"), std::string::npos) << warnings;
+}
+
 TEST_F(ConfigSettingsTest, TalkersAndProtocolComeFromTheFileTheEnvironmentOrTheCommandLine) {
     Load("");
     EXPECT_EQ(Config().NmeaTalkers(), "auto") << "GP on a GP receiver, any on another";

@@ -48,8 +48,37 @@ const RefusedCase kRefused[] = {
     {"UnknownReceiver",
      {"--receiver", "nmea"},
      "--protocol wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
-    {"EmptyPort", {"--port="}, "--port wants a device such as /dev/ttyUSB0, not \"\""},
-    {"ValueMissing", {"--port"}, "--port needs a value (DEVICE)"},
+    {"EmptyPort",
+     {"--port="},
+     "--port wants a device such as /dev/ttyUSB0, or tcp://, udp:// or gpsd://, not \"\""},
+    {"TcpWithoutPort",
+     {"--port", "tcp://bench"},
+     "--port wants a device or a source, not \"tcp://bench\": expected tcp://HOST:PORT, such as "
+     "tcp://127.0.0.1:4001"},
+    {"UnknownScheme",
+     {"--port", "ftp://x:1"},
+     "--port wants a device or a source, not \"ftp://x:1\": unknown source 'ftp://' (known: "
+     "tcp://, udp://, gpsd://)"},
+    {"ReplayAsPort",
+     {"--port", "replay:///tmp/a.nmea"},
+     "--port wants a device or a network source (--replay FILE plays a capture), not "
+     "\"replay:///tmp/a.nmea\""},
+    {"LoopWithoutReplay", {"--loop"}, "--loop needs --replay FILE"},
+    {"SpeedWithoutReplay", {"--speed", "2"}, "--speed needs --replay FILE"},
+    {"ReplayMissing",
+     {"--replay", "/nonexistent/a.nmea"},
+     "cannot read the capture /nonexistent/a.nmea: No such file or directory"},
+    {"SpeedZero",
+     {"--replay", "/dev/null", "--speed", "0"},
+     "--speed wants a number from 0.01 to 1000, not \"0\""},
+    {"SpeedEarlierBad",
+     {"--replay", "/dev/null", "--speed", "inf", "--speed", "2"},
+     "--speed wants a number from 0.01 to 1000, not \"inf\""},
+    {"LoopWithValue", {"--replay", "/dev/null", "--loop=yes"}, "--loop takes no value"},
+    {"ReplayAndPort",
+     {"--replay", "/dev/null", "--port", "/dev/ttyUSB0"},
+     "--port and --replay both choose what COM4: reads: give one"},
+    {"ValueMissing", {"--port"}, "--port needs a value (SOURCE)"},
     {"FlagWithValue", {"--list-ports=yes"}, "--list-ports takes no value"},
     {"UnknownOption", {"--device", "/dev/ttyUSB0"}, "unknown option --device"},
     {"StrayArgument", {"/dev/ttyUSB0"}, "unexpected argument /dev/ttyUSB0"},
@@ -74,10 +103,14 @@ class ImpossibleValueTest : public ::testing::TestWithParam<ImpossibleNumber> {}
 } // namespace
 
 TEST_P(ImpossibleValueTest, IsRefusedByEveryNumericOption) {
-    for (const char* option : {"--baud", "--scale"}) {
+    // --speed counts only with a capture to play, so that one is given too.
+    for (const std::string option : {"--baud", "--scale", "--speed"}) {
         FixoraOptions options;
         std::string error;
-        EXPECT_FALSE(Parse({option, std::string(GetParam().text)}, options, error)) << option;
+        std::vector<std::string> args{option, std::string(GetParam().text)};
+        if (option == "--speed")
+            args.insert(args.begin(), {"--replay", "/dev/null"});
+        EXPECT_FALSE(Parse(args, options, error)) << option;
         EXPECT_EQ(error.rfind(option + std::string(" wants "), 0), 0u) << error;
     }
 }
@@ -103,6 +136,16 @@ TEST(FixoraOptionsTest, ReadsEveryValueInBothSpellings) {
     FixoraOptions relative;
     ASSERT_TRUE(Parse({"--port", "gps/../link"}, relative, error));
     EXPECT_EQ(relative.port, (std::filesystem::current_path() / "link").string());
+
+    // A source is kept as written: it is no file name to make absolute.
+    FixoraOptions network;
+    ASSERT_TRUE(Parse({"--port", "gpsd://localhost:2948/dev/ttyUSB0"}, network, error)) << error;
+    EXPECT_EQ(network.port, "gpsd://localhost:2948/dev/ttyUSB0");
+
+    FixoraOptions replay;
+    const std::string capture = FIXORA_SOURCE_DIR "/tests/tools/data/capture.nmea";
+    ASSERT_TRUE(Parse({"--replay", capture, "--loop", "--speed=2.5"}, replay, error)) << error;
+    EXPECT_EQ(replay.ReplaySource(), "replay://" + capture + "?loop&speed=2.5");
 }
 
 TEST(FixoraOptionsTest, TheManualPageNamesEveryOptionOfTheHelp) {

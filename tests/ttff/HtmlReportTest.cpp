@@ -256,7 +256,7 @@ TEST(HtmlReport, EscapesMarkupAndReplacesWhatIsNoUtf8) {
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd}, // above U+10FFFF
         {"end\xE2\x82", "end" + fffd + fffd},            // cut short
         {"\x01\x1B[2J\x7F", fffd + fffd + "[2J" + fffd}, // control characters
-        {"\xC2\x85", fffd + fffd},                       // a C1 control
+        {"\xC2\x85", fffd},                              // a C1 control, one character
     };
     for (const auto& c : cases)
         EXPECT_EQ(HtmlReport::Escaped(c.in), c.out) << c.in;
@@ -285,9 +285,10 @@ TEST_F(HtmlPage, TextsFromOutsideStayText) {
     made.options = {{"csv", "<i>x</i>.csv"}, {"quiet", ""}};
     made.utcMs = 1'798'106'400'123;
     made.host = "lab<3";
-    const std::string page = HtmlReport::Campaign(
-        made, header, starts, summary, nullptr,
-        TtffPlot::Svg({TtffPlot::Title(header.versionText, header.mode, 1), starts, summary, 300}));
+    const std::string page =
+        HtmlReport::Campaign(made, header, starts, summary, nullptr,
+                             TtffPlot::Svg({TtffPlot::Title(header.versionText, header.mode, 1),
+                                            starts, summary, 300, ""}));
     EXPECT_EQ(HtmlReport::ValidUtf8(page), page);
     for (const char* raw : {"<script", "<img", "<b>tty", "<i>x", "lab<3"})
         EXPECT_EQ(page.find(raw), std::string::npos) << raw;

@@ -78,18 +78,24 @@ TEST(CampaignReport, JsonHoldsTheReceiverTheStartsAndTheSummaryWithNullsForTheUn
             R"("protocol":"psrf","protocol_source":"guessed","version_text":"QYM-FIX-SIM-1.0"},)"
             R"("mode":"cold","talkers":"auto","talkers_read":"any","checksums":"verify",)"
             R"("assume_restart":false,"ended":"done","warnings":[],)"
+            R"("truth":null,"accuracy_m":null,"hold_s":null,)"
             R"("starts":[{"n":1,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:00:00.123Z",)"
             R"("result":"fix","restart":"acknowledged","ttff_ms":40250,"fix_quality":1,)"
-            R"("satellites_used":8,"hdop":0.9,"latitude":37.387815,"longitude":-121.972586},)"
+            R"("satellites_used":8,"hdop":0.9,"latitude":37.387815,"longitude":-121.972586,)"
+            R"("error_h_m":null,"error_v_m":null,"error_e_m":null,"error_n_m":null,"tta_ms":null},)"
             R"({"n":2,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:05:00.500Z",)"
             R"("result":"timeout","restart":null,"ttff_ms":null,"fix_quality":null,)"
-            R"("satellites_used":null,"hdop":null,"latitude":null,"longitude":null},)"
+            R"("satellites_used":null,"hdop":null,"latitude":null,"longitude":null,)"
+            R"("error_h_m":null,"error_v_m":null,"error_e_m":null,"error_n_m":null,"tta_ms":null},)"
             R"({"n":3,"mode":"cold","protocol":"psrf","sent_utc":"2026-12-24T10:05:00.500Z",)"
             R"("result":"unconfirmed","restart":null,"ttff_ms":null,"fix_quality":null,)"
-            R"("satellites_used":null,"hdop":null,"latitude":null,"longitude":null}],)"
+            R"("satellites_used":null,"hdop":null,"latitude":null,"longitude":null,)"
+            R"("error_h_m":null,"error_v_m":null,"error_e_m":null,"error_n_m":null,"tta_ms":null}],)"
             R"("summary":{"n":3,"fixes":1,"timeouts":1,"failures":0,"unconfirmed":1,)"
             R"("min_ms":40250,"median_ms":40250,"mean_ms":40250,"p90_ms":40250,"p95_ms":40250,)"
             R"("max_ms":40250,"stdev_ms":null,"spread_median_m":0,"spread_p95_m":0,)"
+            R"("cep50_m":null,"cep95_m":null,"drms2_m":null,"tta_n":null,"tta_median_ms":null,)"
+            R"("tta_p95_ms":null,)"
             R"("other_talker_fixes_ignored":0,"bad_checksums":2}})"
             "\n");
 }
@@ -98,12 +104,12 @@ TEST(CampaignReport, JsonOfACampaignWithNoStartAndNoReceiverText) {
     CampaignHeader header;
     header.ended = "interrupted";
     const std::string json = Json(header, {});
-    EXPECT_NE(
-        json.find(R"("receiver":{"port":null,"baud":null,"protocol":null,)"
-                  R"("protocol_source":null,"version_text":null},"mode":null,)"
-                  R"("talkers":null,"talkers_read":null,"checksums":null,)"
-                  R"("assume_restart":null,"ended":"interrupted","warnings":[],"starts":[],)"),
-        std::string::npos)
+    EXPECT_NE(json.find(R"("receiver":{"port":null,"baud":null,"protocol":null,)"
+                        R"("protocol_source":null,"version_text":null},"mode":null,)"
+                        R"("talkers":null,"talkers_read":null,"checksums":null,)"
+                        R"("assume_restart":null,"ended":"interrupted","warnings":[],)"
+                        R"("truth":null,"accuracy_m":null,"hold_s":null,"starts":[],)"),
+              std::string::npos)
         << json;
     // Start-test logs are read without a look at restarts: "unconfirmed" says nothing there.
     EXPECT_NE(json.find(R"("n":0,"fixes":0,"timeouts":0,"failures":0,"unconfirmed":null,)"
@@ -125,9 +131,9 @@ TEST(CampaignReport, CsvHeaderIsTheKeysOfStartsAndRowsLeaveTheUnmeasuredEmpty) {
     EXPECT_EQ(CampaignReport::CsvHeader(), keys + "\n");
     EXPECT_EQ(CampaignReport::CsvRow(ColdFix()),
               "1,cold,psrf,2026-12-24T10:00:00.123Z,fix,acknowledged,40250,1,8,0.9,37.387815,"
-              "-121.972586\n");
+              "-121.972586,,,,,\n");
     EXPECT_EQ(CampaignReport::CsvRow(ColdTimeout()),
-              "2,cold,psrf,2026-12-24T10:05:00.500Z,timeout,,,,,,,\n");
+              "2,cold,psrf,2026-12-24T10:05:00.500Z,timeout,,,,,,,,,,,,\n");
 }
 
 TEST(CampaignReport, NumbersAreRoundedWithoutTrailingZeros) {
@@ -144,6 +150,29 @@ TEST(CampaignReport, SummaryTextGivesSecondsAndMetres) {
               "  TTFF min 40.25 s, median 40.25 s, mean 40.25 s, p90 40.25 s, p95 40.25 s, "
               "max 40.25 s, stdev -\n"
               "  first fixes from their median position: median 0 m, p95 0 m\n");
+    // The Settings page's logs hold no positions: no line of dashes for them.
+    StartRecord logged = ColdFix();
+    logged.latitude.reset();
+    logged.longitude.reset();
+    EXPECT_EQ(CampaignReport::SummaryText("log", CampaignSummary::Of({logged})),
+              "log: 1 start, 1 fix, 0 timeouts, 0 failures\n"
+              "  TTFF min 40.25 s, median 40.25 s, mean 40.25 s, p90 40.25 s, p95 40.25 s, "
+              "max 40.25 s, stdev -\n");
+    // Against the truth, with a limit: CEP, 2DRMS and the time to accuracy, with how many
+    // starts reached it.
+    StartRecord near = ColdFix(), far = ColdFix();
+    near.errorHM = 3;
+    near.ttaMs = 50000;
+    far.errorHM = 4;
+    CampaignSummary measured = CampaignSummary::Of({near, far, ColdTimeout()});
+    measured.accuracyM = 10;
+    measured.holdS = 5;
+    EXPECT_NE(CampaignReport::SummaryText("cold", measured)
+                  .find("  first fixes from the truth: CEP50 3.5 m, CEP95 4 m, 2DRMS 7.1 m\n"
+                        "  time to accuracy (within 10 m for 5 s): median 50 s, p95 50 s, "
+                        "reached in 1 of 2 fixes\n"),
+              std::string::npos)
+        << CampaignReport::SummaryText("cold", measured);
 }
 
 StartRecord ColdUnconfirmed(int number) {
@@ -224,7 +253,7 @@ TEST(TtffPlot, AnUnconfirmedStartHasItsOwnMarkAndLegend) {
     std::vector<StartRecord> starts = {ColdFix(), ColdTimeout(), ColdUnconfirmed(3)};
     CampaignSummary summary = CampaignSummary::Of(starts);
     summary.restartsChecked = true;
-    const std::string svg = TtffPlot::Svg({"title", starts, summary, 300.0});
+    const std::string svg = TtffPlot::Svg({"title", starts, summary, 300.0, ""});
     EXPECT_NE(svg.find("1 unconfirmed (no restart seen)"), std::string::npos);
     // One diamond in the plot, one in the legend; the timeout's cross is another mark.
     size_t diamonds = 0;
@@ -234,7 +263,7 @@ TEST(TtffPlot, AnUnconfirmedStartHasItsOwnMarkAndLegend) {
     EXPECT_EQ(diamonds, 2u);
     // The Settings page's logs hold fixes alone: no unconfirmed entry for them.
     summary.restartsChecked = false;
-    EXPECT_EQ(TtffPlot::Svg({"title", starts, summary, 300.0}).find("unconfirmed"),
+    EXPECT_EQ(TtffPlot::Svg({"title", starts, summary, 300.0, ""}).find("unconfirmed"),
               std::string::npos);
 }
 
@@ -286,8 +315,9 @@ TEST(TtffPlot, ATitleOfAnyBytesStaysWellFormedUtf8) {
     TtffPlot::Input plot{TtffPlot::Title(std::string("QYM\xff<&\x1b\xc3\xa9"), std::nullopt, 0),
                          {},
                          CampaignSummary::Of({}),
-                         std::nullopt};
+                         std::nullopt,
+                         ""};
     const std::string svg = TtffPlot::Svg(plot);
-    EXPECT_NE(svg.find("QYM\xef\xbf\xbd&lt;&amp;?\xc3\xa9"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("QYM\xef\xbf\xbd&lt;&amp;\xef\xbf\xbd\xc3\xa9"), std::string::npos) << svg;
     EXPECT_EQ(svg.find('\xff'), std::string::npos);
 }

@@ -67,6 +67,11 @@ constexpr Column kColumns[] = {
     {"hdop", [](const StartRecord& s) { return Number(s.hdop, 2); }},
     {"latitude", [](const StartRecord& s) { return Number(s.latitude, 7); }},
     {"longitude", [](const StartRecord& s) { return Number(s.longitude, 7); }},
+    {"error_h_m", [](const StartRecord& s) { return Number(s.errorHM, 2); }},
+    {"error_v_m", [](const StartRecord& s) { return Number(s.errorVM, 2); }},
+    {"error_e_m", [](const StartRecord& s) { return Number(s.errorEastM, 2); }},
+    {"error_n_m", [](const StartRecord& s) { return Number(s.errorNorthM, 2); }},
+    {"tta_ms", [](const StartRecord& s) { return Whole(s.ttaMs); }},
 };
 
 void Value(JsonWriter& out, const Cell& cell) {
@@ -179,6 +184,12 @@ void CampaignReport::SummaryJson(JsonWriter& out, const CampaignSummary& s) {
     Member(out, "stdev_ms", Number(s.stdevMs, 1));
     Member(out, "spread_median_m", Number(s.spreadMedianM, 2));
     Member(out, "spread_p95_m", Number(s.spreadP95M, 2));
+    Member(out, "cep50_m", Number(s.cep50M, 2));
+    Member(out, "cep95_m", Number(s.cep95M, 2));
+    Member(out, "drms2_m", Number(s.drms2M, 2));
+    Member(out, "tta_n", s.accuracyM ? Whole(std::optional<int>(s.ttaCount)) : Cell{});
+    Member(out, "tta_median_ms", Number(s.ttaMedianMs, 1));
+    Member(out, "tta_p95_ms", Number(s.ttaP95Ms, 1));
     Member(out, "other_talker_fixes_ignored", Whole(s.otherTalkerFixesIgnored));
     Member(out, "bad_checksums", Whole(s.badChecksums));
     out.Raw('}');
@@ -212,6 +223,18 @@ bool CampaignReport::WriteJson(std::FILE* file, const CampaignHeader& header,
         out.String(std::string_view(header.warnings[i]));
     }
     out.Raw(']');
+    out.Raw(",\"truth\":");
+    if (header.truth) {
+        out.Raw('{');
+        Member(out, "latitude", Number(header.truth->latitudeDeg, 8), true);
+        Member(out, "longitude", Number(header.truth->longitudeDeg, 8));
+        Member(out, "height_msl_m", Number(header.truth->heightMslM, 3));
+        out.Raw('}');
+    } else {
+        out.Raw("null");
+    }
+    Member(out, "accuracy_m", Number(header.accuracyM, 3));
+    Member(out, "hold_s", Number(header.holdS, 3));
     out.Raw(",\"starts\":");
     StartsJson(out, starts);
     out.Raw(",\"summary\":");
@@ -248,8 +271,18 @@ std::string CampaignReport::SummaryText(const std::string& label, const Campaign
     text += "  TTFF min " + Seconds(s.minMs) + ", median " + Seconds(s.medianMs) + ", mean " +
             Seconds(s.meanMs) + ", p90 " + Seconds(s.p90Ms) + ", p95 " + Seconds(s.p95Ms) +
             ", max " + Seconds(s.maxMs) + ", stdev " + Seconds(s.stdevMs) + "\n";
-    text += "  first fixes from their median position: median " + Metres(s.spreadMedianM) +
-            ", p95 " + Metres(s.spreadP95M) + "\n";
+    // A log of the Settings page holds no positions: there is no spread to speak of.
+    if (s.spreadMedianM)
+        text += "  first fixes from their median position: median " + Metres(s.spreadMedianM) +
+                ", p95 " + Metres(s.spreadP95M) + "\n";
+    if (s.cep50M)
+        text += "  first fixes from the truth: CEP50 " + Metres(s.cep50M) + ", CEP95 " +
+                Metres(s.cep95M) + ", 2DRMS " + Metres(s.drms2M) + "\n";
+    if (s.accuracyM)
+        text += "  time to accuracy (within " + NumberText(*s.accuracyM, 3) + " m for " +
+                NumberText(s.holdS.value_or(0), 2) + " s): median " + Seconds(s.ttaMedianMs) +
+                ", p95 " + Seconds(s.ttaP95Ms) + ", reached in " + std::to_string(s.ttaCount) +
+                " of " + Counted(s.fixes, "fix", "fixes") + "\n";
     return text;
 }
 

@@ -3,6 +3,7 @@
 // like fixora-decode's), the CSV with one row per start, and the summary for people. The
 // starts' keys are one table, so the CSV header is the JSON's keys by construction.
 #include "tools/ttff/CampaignSummary.h"
+#include "tools/ttff/PositionError.h"
 #include "tools/ttff/StartRecord.h"
 
 #include <cstdint>
@@ -27,6 +28,10 @@ struct CampaignHeader {
     std::optional<std::string> talkersRead; // the rule in force at the end: "GP" or "any"
     std::optional<std::string> checksums;   // "verify" or "ignore"
     std::optional<bool> assumeRestart;      // --assume-restart
+    // The known position the fixes are measured against (--truth), the time to accuracy's
+    // limit (--accuracy) and its hold (--hold).
+    std::optional<TruePosition> truth;
+    std::optional<double> accuracyM, holdS;
     // "done", "interrupted" (a signal ended it) or "port lost" (it could not be reopened).
     std::string ended = "done";
     // What makes the numbers less than sure, for people and scripts alike (another program

@@ -1,5 +1,6 @@
 #include "tools/ttff/CampaignSummary.h"
 
+#include "tools/ttff/PositionError.h"
 #include "tools/ttff/TtffStatistics.h"
 
 #include <algorithm>
@@ -29,6 +30,25 @@ void Spread(const std::vector<StartRecord>& starts, CampaignSummary& summary) {
     std::sort(distances.begin(), distances.end());
     summary.spreadMedianM = TtffStatistics::Percentile(distances, 50);
     summary.spreadP95M = TtffStatistics::Percentile(distances, 95);
+}
+
+void Accuracy(const std::vector<StartRecord>& starts, CampaignSummary& summary) {
+    std::vector<double> errors, tta;
+    for (const StartRecord& s : starts) {
+        if (s.result != StartResult::Fix)
+            continue;
+        if (s.errorHM)
+            errors.push_back(*s.errorHM);
+        if (s.ttaMs)
+            tta.push_back(static_cast<double>(*s.ttaMs));
+    }
+    summary.cep50M = PositionError::Cep(errors, 50);
+    summary.cep95M = PositionError::Cep(errors, 95);
+    summary.drms2M = PositionError::Drms2(errors);
+    std::sort(tta.begin(), tta.end());
+    summary.ttaMedianMs = TtffStatistics::Percentile(tta, 50);
+    summary.ttaP95Ms = TtffStatistics::Percentile(tta, 95);
+    summary.ttaCount = static_cast<int>(tta.size());
 }
 
 } // namespace
@@ -66,5 +86,6 @@ CampaignSummary CampaignSummary::Of(const std::vector<StartRecord>& starts) {
     summary.meanMs = TtffStatistics::Mean(ttff);
     summary.stdevMs = TtffStatistics::SampleStdev(ttff);
     Spread(starts, summary);
+    Accuracy(starts, summary);
     return summary;
 }

@@ -17,6 +17,15 @@ struct CampaignSummary {
     std::optional<double> minMs, medianMs, meanMs, p90Ms, p95Ms, maxMs, stdevMs;
     // Distance of each first fix from the median latitude and longitude: the median and p95.
     std::optional<double> spreadMedianM, spreadP95M;
+    // Against the known position, over the fixes' first positions: the circular error
+    // probable of 50 % and 95 % (the radius round the truth holding that share of them) and
+    // twice the root mean square error; and the time to accuracy over the starts that reached
+    // it (ttaCount of them). Empty without --truth or --accuracy.
+    std::optional<double> cep50M, cep95M, drms2M;
+    std::optional<double> ttaMedianMs, ttaP95Ms;
+    int ttaCount = 0;
+    // The limit and the hold the time to accuracy was taken with.
+    std::optional<double> accuracyM, holdS;
     // What the campaign read around the starts and did not take (empty for start-test logs):
     // fixed GGAs of other talkers than GP under --talkers GP, and sentences whose checksum
     // was wrong (none when checksums were not verified).

@@ -23,6 +23,10 @@ FixSentence::Gga FixSentence::ReadGga(const char* sentence) {
         PositionField::Degrees(fields.Field(2), fields.Field(3), PositionField::Axis::Latitude);
     gga.longitude =
         PositionField::Degrees(fields.Field(4), fields.Field(5), PositionField::Axis::Longitude);
+    if (!fields.Field(9).empty())
+        gga.altitudeMslM = NmeaNumber::ToDouble(fields.Field(9));
+    if (!fields.Field(11).empty())
+        gga.geoidSeparationM = NmeaNumber::ToDouble(fields.Field(11));
     return gga;
 }
 

@@ -15,6 +15,10 @@ public:
         std::optional<double> hdop;
         std::optional<double> latitude; // degrees, north and east positive
         std::optional<double> longitude;
+        // Field 9, the antenna's height above mean sea level (the geoid), and field 11, the
+        // geoid's height above the ellipsoid; both in metres.
+        std::optional<double> altitudeMslM;
+        std::optional<double> geoidSeparationM;
     };
 
     // A GGA of the GPS talker ($GPGGA); with anyTalker, of any ($GNGGA, $GLGGA, ...).

@@ -1,5 +1,7 @@
 #include "tools/ttff/HtmlReport.h"
 
+#include "tools/MarkupText.h"
+
 #include "tools/ttff/BootstrapInterval.h"
 #include "tools/ttff/TtffPlot.h"
 #include "tools/ttff/TtffStatistics.h"
@@ -146,12 +148,34 @@ struct SummaryColumn {
     std::optional<int> unconfirmed;
     std::optional<double> minMs, medianMs, meanMs, p90Ms, p95Ms, maxMs, stdevMs;
     std::optional<double> spreadMedianM, spreadP95M;
+    std::optional<double> cep50M, cep95M, drms2M, ttaMedianMs, ttaP95Ms;
+    std::optional<int> ttaCount; // with --accuracy
 };
 
 SummaryColumn FromSummary(std::string label, const CampaignSummary& s) {
-    return {std::move(label), s.n,     s.fixes,    s.timeouts,      s.failures,
-            std::nullopt,     s.minMs, s.medianMs, s.meanMs,        s.p90Ms,
-            s.p95Ms,          s.maxMs, s.stdevMs,  s.spreadMedianM, s.spreadP95M};
+    SummaryColumn c;
+    c.label = std::move(label);
+    c.n = s.n;
+    c.fixes = s.fixes;
+    c.timeouts = s.timeouts;
+    c.failures = s.failures;
+    c.minMs = s.minMs;
+    c.medianMs = s.medianMs;
+    c.meanMs = s.meanMs;
+    c.p90Ms = s.p90Ms;
+    c.p95Ms = s.p95Ms;
+    c.maxMs = s.maxMs;
+    c.stdevMs = s.stdevMs;
+    c.spreadMedianM = s.spreadMedianM;
+    c.spreadP95M = s.spreadP95M;
+    c.cep50M = s.cep50M;
+    c.cep95M = s.cep95M;
+    c.drms2M = s.drms2M;
+    c.ttaMedianMs = s.ttaMedianMs;
+    c.ttaP95Ms = s.ttaP95Ms;
+    if (s.accuracyM)
+        c.ttaCount = s.ttaCount;
+    return c;
 }
 
 // A side of a comparison holds its TTFFs, not its positions: the same statistics of them.
@@ -204,6 +228,22 @@ std::string SummaryTable(const std::vector<SummaryColumn>& columns, bool positio
             [](const SummaryColumn& c) { return Metres(c.spreadMedianM); });
         row("p95", [](const SummaryColumn& c) { return Metres(c.spreadP95M); });
     }
+    const auto any = [&columns](auto has) {
+        return std::any_of(columns.begin(), columns.end(), has);
+    };
+    if (any([](const SummaryColumn& c) { return c.cep50M.has_value(); })) {
+        row("first fixes from the truth: CEP50",
+            [](const SummaryColumn& c) { return Metres(c.cep50M); });
+        row("CEP95", [](const SummaryColumn& c) { return Metres(c.cep95M); });
+        row("2DRMS", [](const SummaryColumn& c) { return Metres(c.drms2M); });
+    }
+    if (any([](const SummaryColumn& c) { return c.ttaCount.has_value(); })) {
+        row("time to accuracy: reached", [](const SummaryColumn& c) {
+            return c.ttaCount ? std::to_string(*c.ttaCount) : "&ndash;";
+        });
+        row("median", [](const SummaryColumn& c) { return Seconds(c.ttaMedianMs); });
+        row("p95", [](const SummaryColumn& c) { return Seconds(c.ttaP95Ms); });
+    }
     return html + "</tbody>\n</table>\n";
 }
 
@@ -254,6 +294,14 @@ constexpr StartColumn kStartColumns[] = {
     {"HDOP", true, [](const StartRecord& s) { return NumberOf(s.hdop, 2); }},
     {"latitude (&deg;)", true, [](const StartRecord& s) { return NumberOf(s.latitude, 7); }},
     {"longitude (&deg;)", true, [](const StartRecord& s) { return NumberOf(s.longitude, 7); }},
+    {"error horizontal (m)", true, [](const StartRecord& s) { return NumberOf(s.errorHM, 2); }},
+    {"error vertical (m)", true, [](const StartRecord& s) { return NumberOf(s.errorVM, 2); }},
+    {"time to accuracy (s)", true,
+     [](const StartRecord& s) {
+         return s.ttaMs ? std::optional<std::string>(
+                              CampaignReport::NumberText(static_cast<double>(*s.ttaMs) / 1000.0, 3))
+                        : std::nullopt;
+     }},
 };
 
 std::string StartsTable(const std::vector<StartRecord>& starts, const std::string& id) {
@@ -324,84 +372,11 @@ HtmlReport::Made HtmlReport::Made::Now(std::string command, const OptionTable::V
 }
 
 std::string HtmlReport::ValidUtf8(std::string_view text) {
-    static constexpr const char* kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            const bool control = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
-            if (control)
-                out += kReplacement;
-            else
-                out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // The length of the sequence c begins and the range of its second byte, which rules
-        // out overlong forms, surrogates and code points above U+10FFFF.
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;
-            if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            if (c == 0xF4)
-                high = 0x8F;
-        }
-        bool ok = length > 0 && i + length <= n && p[i + 1] >= low && p[i + 1] <= high;
-        for (size_t k = 2; ok && k < length; ++k)
-            ok = p[i + k] >= 0x80 && p[i + k] <= 0xBF;
-        // C1 controls are well-formed but no text; HTML counts them as errors.
-        if (ok && length == 2 && c == 0xC2 && p[i + 1] < 0xA0)
-            ok = false;
-        if (!ok) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        out.append(text.substr(i, length));
-        i += length;
-    }
-    return out;
+    return MarkupText::Valid(text);
 }
 
 std::string HtmlReport::Escaped(std::string_view text) {
-    const std::string valid = ValidUtf8(text);
-    std::string out;
-    out.reserve(valid.size());
-    for (const char c : valid) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return MarkupText::Escaped(text);
 }
 
 std::string HtmlReport::Campaign(const Made& made, const CampaignHeader& header,
@@ -430,6 +405,18 @@ std::string HtmlReport::Campaign(const Made& made, const CampaignHeader& header,
         body += Fact("Commands sent", sent);
     if (!files)
         body += Fact("Ended", Esc(header.ended));
+    if (header.truth) {
+        std::string truth = CampaignReport::NumberText(header.truth->latitudeDeg, 8) + "&deg;, " +
+                            CampaignReport::NumberText(header.truth->longitudeDeg, 8) + "&deg;";
+        if (header.truth->heightMslM)
+            truth += ", " + CampaignReport::NumberText(*header.truth->heightMslM, 3) +
+                     " m above mean sea level";
+        body += Fact("Known position", truth);
+        if (header.accuracyM)
+            body += Fact("Time to accuracy",
+                         "within " + CampaignReport::NumberText(*header.accuracyM, 3) + " m for " +
+                             CampaignReport::NumberText(header.holdS.value_or(0), 3) + " s");
+    }
     if (files) {
         std::string list;
         for (const LogReport& file : *files)

@@ -4,6 +4,7 @@
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/SentenceId.h"
 
+#include "tools/ttff/AccuracyTracker.h"
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/ProgressLine.h"
 #include "tools/ttff/TtffLink.h"
@@ -87,6 +88,8 @@ void StartCampaign::OnSentence(const char* sentence, int length) {
     NoteGga(fixed);
     if (m_waiting && !m_fix)
         JudgeGga(gga, fixed);
+    if (m_waiting && m_fix && m_settings.accuracy)
+        m_settings.accuracy->OnGga(gga, fixed, m_arrival);
 }
 
 void StartCampaign::CountIgnoredFix(const NmeaFieldSpans& fields) {
@@ -175,22 +178,37 @@ bool StartCampaign::ReadOnce(int timeoutMs) {
 }
 
 StartCampaign::Wait StartCampaign::ReadUntil(Clock::time_point deadline, bool forFix) {
+    // With a fix in hand, a start that reads on for its accuracy ends as a fix whatever ends
+    // the reading.
+    const auto fixed = [this, forFix] { return forFix && m_fix.has_value(); };
     for (;;) {
-        if (forFix && m_fix)
+        if (fixed() && (!m_settings.accuracy || m_settings.accuracy->Settled()))
             return Wait::Fixed;
         if (m_stop.load() != 0)
             return Wait::Stopped;
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
-            return Wait::TimedOut;
+            return fixed() ? Wait::Fixed : Wait::TimedOut;
         if (forFix)
             ShowWaiting(m_start.number, now);
-        int wait = forFix && m_settings.progressIsTerminal ? kRedrawMs : kStopLookMs;
+        // On a terminal the read ends when the next redraw is due, however far into its period
+        // the last bytes came: waiting a whole period from each arrival would redraw at a
+        // rate between five and ten a second.
+        int wait = kStopLookMs;
+        if (forFix && m_settings.progressIsTerminal && m_settings.progress) {
+            const auto due = std::chrono::ceil<std::chrono::milliseconds>(m_nextRedraw - now);
+            wait = static_cast<int>(std::clamp<long long>(due.count(), 1, kRedrawMs));
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
         wait = static_cast<int>(std::min<long long>(wait, left));
-        if (!ReadOnce(wait))
-            return Wait::LinkLost;
+        if (!ReadOnce(wait)) {
+            if (!fixed())
+                return Wait::LinkLost;
+            // The fix stands; the closed link is reopened before the next start.
+            m_link.Close();
+            return Wait::Fixed;
+        }
     }
 }
 
@@ -250,6 +268,8 @@ StartRecord StartCampaign::RunStart(int number) {
         return record;
     m_t0 = Clock::now();
     m_caughtUp = m_t0;
+    if (m_settings.accuracy)
+        m_settings.accuracy->Begin(m_t0);
     m_start = StartRule::Start{static_cast<unsigned>(number), 0, false};
     if (m_settings.assumeRestart)
         m_evidence = RestartEvidence::Assumed;
@@ -267,6 +287,8 @@ StartRecord StartCampaign::RunStart(int number) {
         record.hdop = m_fix->hdop;
         record.latitude = m_fix->latitude;
         record.longitude = m_fix->longitude;
+        if (m_settings.accuracy)
+            m_settings.accuracy->Fill(record, *m_fix);
         break;
     case Wait::TimedOut:
         // Fixes without a sign of a restart give no TTFF; no fix at all is a timeout either way.
@@ -357,9 +379,12 @@ void StartCampaign::Describe(CampaignHeader& header, CampaignSummary& summary) c
 void StartCampaign::ShowWaiting(int number, Clock::time_point now) {
     if (!m_settings.progress || !m_settings.progressIsTerminal)
         return;
-    if (now - m_lastRedraw < std::chrono::milliseconds(kRedrawMs))
+    if (now < m_nextRedraw)
         return;
-    m_lastRedraw = now;
+    // Due every period on the period's own beat; after a stall (a long write, the first start)
+    // the beat starts anew from now rather than catching up in a burst.
+    const auto period = std::chrono::milliseconds(kRedrawMs);
+    m_nextRedraw = now - m_nextRedraw < period ? m_nextRedraw + period : now + period;
     const double waited = std::chrono::duration<double>(now - m_t0).count();
     const std::string line =
         ProgressLine::Waiting(std::string(ReceiverFamily::RestartModeName(m_settings.mode)), number,

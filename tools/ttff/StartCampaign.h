@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class AccuracyTracker;
 class TtffLink;
 struct CampaignHeader;
 struct CampaignSummary;
@@ -58,6 +59,9 @@ public:
         // Put before each line said on standard error: the port's name when several
         // receivers share the stream.
         std::string sayPrefix;
+        // Measures each start's fixes against a known position (none: not measured); a start
+        // then reads on after its fix until the tracker is settled or the timeout comes.
+        AccuracyTracker* accuracy = nullptr;
     };
     enum class End { Done, Interrupted, PortLost };
 
@@ -157,5 +161,5 @@ private:
     bool m_unconfirmedFix = false; // a fix that would count came before any evidence
     std::optional<FixSentence::Gga> m_fix;
     Clock::time_point m_fixArrival;
-    Clock::time_point m_lastRedraw;
+    Clock::time_point m_nextRedraw; // when the progress line is next drawn
 };

@@ -28,6 +28,11 @@ struct StartRecord {
     std::optional<double> hdop;
     std::optional<double> latitude; // degrees, north and east positive
     std::optional<double> longitude;
+    // Against the known position (--truth): the first fix's offset east and north and its
+    // horizontal distance, its height above the known one (all metres), and the time to
+    // accuracy (--accuracy) from the command.
+    std::optional<double> errorEastM, errorNorthM, errorHM, errorVM;
+    std::optional<int64_t> ttaMs;
 
     static const char* ResultName(StartResult result);
     // "acknowledged", "fix lost", "silent", "assumed".

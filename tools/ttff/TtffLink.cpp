@@ -1,7 +1,8 @@
 #include "tools/ttff/TtffLink.h"
 
+#include "platform/ByteSource.h"
 #include "platform/FixoraConfig.h"
-#include "platform/SerialPort.h"
+#include "platform/SourceName.h"
 
 #include <chrono>
 #include <thread>
@@ -15,10 +16,11 @@ TtffLink::~TtffLink() {
 }
 
 std::string TtffLink::DeviceFor(const std::string& port, std::string& error) {
-    if (port.find('/') != std::string::npos)
+    if (port.find('/') != std::string::npos || SourceName::HasScheme(port))
         return port;
     if (FixoraConfig::PortKey(port).empty()) {
-        error = "no such port " + port + " (give COM0: to COM14: or a device path)";
+        error = "no such port " + port +
+                " (give COM0: to COM14:, a device path, tcp://HOST:PORT or gpsd://...)";
         return {};
     }
     std::string device = FixoraConfig::Instance().PortDevice(port);
@@ -34,11 +36,18 @@ bool TtffLink::Open(std::string& error) {
     m_device = DeviceFor(m_portName, error);
     if (m_device.empty())
         return false;
-    m_port = SerialPort::Open(m_portName, m_device);
+    m_port = SourceName::Open(m_portName, m_device);
     if (!m_port) {
         error = "cannot open " + m_portName;
         if (::access(m_device.c_str(), F_OK) != 0)
             error += ": it is not there";
+        return false;
+    }
+    // A campaign is restarts: a source that only listens could time none of them.
+    if (!m_port->TakesCommands()) {
+        error = m_device + " takes no commands, so no start can be sent: give a device or "
+                           "tcp://HOST:PORT";
+        Close();
         return false;
     }
     if (!m_port->SetBaudRate(static_cast<DWORD>(m_baud))) {
@@ -69,12 +78,17 @@ bool TtffLink::AwaitDevice(double seconds, const std::atomic<int>& stop) const {
 
 bool TtffLink::Reopen(const std::atomic<int>& stop, std::string& error) {
     Close();
+    // A server that dropped its clients is most often going down or restarting, and may still
+    // take a connection in that moment only to drop it: it gets a second before the first try.
+    const bool network =
+        SourceName::HasScheme(m_portName) || SourceName::HasScheme(DeviceFor(m_portName, error));
     for (int attempt = 0; attempt < m_reopenTries && stop.load() == 0; ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0 || network)
             std::this_thread::sleep_for(std::chrono::seconds(1));
         // A device that is not there (yet) is not worth a message a second.
         const std::string device = DeviceFor(m_portName, error);
-        if (device.empty() || ::access(device.c_str(), F_OK) != 0)
+        if (device.empty() ||
+            (!SourceName::HasScheme(device) && ::access(device.c_str(), F_OK) != 0))
             continue;
         if (Open(error))
             return true;

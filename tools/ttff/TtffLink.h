@@ -1,21 +1,23 @@
 #pragma once
-// The campaign's serial link: Fixora's own serial port (exclusive, raw 8N1) opened by a COMn:
-// name through the port map, or by a device path, with the reads bounded in time so that the
-// campaign keeps its own clock, and the sends drained so that the moment a command is on the
-// line is known. A link that hangs up is reopened, a bounded number of times.
+// The campaign's link: Fixora's own source (a serial port, exclusive and raw 8N1, or a
+// tcp:// stream) opened by a COMn: name through the port map, or by a device path or source, with
+// the reads bounded in time so that the campaign keeps its own clock, and the sends drained so that
+// the moment a command is on the line is known. A link that hangs up is reopened, a bounded number
+// of times.
 #include <atomic>
 #include <memory>
 #include <string>
 
-class SerialPort;
+class ByteSource;
 
 class TtffLink {
 public:
-    // port: "COM4:" (any spelling the port map takes) or a device path.
+    // port: "COM4:" (any spelling the port map takes), a device path or a source.
     TtffLink(std::string port, int baud, int reopenTries = kReopenTries);
     ~TtffLink();
 
-    // The device the port names; empty, with a message, when a COMn: name is not mapped.
+    // The device or source the port names; empty, with a message, when a COMn: name is not
+    // mapped.
     static std::string DeviceFor(const std::string& port, std::string& error);
 
     bool Open(std::string& error);
@@ -43,5 +45,5 @@ private:
     std::string m_device;
     int m_baud;
     int m_reopenTries;
-    std::shared_ptr<SerialPort> m_port;
+    std::shared_ptr<ByteSource> m_port;
 };

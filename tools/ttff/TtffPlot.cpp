@@ -1,11 +1,12 @@
 #include "tools/ttff/TtffPlot.h"
 
-#include "tools/Utf8Sequence.h"
+#include "tools/MarkupText.h"
 #include "tools/ttff/CampaignReport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -28,39 +29,8 @@ std::string Label(double seconds) {
     return CampaignReport::NumberText(seconds, seconds < 10 ? 2 : 1) + " s";
 }
 
-// Text for XML: the five markup characters as entities, a control byte (not allowed in XML at
-// all) as '?', and a byte that is no UTF-8 (a receiver's version text may hold any) as U+FFFD,
-// so that the plot stays a document every reader takes.
 std::string Escaped(std::string_view text) {
-    std::string out;
-    while (!text.empty()) {
-        const char c = text.front();
-        char32_t code = 0;
-        const size_t length = Utf8Sequence::Read(text, code);
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (length == 0)
-                out += "\xef\xbf\xbd";
-            else if (static_cast<unsigned char>(c) < 0x20)
-                out += '?';
-            else
-                out.append(text.substr(0, length));
-        }
-        text.remove_prefix(length == 0 ? 1 : length);
-    }
-    return out;
+    return MarkupText::Escaped(text);
 }
 
 // A tick step of 1, 2 or 5 times a power of ten giving about `ticks` intervals over range.
@@ -243,7 +213,99 @@ std::string Legend(const TtffPlot::Input& in) {
     return svg;
 }
 
+// The first fixes round the truth, on one scale for east and north so that a circle stays
+// round, with the CEP circles centred on the truth.
+constexpr double kMapTop = 500, kMapSize = 320;
+constexpr double kMapX0 = (TtffPlot::kWidth - kMapSize) / 2;
+
+bool HasOffsets(const TtffPlot::Input& in) {
+    return std::any_of(in.starts.begin(), in.starts.end(), [](const StartRecord& s) {
+        return s.result == StartResult::Fix && s.errorEastM && s.errorNorthM;
+    });
+}
+
+std::string AccuracyPanel(const TtffPlot::Input& in) {
+    const CampaignSummary& s = in.summary;
+    double reach = 1.0;
+    for (const StartRecord& start : in.starts) {
+        if (start.result == StartResult::Fix && start.errorEastM && start.errorNorthM)
+            reach = std::max({reach, std::abs(*start.errorEastM), std::abs(*start.errorNorthM)});
+    }
+    reach = std::max(reach, s.cep95M.value_or(0));
+    const double step = TickStep(2 * reach, 6);
+    const double hi = std::ceil(reach * 1.08 / step) * step;
+    const Axis east{-hi, hi, kMapX0, kMapX0 + kMapSize};
+    const Axis north{-hi, hi, kMapTop + kMapSize, kMapTop};
+    std::string svg = Text(TtffPlot::kWidth / 2.0, kMapTop - 12, "First fixes round the truth",
+                           "middle", " font-size=\"14\"");
+    const auto ticks = static_cast<int>(std::floor(2 * hi / step + 1e-6));
+    for (int i = 0; i <= ticks; ++i) {
+        const double v = -hi + i * step;
+        const std::string label = CampaignReport::NumberText(v, 3);
+        svg += Line(east(v), kMapTop, east(v), kMapTop + kMapSize, "stroke=\"#e4e4e4\"");
+        svg += Text(east(v), kMapTop + kMapSize + 16, label);
+        svg += Line(kMapX0, north(v), kMapX0 + kMapSize, north(v), "stroke=\"#e4e4e4\"");
+        svg += Text(kMapX0 - 6, north(v) + 4, label, "end");
+    }
+    svg += "<rect x=\"" + Num(kMapX0) + "\" y=\"" + Num(kMapTop) + "\" width=\"" + Num(kMapSize) +
+           "\" height=\"" + Num(kMapSize) + "\" fill=\"none\" stroke=\"#555\"/>\n";
+    svg += Line(east(0), kMapTop, east(0), kMapTop + kMapSize, "stroke=\"#aaa\"");
+    svg += Line(kMapX0, north(0), kMapX0 + kMapSize, north(0), "stroke=\"#aaa\"");
+    const double perMetre = kMapSize / (2 * hi);
+    double legendY = kMapTop + 20;
+    const double legendX = kMapX0 + kMapSize + 24;
+    for (const auto& [radius, colour, name] :
+         {std::tuple{s.cep50M, kMedianColour, "CEP50"}, {s.cep95M, kP95Colour, "CEP95"}}) {
+        if (!radius)
+            continue;
+        svg += "<circle cx=\"" + Num(east(0)) + "\" cy=\"" + Num(north(0)) + "\" r=\"" +
+               Num(*radius * perMetre) + "\" fill=\"none\" stroke=\"" + colour +
+               "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
+        svg += Text(legendX, legendY,
+                    std::string(name) + " " + CampaignReport::NumberText(*radius, 2) + " m",
+                    "start", std::string(" fill=\"") + colour + "\"");
+        legendY += 18;
+    }
+    if (s.drms2M)
+        svg += Text(legendX, legendY, "2DRMS " + CampaignReport::NumberText(*s.drms2M, 2) + " m",
+                    "start");
+    for (const StartRecord& start : in.starts) {
+        if (start.result == StartResult::Fix && start.errorEastM && start.errorNorthM)
+            svg += "<circle cx=\"" + Num(east(*start.errorEastM)) + "\" cy=\"" +
+                   Num(north(*start.errorNorthM)) + "\" r=\"3\" fill=\"" + kPointColour +
+                   "\" fill-opacity=\"0.7\"/>\n";
+    }
+    svg += Cross(east(0), north(0), "#222");
+    svg += Text(TtffPlot::kWidth / 2.0, kMapTop + kMapSize + 36, "east (m)");
+    const double labelX = kMapX0 - 46, labelY = kMapTop + kMapSize / 2;
+    svg += Text(labelX, labelY, "north (m)", "middle",
+                " transform=\"rotate(-90 " + Num(labelX) + " " + Num(labelY) + ")\"");
+    return svg;
+}
+
 } // namespace
+
+std::string TtffPlot::Subtitle(std::optional<int64_t> utcMs, const std::optional<std::string>& port,
+                               const std::optional<std::string>& versionText,
+                               const std::string& timeScale) {
+    std::string text;
+    const auto add = [&text](const std::string& part) {
+        if (part.empty())
+            return;
+        if (!text.empty())
+            text += " \u00b7 ";
+        text += part;
+    };
+    if (utcMs) {
+        // "2026-12-24T10:00:00.123Z" to the minute.
+        const std::string utc = CampaignReport::UtcText(*utcMs);
+        add(utc.substr(0, 10) + " " + utc.substr(11, 5) + " UTC");
+    }
+    add(port.value_or(""));
+    add(versionText.value_or(""));
+    add(timeScale);
+    return text;
+}
 
 std::string TtffPlot::Title(const std::optional<std::string>& versionText,
                             const std::optional<std::string>& mode, int n) {
@@ -263,14 +325,20 @@ std::string TtffPlot::Svg(const Input& in) {
     const double step = TickStep(top, 6);
     const double hi = std::ceil(top * 1.08 / step) * step;
 
+    const bool accuracy = HasOffsets(in);
+    const int height = accuracy ? kAccuracyHeight : kHeight;
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) +
-                      "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+                      std::to_string(kWidth) + "\" height=\"" + std::to_string(height) +
+                      "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(height) +
                       "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
                       "font-size=\"12\" fill=\"#222\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += Text(kWidth / 2.0, 30, in.title, "middle", " font-size=\"18\" font-weight=\"bold\"");
+    // Without a subtitle the title keeps its place, so that the plot stays as it was.
+    svg += Text(kWidth / 2.0, in.subtitle.empty() ? 30 : 22, in.title, "middle",
+                " font-size=\"18\" font-weight=\"bold\"");
+    if (!in.subtitle.empty())
+        svg += Text(kWidth / 2.0, 40, in.subtitle, "middle", " font-size=\"12\" fill=\"#555\"");
     svg +=
         Text((kLeftX0 + kLeftX1) / 2, kTop - 12, "TTFF per start", "middle", " font-size=\"14\"");
     svg +=
@@ -278,6 +346,8 @@ std::string TtffPlot::Svg(const Input& in) {
     svg += PerStartPanel(in, Axis{0.0, hi, kBottom, kTop});
     svg += DistributionPanel(in, Axis{0.0, hi, kRightX0, kRightX1});
     svg += Legend(in);
+    if (accuracy)
+        svg += AccuracyPanel(in);
     svg += "</svg>\n";
     return svg;
 }

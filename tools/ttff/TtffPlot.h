@@ -2,11 +2,13 @@
 // The campaign as a picture, in plain SVG: on the left the TTFF of each start in order
 // (timeouts, failures and unconfirmed starts marked along the top), on the right the empirical
 // distribution of the TTFFs, with the median and the 95th percentile marked on both. Axes in
-// seconds. Made to be read in a browser and pasted into a report: fixed size, system fonts, no
-// script.
+// seconds. Measured against a known position, a third panel below shows the first fixes round
+// it in metres east and north, with the circles of CEP50 and CEP95. Made to be read in a browser
+// and pasted into a report: fixed size, system fonts, no script.
 #include "tools/ttff/CampaignSummary.h"
 #include "tools/ttff/StartRecord.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +20,21 @@ public:
         std::vector<StartRecord> starts;
         CampaignSummary summary;
         std::optional<double> timeoutS; // drawn as the top of the scale when given
+        // Under the title: when, where and on what time base the starts were measured.
+        std::string subtitle;
     };
 
     static std::string Svg(const Input& input);
     // "QYM-FIX-SIM-1.0 · cold start · n = 20", or "receiver unknown" without a version text.
     static std::string Title(const std::optional<std::string>& versionText,
                              const std::optional<std::string>& mode, int n);
+
+    // "2026-12-24 10:00 UTC · /dev/ttyUSB0 · QYM-FIX-SIM-1.0 · TTFF in wall-clock seconds",
+    // each part left out where it is not known.
+    static std::string Subtitle(std::optional<int64_t> utcMs,
+                                const std::optional<std::string>& port,
+                                const std::optional<std::string>& versionText,
+                                const std::string& timeScale);
 
     // Two campaigns' distributions in one panel, for compare: each the share of its starts
     // fixed by each time, its median marked.
@@ -49,4 +60,6 @@ public:
 
     static constexpr int kWidth = 960;
     static constexpr int kHeight = 440;
+    // With the panel of the fixes round the truth.
+    static constexpr int kAccuracyHeight = 860;
 };

@@ -5,6 +5,7 @@
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 #include "tools/TerminalText.h"
+#include "tools/ttff/AccuracyTracker.h"
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/CompareCommand.h"
 #include "tools/ttff/HtmlReport.h"
@@ -58,9 +59,9 @@ extern "C" void OnStopSignal(int signal) {
 const OptionTable& RunOptions() {
     static const OptionTable table({
         {"port", "PORT",
-         "COM0: to COM14: (by the port map) or a device path; required. Given up\n"
-         "to 8 times, the receivers are restarted together; each may add\n"
-         ",protocol=NAME and ,baud=BAUD for its own family and speed"},
+         "COM0: to COM14: (by the port map), a device path or tcp://HOST:PORT;\n"
+         "required. Given up to 8 times, the receivers are restarted together; each\n"
+         "may add ,protocol=NAME and ,baud=BAUD for its own family and speed"},
         {"baud", "BAUD", "line speed, 4800 to 115200 (default 57600)"},
         {"protocol", "NAME",
          "psrf, pmtk, ubx, pair or auto (default: the settings' protocol,\n"
@@ -86,6 +87,14 @@ const OptionTable& RunOptions() {
         {"assume-restart", "",
          "count a fix without evidence that the receiver restarted (for a\n"
          "receiver that keeps its fix through a hot start and acknowledges nothing)"},
+        {"truth", "LAT,LON[,ALT]",
+         "the receiver's known position, decimal degrees (and metres above\n"
+         "mean sea level, as the GGA's height): each first fix's error is measured"},
+        {"accuracy", "M",
+         "with --truth: each start's time to accuracy, until its fixes are within\n"
+         "M metres of the truth and stay so for --hold (read on after the fix,\n"
+         "within --timeout)"},
+        {"hold", "S", "seconds the fixes must stay within --accuracy (default 5)"},
         {"wait-port", "S",
          "wait up to S seconds for a port that is not there yet\n"
          "(default 5, at most 86400)"},
@@ -236,15 +245,15 @@ void CatchStopSignals() {
 // The signal that ended the campaign is no reason to give these writes up; a later one is.
 bool WriteReports(ReportFile& json, ReportFile& svg, const CampaignHeader& header,
                   const std::vector<StartRecord>& starts, const CampaignSummary& summary,
-                  const std::string& title, std::optional<double> timeoutS,
-                  const std::vector<LogReport>* files = nullptr) {
+                  const std::string& title, const std::string& subtitle,
+                  std::optional<double> timeoutS, const std::vector<LogReport>* files = nullptr) {
     json.AllowSignalsSoFar();
     svg.AllowSignalsSoFar();
     if (std::FILE* out = json.IsOpen() ? json.Stream() : nullptr)
         CampaignReport::WriteJson(out, header, starts, summary, files);
     bool ok = json.Close();
     if (svg.IsOpen()) {
-        TtffPlot::Input plot{title, starts, summary, timeoutS};
+        TtffPlot::Input plot{title, starts, summary, timeoutS, subtitle};
         svg.Write(TtffPlot::Svg(plot));
     }
     return svg.Close() && ok;
@@ -267,7 +276,40 @@ struct RunRequest {
     double waitPortS = 5;
     Limits limits;
     std::vector<PortSpec> ports; // as --port gave them, each with its own family and speed
+    std::optional<AccuracyTracker::Settings> accuracy; // with --truth
 };
+
+// --truth, --accuracy and --hold; false with the message for the usage error.
+bool ReadAccuracy(const OptionTable::Values& values, RunRequest& request, std::string& error) {
+    if (!values.Has("truth")) {
+        for (const char* needsTruth : {"accuracy", "hold"}) {
+            if (values.Has(needsTruth)) {
+                error = std::string("--") + needsTruth + " needs --truth";
+                return false;
+            }
+        }
+        return true;
+    }
+    const auto truth = PositionError::ParseTruth(values.Get("truth"), error);
+    if (!truth)
+        return false;
+    AccuracyTracker::Settings settings{*truth, std::nullopt, AccuracyTracker::kDefaultHoldS};
+    if (values.Has("accuracy")) {
+        settings.accuracyM = values.Number("accuracy", 0, 0.001, 1e7, error);
+        if (!settings.accuracyM)
+            return false;
+    } else if (values.Has("hold")) {
+        error = "--hold needs --accuracy";
+        return false;
+    }
+    const auto hold =
+        values.Seconds("hold", AccuracyTracker::kDefaultHoldS, 0, kLongestSeconds, error);
+    if (!hold)
+        return false;
+    settings.holdS = *hold;
+    request.accuracy = settings;
+    return true;
+}
 
 // False, with the message for the usage error, when a value is wrong.
 bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std::string& error) {
@@ -325,7 +367,7 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
         !(waitPort = values.Seconds("wait-port", 5, 0, kLongestSeconds, error)) ||
         !(retries = values.Whole("retries", TtffLink::kReopenTries, 0, 1'000'000, error)) ||
         !(maxUnconfirmed = values.Whole("max-unconfirmed", 0, 0, 1'000'000'000, error)) ||
-        !ReadLimits(values, request.limits, error))
+        !ReadLimits(values, request.limits, error) || !ReadAccuracy(values, request, error))
         return false;
     request.baud = std::stoi(*baud);
     // What a port says for itself goes before what --protocol and --baud say for all.
@@ -356,6 +398,8 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
 int RunSeveral(const OptionTable::Values& values, const RunRequest& request) {
     if (values.Has("html"))
         return Usage("--html takes one --port; with several, --json, --csv and --svg");
+    if (values.Has("truth"))
+        return Usage("--truth takes one --port: the accuracy is measured for one receiver");
     std::string error;
     std::vector<MultiCampaign::Receiver> receivers;
     for (const PortSpec& spec : request.ports) {
@@ -563,6 +607,9 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     OtherReaders readers(link.Device());
     StartCampaign::Settings watched = settings;
     watched.beforeStart = [&readers](int start) { readers.Look(start); };
+    std::optional<AccuracyTracker> accuracy;
+    if (request.accuracy)
+        watched.accuracy = &accuracy.emplace(*request.accuracy);
     StartCampaign campaign(link, std::move(watched), g_stop);
     std::string protocolSource = "given";
     if (request.protocolName == "auto") {
@@ -591,6 +638,8 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     CampaignSummary summary = CampaignSummary::Of(starts);
     CampaignHeader header;
     campaign.Describe(header, summary);
+    if (accuracy)
+        accuracy->Describe(header, summary);
     header.protocolSource = protocolSource;
     header.port = port;
     header.baud = request.baud;
@@ -615,16 +664,20 @@ int TtffProgram::Run(const std::vector<std::string>& args) {
     } else {
         written = csv.Close() && written;
         const std::string title = TtffPlot::Title(header.versionText, header.mode, summary.n);
+        const std::string subtitle =
+            TtffPlot::Subtitle(starts.front().sentUtcMs, header.port, header.versionText,
+                               "TTFF in wall-clock seconds");
         written =
-            WriteReports(json, svg, header, starts, summary, title, settings.timeoutS) && written;
+            WriteReports(json, svg, header, starts, summary, title, subtitle, settings.timeoutS) &&
+            written;
         written =
-            WriteHtml(html,
-                      [&] {
-                          const TtffPlot::Input plot{title, starts, summary, settings.timeoutS};
-                          return HtmlReport::Campaign(HtmlReport::Made::Now("run", values), header,
-                                                      starts, summary, nullptr,
-                                                      TtffPlot::Svg(plot));
-                      }) &&
+            WriteHtml(
+                html,
+                [&] {
+                    const TtffPlot::Input plot{title, starts, summary, settings.timeoutS, subtitle};
+                    return HtmlReport::Campaign(HtmlReport::Made::Now("run", values), header,
+                                                starts, summary, nullptr, TtffPlot::Svg(plot));
+                }) &&
             written;
     }
 
@@ -740,22 +793,27 @@ int TtffProgram::Summarize(const std::vector<std::string>& args) {
         return 128 + g_stop.load();
 
     ReportFile none(kProgram, g_signals);
-    bool written = WriteReports(json, none, header, all, overall, "", std::nullopt, &files);
+    bool written = WriteReports(json, none, header, all, overall, "", "", std::nullopt, &files);
     // The plot numbers the starts through all files, in the order given.
     std::vector<StartRecord> numbered = all;
     for (size_t i = 0; i < numbered.size(); ++i)
         numbered[i].number = static_cast<int>(i + 1);
     const std::string title =
         TtffPlot::Title(std::string("Fixora start-test logs"), header.mode, overall.n);
-    written = WriteReports(none, svg, header, numbered, overall, title, std::nullopt) && written;
-    written = WriteHtml(html,
-                        [&] {
-                            const TtffPlot::Input plot{title, numbered, overall, std::nullopt};
-                            return HtmlReport::Campaign(HtmlReport::Made::Now("summarize", values),
-                                                        header, all, overall, &files,
-                                                        TtffPlot::Svg(plot));
-                        }) &&
+    // The logs keep neither a date nor a port; their times are whole seconds.
+    const std::string subtitle = TtffPlot::Subtitle(std::nullopt, std::nullopt, std::nullopt,
+                                                    "TTFF in whole seconds as logged");
+    written = WriteReports(none, svg, header, numbered, overall, title, subtitle, std::nullopt) &&
               written;
+    written =
+        WriteHtml(html,
+                  [&] {
+                      const TtffPlot::Input plot{title, numbered, overall, std::nullopt, subtitle};
+                      return HtmlReport::Campaign(HtmlReport::Made::Now("summarize", values),
+                                                  header, all, overall, &files,
+                                                  TtffPlot::Svg(plot));
+                  }) &&
+        written;
     if (g_stop.load() != 0)
         return 128 + g_stop.load();
     if (!readable || !written)

@@ -1,4 +1,4 @@
-#include "pages/SatelliteTable.h"
+#include "nmea/SatelliteTable.h"
 
 #include "nmea/NmeaNumber.h"
 
