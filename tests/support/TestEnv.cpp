@@ -39,14 +39,14 @@ void ClearMessages() {
 
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool timedOut = false;
+    // The answer that ended the wait is the one returned: a predicate may act as well as look
+    // (send a line again until it shows), and asking it once more would act once more.
+    bool met = false;
     UiThread::PumpUntil([&] {
-        if (pred())
-            return true;
-        timedOut = std::chrono::steady_clock::now() > deadline;
-        return timedOut;
+        met = pred();
+        return met || std::chrono::steady_clock::now() > deadline;
     });
-    return pred();
+    return met;
 }
 
 std::vector<std::string> FileLines(const std::string& path) {

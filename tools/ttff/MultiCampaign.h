@@ -59,8 +59,7 @@ public:
     std::vector<Spread> Spreads() const;
 
     static constexpr size_t kMostReceivers = 8;
-    // How long "auto" listens for a receiver family before it falls back to psrf.
-    static constexpr double kDetectSeconds = 5.0;
+    static constexpr double kDetectSeconds = StartCampaign::kDetectSeconds;
 
 private:
     std::vector<Receiver> m_receivers;

@@ -91,6 +91,9 @@ public:
                                            Clock::time_point arrival, uint32_t minimumMs);
 
     static constexpr int kStopLookMs = 200;
+    // How long "auto" listens for a receiver family before it falls back to psrf, the
+    // handset's.
+    static constexpr double kDetectSeconds = 5.0;
     static constexpr int kRedrawMs = 100;
     // Before the first start and after a reopen, the tool reads until the receiver has sent
     // kLearnGgas GGAs (or kLearnMs have passed), to know its epoch and whether it has a fix.

@@ -39,8 +39,7 @@
 namespace {
 
 constexpr const char* kProgram = "fixora-ttff";
-// How long "auto" listens for a receiver family before it falls back to the handset's.
-constexpr double kDetectSeconds = 5.0;
+constexpr double kDetectSeconds = StartCampaign::kDetectSeconds;
 constexpr std::string_view kBauds[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
 // The longest start, settle or minimum interval: a day is far beyond any receiver's first fix
 // and well within the start rule's millisecond ticks.
