@@ -216,7 +216,7 @@ void CheckReport(std::string_view text) {
     start.number = 1;
     start.mode = given;
     start.protocol = given;
-    LogReport file{given, given, {start}, CampaignSummary::Of({start})};
+    LogReport file{given, given, given, {start}, CampaignSummary::Of({start})};
     const std::vector<LogReport> files = {file};
     char* data = nullptr;
     size_t size = 0;
@@ -230,8 +230,9 @@ void CheckReport(std::string_view text) {
     if (!written || !json.Check(document))
         Fail("the campaign report is not valid JSON", document);
     const std::u32string wanted = Utf8OrReplaced(text);
-    // Ten times, less the two starts' modes when the text is empty (an unknown mode is null).
-    if (std::count(json.strings.begin(), json.strings.end(), wanted) < (text.empty() ? 8 : 10))
+    // Eleven times (the file's port too), less the two starts' modes when the text is empty (an
+    // unknown mode is null).
+    if (std::count(json.strings.begin(), json.strings.end(), wanted) < (text.empty() ? 9 : 11))
         Fail("the campaign report does not carry the texts as given", document);
 }
 
