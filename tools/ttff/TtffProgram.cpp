@@ -12,7 +12,7 @@
 #include "tools/ttff/MultiCampaign.h"
 #include "tools/ttff/MultiReport.h"
 #include "tools/ttff/OtherReaders.h"
-#include "tools/ttff/PortSpec.h"
+#include "tools/ttff/PortChoice.h"
 #include "tools/ttff/ProgressLine.h"
 #include "tools/ttff/ReportFile.h"
 #include "tools/ttff/ReportStarts.h"
@@ -274,7 +274,7 @@ struct RunRequest {
     int retries = TtffLink::kReopenTries;
     double waitPortS = 5;
     Limits limits;
-    std::vector<PortSpec> ports; // as --port gave them, each with its own family and speed
+    std::vector<PortChoice> ports; // as --port gave them, each with its own family and speed
     std::optional<AccuracyTracker::Settings> accuracy; // with --truth
 };
 
@@ -348,10 +348,10 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
         return false;
     }
     for (const std::string& text : ports) {
-        PortSpec spec;
-        if (!PortSpec::Parse(text, spec, error))
+        PortChoice choice;
+        if (!PortChoice::Parse(text, choice, error))
             return false;
-        request.ports.push_back(spec);
+        request.ports.push_back(choice);
     }
 
     // Checked in turn; the first value refused is the one named.
@@ -370,9 +370,9 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
         return false;
     request.baud = std::stoi(*baud);
     // What a port says for itself goes before what --protocol and --baud say for all.
-    for (PortSpec& spec : request.ports) {
-        spec.protocol = spec.protocol.value_or(request.protocolName);
-        spec.baud = spec.baud.value_or(request.baud);
+    for (PortChoice& choice : request.ports) {
+        choice.protocol = choice.protocol.value_or(request.protocolName);
+        choice.baud = choice.baud.value_or(request.baud);
     }
     if (request.ports.size() == 1) {
         request.protocolName = *request.ports.front().protocol;
@@ -401,15 +401,15 @@ int RunSeveral(const OptionTable::Values& values, const RunRequest& request) {
         return Usage("--truth takes one --port: the accuracy is measured for one receiver");
     std::string error;
     std::vector<MultiCampaign::Receiver> receivers;
-    for (const PortSpec& spec : request.ports) {
-        if (TtffLink::DeviceFor(spec.port, error).empty()) {
+    for (const PortChoice& choice : request.ports) {
+        if (TtffLink::DeviceFor(choice.port, error).empty()) {
             Complain(error);
             return TtffProgram::kExitFailure;
         }
         MultiCampaign::Receiver receiver;
-        receiver.port = spec.port;
-        receiver.protocolName = *spec.protocol;
-        receiver.baud = *spec.baud;
+        receiver.port = choice.port;
+        receiver.protocolName = *choice.protocol;
+        receiver.baud = *choice.baud;
         receivers.push_back(std::move(receiver));
     }
     CatchStopSignals();

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-struct PortSpec {
+struct PortChoice {
     std::string port;
     std::optional<std::string> protocol; // as the settings spell it: psrf ... pair or auto
     std::optional<int> baud;
 
     // False, with the message for the usage error, when a part is not port, protocol=NAME or
     // baud=BAUD, or a value is wrong.
-    static bool Parse(const std::string& text, PortSpec& spec, std::string& error);
+    static bool Parse(const std::string& text, PortChoice& choice, std::string& error);
 };

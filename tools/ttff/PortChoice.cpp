@@ -1,4 +1,4 @@
-#include "tools/ttff/PortSpec.h"
+#include "tools/ttff/PortChoice.h"
 
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
@@ -12,15 +12,15 @@ constexpr std::string_view kBauds[] = {"4800", "9600", "19200", "38400", "57600"
 
 } // namespace
 
-bool PortSpec::Parse(const std::string& text, PortSpec& spec, std::string& error) {
-    spec = PortSpec{};
+bool PortChoice::Parse(const std::string& text, PortChoice& choice, std::string& error) {
+    choice = PortChoice{};
     size_t at = text.find(',');
-    spec.port = text.substr(0, at);
+    choice.port = text.substr(0, at);
     // A port is a device path or a name of the port map; any other text names no port on
     // any machine, so it is a bad command line rather than a port that failed to open.
-    if (spec.port.find('/') == std::string::npos && FixoraConfig::PortKey(spec.port).empty()) {
+    if (choice.port.find('/') == std::string::npos && FixoraConfig::PortKey(choice.port).empty()) {
         error = OptionTable::Refusal("port", FixoraConfig::PortNames() + " or a device path",
-                                     spec.port);
+                                     choice.port);
         return false;
     }
     while (at != std::string::npos) {
@@ -31,22 +31,22 @@ bool PortSpec::Parse(const std::string& text, PortSpec& spec, std::string& error
         const size_t equals = part.find('=');
         const std::string key = part.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : part.substr(equals + 1);
-        if (key == "protocol" && equals != std::string::npos && !spec.protocol) {
+        if (key == "protocol" && equals != std::string::npos && !choice.protocol) {
             const std::string name = FixoraConfig::ProtocolValue(value);
             if (name.empty()) {
                 error = "--port " + text;
                 error += ": protocol wants psrf, pmtk, ubx, pair or auto, not \"" + value + "\"";
                 return false;
             }
-            spec.protocol = name;
-        } else if (key == "baud" && equals != std::string::npos && !spec.baud) {
+            choice.protocol = name;
+        } else if (key == "baud" && equals != std::string::npos && !choice.baud) {
             if (std::find(std::begin(kBauds), std::end(kBauds), value) == std::end(kBauds)) {
                 error = "--port " + text;
                 error +=
                     ": baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"" + value + "\"";
                 return false;
             }
-            spec.baud = std::stoi(value);
+            choice.baud = std::stoi(value);
         } else {
             error = "--port " + text;
             error += ": \"" + part + "\" is not protocol=NAME or baud=BAUD (each at most once)";
