@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTool = "tools/fixora-ttff";
-constexpr const char* kReceiver = "sim/fixora-receiver";
 constexpr int kScale = 20;
 
 // A degree of latitude is 110.574 km at the equator and 111.412 km at 60°; of longitude
@@ -135,14 +134,8 @@ TEST(AccuracyTracker, TimeToAccuracyIsTheStartOfTheFirstHoldThatLasts) {
 
 // The receiver on a link in dir, with its error model.
 std::unique_ptr<ToolProcess> NoisyReceiver(const std::string& dir, std::vector<std::string> args) {
-    std::vector<std::string> argv = {"--link", dir + "/gps",   "--duration",
-                                     "300",    "--time-scale", std::to_string(kScale)};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto receiver = std::make_unique<ToolProcess>(kReceiver, argv);
-    for (int i = 0; i < 500 && !fs::exists(dir + "/gps"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(dir + "/gps")) << receiver->Stderr();
-    return receiver;
+    args.insert(args.begin(), {"--time-scale", std::to_string(kScale)});
+    return ToolProcess::Receiver(dir + "/gps", args);
 }
 
 std::vector<double> JsonNumbers(const std::string& json, const std::string& key) {

@@ -31,28 +31,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTool = "tools/fixora-ttff";
-constexpr const char* kReceiver = "sim/fixora-receiver";
 // At 20 times real speed a cold start of 36 to 44 s takes about 2 s and epochs come every
 // 50 ms; the agreement asked for is 50 ms times the scale.
 constexpr int kScale = 20;
 
 // The receiver on a link in folder, once the link is there.
 std::unique_ptr<ToolProcess> StartReceiver(const std::string& link, std::vector<std::string> args) {
-    std::vector<std::string> argv = {"--link", link, "--duration", "300"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto receiver = std::make_unique<ToolProcess>(kReceiver, argv);
-    for (int i = 0; i < 500 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(link)) << receiver->Stderr();
-    return receiver;
+    return ToolProcess::Receiver(link, args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return ToolProcess::Lines(text);
 }
 
 // The CSV's rows, without the header.

@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTool = "tools/fixora-ttff";
-constexpr const char* kReceiver = "sim/fixora-receiver";
 // As in the one-receiver campaigns: 20 times real speed, agreement within 50 ms times that.
 constexpr int kScale = 20;
 
@@ -38,24 +37,15 @@ constexpr Family kFamilies[] = {{"psrf", "71"}, {"pmtk", "72"}, {"ubx", "73"}, {
 
 std::unique_ptr<ToolProcess> StartReceiver(const std::string& link, const Family& family,
                                            const std::string& log) {
-    std::vector<std::string> argv = {
-        "--link",    link,         "--duration",    "300",          "--seed",
-        family.seed, "--protocol", family.protocol, "--time-scale", std::to_string(kScale)};
+    std::vector<std::string> args = {"--seed",        family.seed,    "--protocol",
+                                     family.protocol, "--time-scale", std::to_string(kScale)};
     if (!log.empty())
-        argv.insert(argv.end(), {"--ttff-log", log});
-    auto receiver = std::make_unique<ToolProcess>(kReceiver, argv);
-    for (int i = 0; i < 500 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(link)) << receiver->Stderr();
-    return receiver;
+        args.insert(args.end(), {"--ttff-log", log});
+    return ToolProcess::Receiver(link, args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return ToolProcess::Lines(text);
 }
 
 JsonValue Document(const std::string& path) {

@@ -20,26 +20,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTool = "tools/fixora-ttff";
-constexpr const char* kReceiver = "sim/fixora-receiver";
 constexpr int kScale = 20; // a cold start of about 40 s takes about 2 s
 
 std::unique_ptr<ToolProcess> StartReceiver(const std::string& link, std::vector<std::string> args) {
-    std::vector<std::string> argv = {"--link", link,           "--duration",
-                                     "300",    "--time-scale", std::to_string(kScale)};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto receiver = std::make_unique<ToolProcess>(kReceiver, argv);
-    for (int i = 0; i < 500 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(link)) << receiver->Stderr();
-    return receiver;
+    args.insert(args.begin(), {"--time-scale", std::to_string(kScale)});
+    return ToolProcess::Receiver(link, args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return ToolProcess::Lines(text);
 }
 
 std::vector<std::string> JsonValues(const std::string& json, const std::string& key) {

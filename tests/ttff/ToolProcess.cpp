@@ -2,6 +2,8 @@
 
 #include "support/ChildProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -74,4 +76,23 @@ std::string ToolProcess::Stdout() const {
 
 std::string ToolProcess::Stderr() const {
     return Read(m_dir + "/stderr");
+}
+
+std::unique_ptr<ToolProcess> ToolProcess::Receiver(const std::string& link,
+                                                   const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"--link", link, "--duration", "300"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto receiver = std::make_unique<ToolProcess>("sim/fixora-receiver", argv);
+    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(link)) << receiver->Stderr();
+    return receiver;
+}
+
+std::vector<std::string> ToolProcess::Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
