@@ -30,24 +30,24 @@ constexpr std::array<Constellation::Layout, 4> kLayouts{{
 
 } // namespace
 
-const Constellation::Layout& Constellation::layout(GnssSystem system) {
-    return kLayouts[gnssIndex(system)];
+const Constellation::Layout& Constellation::LayoutOf(GnssSystem system) {
+    return kLayouts[GnssIndex(system)];
 }
 
 Constellation::Constellation(const SeededNoise& noise, int count)
-    : Constellation(noise, layout(GnssSystem::Gps),
+    : Constellation(noise, LayoutOf(GnssSystem::Gps),
                     std::clamp(count, kMinSatellites, kMaxSatellites)) {}
 
 Constellation::Constellation(const SeededNoise& noise, GnssSystem system)
-    : Constellation(noise, layout(system), layout(system).satellites) {}
+    : Constellation(noise, LayoutOf(system), LayoutOf(system).satellites) {}
 
 // GPS draws with the second key 0, as it did before there were other systems, so its
 // sky for a seed is what it always was.
 Constellation::Constellation(const SeededNoise& noise, const Layout& layout, int count)
     : m_layout(&layout) {
-    const std::uint64_t salt = gnssIndex(layout.system);
-    const std::vector<int> numbers = drawNumbers(noise, count);
-    const double rotation = kTwoPi * noise.unit(SeededNoise::ConstellationRotation, 0, salt);
+    const std::uint64_t salt = GnssIndex(layout.system);
+    const std::vector<int> numbers = DrawNumbers(noise, count);
+    const double rotation = kTwoPi * noise.Unit(SeededNoise::ConstellationRotation, 0, salt);
     const int planes = layout.planes;
     m_orbits.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -60,10 +60,10 @@ Constellation::Constellation(const SeededNoise& noise, const Layout& layout, int
         orbit.prn = numbers[static_cast<std::size_t>(i)];
         orbit.ascendingNodeRad = rotation + plane * (kTwoPi / planes);
         const double planeShift =
-            kTwoPi * noise.unit(SeededNoise::PlanePhase, static_cast<std::uint64_t>(plane), salt);
+            kTwoPi * noise.Unit(SeededNoise::PlanePhase, static_cast<std::uint64_t>(plane), salt);
         const double jitter =
-            Geodesy::toRadians(layout.slotJitterDeg) *
-            noise.symmetric(SeededNoise::SlotPhase, static_cast<std::uint64_t>(i), salt);
+            Geodesy::ToRadians(layout.slotJitterDeg) *
+            noise.Symmetric(SeededNoise::SlotPhase, static_cast<std::uint64_t>(i), salt);
         orbit.phaseRad = planeShift + slot * (kTwoPi / slotsInPlane) + jitter;
         m_orbits.push_back(orbit);
     }
@@ -73,15 +73,15 @@ Constellation::Constellation(const SeededNoise& noise, const Layout& layout, int
 
 // The first count numbers of a seeded shuffle of the layout's range, or the range in
 // order where the numbers are slots.
-std::vector<int> Constellation::drawNumbers(const SeededNoise& noise, int count) const {
+std::vector<int> Constellation::DrawNumbers(const SeededNoise& noise, int count) const {
     std::vector<int> numbers(
         static_cast<std::size_t>(m_layout->lastNumber - m_layout->firstNumber + 1));
     std::iota(numbers.begin(), numbers.end(), m_layout->firstNumber);
     if (!m_layout->numberedByPlane) {
-        const std::uint64_t salt = gnssIndex(m_layout->system);
+        const std::uint64_t salt = GnssIndex(m_layout->system);
         for (int i = static_cast<int>(numbers.size()) - 1; i > 0; --i) {
             const auto j = static_cast<int>(
-                noise.bits(SeededNoise::PrnShuffle, static_cast<std::uint64_t>(i), salt) %
+                noise.Bits(SeededNoise::PrnShuffle, static_cast<std::uint64_t>(i), salt) %
                 static_cast<std::uint64_t>(i + 1));
             std::swap(numbers[static_cast<std::size_t>(i)], numbers[static_cast<std::size_t>(j)]);
         }
@@ -90,14 +90,14 @@ std::vector<int> Constellation::drawNumbers(const SeededNoise& noise, int count)
     return numbers;
 }
 
-Vec3 Constellation::positionEcef(int index, double utcSeconds) const {
+Vec3 Constellation::PositionEcef(int index, double utcSeconds) const {
     const Orbit& orbit = m_orbits[static_cast<std::size_t>(index)];
     const double t = utcSeconds - kReferenceUtcS;
     const double meanMotion = kTwoPi / m_layout->periodS;
     const double u = std::fmod(orbit.phaseRad + meanMotion * t, kTwoPi);
     // The ascending node as seen from the rotating Earth drifts west by its rotation.
     const double node = std::fmod(orbit.ascendingNodeRad - kEarthRotationRadPerS * t, kTwoPi);
-    const double inc = Geodesy::toRadians(m_layout->inclinationDeg);
+    const double inc = Geodesy::ToRadians(m_layout->inclinationDeg);
 
     const double cu = std::cos(u);
     const double su = std::sin(u);

@@ -32,19 +32,19 @@ public:
         double slotJitterDeg; // how far a satellite may stand from its even slot
     };
 
-    static const Layout& layout(GnssSystem system);
+    static const Layout& LayoutOf(GnssSystem system);
 
     // GPS with count satellites (24 to 32).
     Constellation(const SeededNoise& noise, int count);
     // Any system with its own number of satellites.
     Constellation(const SeededNoise& noise, GnssSystem system);
 
-    GnssSystem system() const { return m_layout->system; }
-    int size() const { return static_cast<int>(m_orbits.size()); }
-    int prn(int index) const { return m_orbits[static_cast<std::size_t>(index)].prn; }
+    GnssSystem System() const { return m_layout->system; }
+    int Size() const { return static_cast<int>(m_orbits.size()); }
+    int Prn(int index) const { return m_orbits[static_cast<std::size_t>(index)].prn; }
 
     // Earth-fixed position of satellite index at utcSeconds (seconds since 1970).
-    Vec3 positionEcef(int index, double utcSeconds) const;
+    Vec3 PositionEcef(int index, double utcSeconds) const;
 
 private:
     struct Orbit {
@@ -54,7 +54,7 @@ private:
     };
 
     Constellation(const SeededNoise& noise, const Layout& layout, int count);
-    std::vector<int> drawNumbers(const SeededNoise& noise, int count) const;
+    std::vector<int> DrawNumbers(const SeededNoise& noise, int count) const;
 
     const Layout* m_layout;
     std::vector<Orbit> m_orbits;

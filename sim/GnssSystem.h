@@ -15,6 +15,6 @@ enum class GnssSystem : std::uint8_t {
 inline constexpr std::array<GnssSystem, 4> kGnssSystems{GnssSystem::Gps, GnssSystem::Glonass,
                                                         GnssSystem::Galileo, GnssSystem::BeiDou};
 
-inline constexpr std::uint64_t gnssIndex(GnssSystem system) {
+inline constexpr std::uint64_t GnssIndex(GnssSystem system) {
     return static_cast<std::uint64_t>(system);
 }

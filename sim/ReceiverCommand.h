@@ -22,14 +22,14 @@ struct ReceiverCommand {
     ResetMode resetMode = ResetMode::Hot;
 
     // "cold start", "development data on": for the notes of --verbose.
-    std::string describe() const;
+    std::string Describe() const;
 
     // Reads the body of a sentence whose checksum was right (the text between "$" and "*")
     // as a receiver of family takes it. Empty for anything it does not act on; why is then
     // set.
-    static std::optional<ReceiverCommand> parse(const ReceiverFamily& family, std::string_view body,
+    static std::optional<ReceiverCommand> Parse(const ReceiverFamily& family, std::string_view body,
                                                 std::string& why);
     // The same for a whole UBX frame whose checksum was right.
-    static std::optional<ReceiverCommand> parseFrame(const ReceiverFamily& family,
+    static std::optional<ReceiverCommand> ParseFrame(const ReceiverFamily& family,
                                                      std::string_view frame, std::string& why);
 };

@@ -55,10 +55,10 @@ struct ReceiverOptions {
     bool version = false;
 
     // Parses argv; on a bad command line returns false with a message in error.
-    bool parse(int argc, char** argv, std::string& error);
+    bool Parse(int argc, char** argv, std::string& error);
 
-    bool replaying() const { return !replayPath.empty(); }
-    bool flooding() const { return floodBaud > 0; }
+    bool Replaying() const { return !replayPath.empty(); }
+    bool Flooding() const { return floodBaud > 0; }
 
-    static std::string usage();
+    static std::string Usage();
 };

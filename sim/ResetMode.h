@@ -16,7 +16,7 @@ enum class ResetMode {
     ClearMemory = 8,
 };
 
-inline std::optional<ResetMode> resetModeFromConfig(long config) {
+inline std::optional<ResetMode> ResetModeFromConfig(long config) {
     switch (config) {
     case 1:
         return ResetMode::Hot;
@@ -32,14 +32,14 @@ inline std::optional<ResetMode> resetModeFromConfig(long config) {
 }
 
 // The reset of a restart command of any family, by the mode list's item it stands for.
-inline ResetMode resetModeOf(RestartMode mode) {
+inline ResetMode ResetModeOf(RestartMode mode) {
     constexpr ResetMode kByItem[4] = {ResetMode::Hot, ResetMode::Warm, ResetMode::Cold,
                                       ResetMode::ClearMemory};
     return kByItem[static_cast<std::size_t>(mode) & 3];
 }
 
 // The mode list's item a reset stands for: the inverse of resetModeOf.
-inline RestartMode restartModeOf(ResetMode mode) {
+inline RestartMode RestartModeOf(ResetMode mode) {
     switch (mode) {
     case ResetMode::Hot:
         return RestartMode::Hot;
@@ -53,7 +53,7 @@ inline RestartMode restartModeOf(ResetMode mode) {
     return RestartMode::ClearMemory;
 }
 
-inline std::string_view resetModeName(ResetMode mode) {
+inline std::string_view ResetModeName(ResetMode mode) {
     switch (mode) {
     case ResetMode::Hot:
         return "hot";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-RestartModel::Timing RestartModel::timing(ResetMode mode) {
+RestartModel::Timing RestartModel::TimingOf(ResetMode mode) {
     switch (mode) {
     case ResetMode::Hot:
         // Ephemeris, time and position kept: re-lock only. Never under 1 s, since the
@@ -22,35 +22,35 @@ RestartModel::Timing RestartModel::timing(ResetMode mode) {
     return {1'500, 400, 0.2, 0.5};
 }
 
-void RestartModel::restart(ResetMode mode, std::int64_t simMs) {
-    const Timing t = timing(mode);
+void RestartModel::Restart(ResetMode mode, std::int64_t simMs) {
+    const Timing t = TimingOf(mode);
     ++m_restarts;
     m_acquiring = true;
     m_mode = mode;
     m_restartMs = simMs;
-    const double spread = m_noise.symmetric(SeededNoise::TtffSpread, m_restarts);
+    const double spread = m_noise.Symmetric(SeededNoise::TtffSpread, m_restarts);
     m_ttffMs = t.nominalMs + std::llround(spread * static_cast<double>(t.spreadMs));
 }
 
-double RestartModel::sinceRestartShare(std::int64_t simMs) const {
+double RestartModel::SinceRestartShare(std::int64_t simMs) const {
     return static_cast<double>(simMs - m_restartMs) / static_cast<double>(m_ttffMs);
 }
 
-void RestartModel::applyAcquisition(std::vector<Satellite>& satellites, std::int64_t simMs) const {
+void RestartModel::ApplyAcquisition(std::vector<Satellite>& satellites, std::int64_t simMs) const {
     if (!m_acquiring) {
         return;
     }
-    const Timing t = timing(m_mode);
-    const double share = sinceRestartShare(simMs);
+    const Timing t = TimingOf(m_mode);
+    const double share = SinceRestartShare(simMs);
     std::erase_if(satellites, [&](Satellite& sat) {
         const auto prn = static_cast<std::uint64_t>(sat.prn);
         // Each restart draws a new order of finding, so two restarts differ.
         const double found =
-            t.findSpan * m_noise.unit(SeededNoise::AcquisitionOrder, m_restarts, prn);
+            t.findSpan * m_noise.Unit(SeededNoise::AcquisitionOrder, m_restarts, prn);
         if (share < found) {
             return true;
         }
-        const double lag = t.trackLag * m_noise.unit(SeededNoise::TrackingDelay, m_restarts, prn);
+        const double lag = t.trackLag * m_noise.Unit(SeededNoise::TrackingDelay, m_restarts, prn);
         if (share < found + lag) {
             sat.snr = Satellite::kNoSignal;
         }
@@ -58,11 +58,11 @@ void RestartModel::applyAcquisition(std::vector<Satellite>& satellites, std::int
     });
 }
 
-bool RestartModel::fixAllowed(std::int64_t simMs) const {
+bool RestartModel::FixAllowed(std::int64_t simMs) const {
     return !m_acquiring || simMs - m_restartMs >= m_ttffMs;
 }
 
-std::optional<RestartModel::FirstFix> RestartModel::onFix(std::int64_t simMs) {
+std::optional<RestartModel::FirstFix> RestartModel::OnFix(std::int64_t simMs) {
     if (!m_acquiring) {
         return std::nullopt;
     }

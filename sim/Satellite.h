@@ -17,11 +17,11 @@ struct Satellite {
     int snr = kNoSignal;
     bool used = false;
 
-    bool tracked() const { return snr != kNoSignal; }
+    bool Tracked() const { return snr != kNoSignal; }
 
     // Tells satellites apart across systems (Galileo 5 is not GPS 5) where seeded draws
     // are keyed on a satellite; a GPS satellite's key is its number.
-    std::uint64_t key() const {
-        return static_cast<std::uint64_t>(prn) + kKeysPerSystem * gnssIndex(system);
+    std::uint64_t Key() const {
+        return static_cast<std::uint64_t>(prn) + kKeysPerSystem * GnssIndex(system);
     }
 };

@@ -75,7 +75,7 @@ std::string parseError(std::vector<std::string> args) {
     }
     ReceiverOptions options;
     std::string error;
-    return options.parse(static_cast<int>(argv.size()), argv.data(), error) ? "" : error;
+    return options.Parse(static_cast<int>(argv.size()), argv.data(), error) ? "" : error;
 }
 
 class ImpossibleValue : public ::testing::TestWithParam<ImpossibleNumber> {};
