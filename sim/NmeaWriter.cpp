@@ -17,19 +17,18 @@ constexpr std::size_t kMaxGsvMessages = 9;
 // and the signal ID of the signal tracked (L1 C/A, G1 C/A, E1 B/C, B1I).
 struct SystemNames {
     std::string_view talker;
-    char letter;
     int systemId;
     int signalId;
 };
 constexpr std::array<SystemNames, 4> kSystemNames{{
-    {"GP", 'G', 1, 1},
-    {"GL", 'R', 2, 1},
-    {"GA", 'E', 3, 7},
-    {"GB", 'C', 4, 1},
+    {"GP", 1, 1},
+    {"GL", 2, 1},
+    {"GA", 3, 7},
+    {"GB", 4, 1},
 }};
 
-const SystemNames& Names(GnssSystem system) {
-    return kSystemNames[GnssIndex(system)];
+const SystemNames& Names(Constellation system) {
+    return kSystemNames[static_cast<std::size_t>(Constellations::Index(system))];
 }
 
 std::string Format(const char* fmt, auto... args) {
@@ -213,13 +212,13 @@ std::string NmeaWriter::GnRmc(const EpochReport& epoch) {
     return Sentence(RmcBody(epoch, "GN") + ",V");
 }
 
-std::string NmeaWriter::GnGsa(const EpochReport& epoch, GnssSystem system) {
+std::string NmeaWriter::GnGsa(const EpochReport& epoch, Constellation system) {
     return Sentence(
         GsaBody(epoch, "GN", [system](const Satellite& sat) { return sat.system == system; }) +
         Format(",%d", Names(system).systemId));
 }
 
-std::vector<std::string> NmeaWriter::GnGsv(const EpochReport& epoch, GnssSystem system) {
+std::vector<std::string> NmeaWriter::GnGsv(const EpochReport& epoch, Constellation system) {
     std::vector<const Satellite*> own;
     for (const Satellite& sat : epoch.satellites) {
         if (sat.system == system && own.size() < kMaxGsvMessages * kSatellitesPerGsv) {
@@ -229,12 +228,8 @@ std::vector<std::string> NmeaWriter::GnGsv(const EpochReport& epoch, GnssSystem 
     return GsvGroup(own, Names(system).talker, Format(",%X", Names(system).signalId));
 }
 
-std::string_view NmeaWriter::Talker(GnssSystem system) {
+std::string_view NmeaWriter::Talker(Constellation system) {
     return Names(system).talker;
-}
-
-char NmeaWriter::Letter(GnssSystem system) {
-    return Names(system).letter;
 }
 
 std::string NmeaWriter::Version() {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "EpochReport.h"
-#include "GnssSystem.h"
+
+#include "nmea/Constellations.h"
 
 #include <cstdint>
 #include <string>
@@ -33,15 +34,13 @@ public:
     static std::string GnRmc(const EpochReport& epoch);
     // A GNGSA for one system: its used satellites, the solution's mode and DOPs, and
     // the system ID in field 18 (1 GPS, 2 GLONASS, 3 Galileo, 4 BeiDou).
-    static std::string GnGsa(const EpochReport& epoch, GnssSystem system);
+    static std::string GnGsa(const EpochReport& epoch, Constellation system);
     // The system's GSV group under its own talker (GP, GL, GA, GB), every satellite of
     // it in view, with the signal ID after the satellites.
-    static std::vector<std::string> GnGsv(const EpochReport& epoch, GnssSystem system);
+    static std::vector<std::string> GnGsv(const EpochReport& epoch, Constellation system);
 
-    // The talker of a system's GSV group, and the letter that marks its satellites in
-    // text (G, R, E, C).
-    static std::string_view Talker(GnssSystem system);
-    static char Letter(GnssSystem system);
+    // The talker of a system's GSV group.
+    static std::string_view Talker(Constellation system);
 
     // Field texts, exposed for the debug lines.
     static std::string Latitude(double degrees);  // ddmm.mmmm,H

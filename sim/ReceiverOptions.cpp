@@ -1,7 +1,7 @@
 #include "ReceiverOptions.h"
 
-#include "Constellation.h"
 #include "LinePacer.h"
+#include "SatelliteOrbits.h"
 
 #include "tools/OptionTable.h"
 
@@ -158,7 +158,7 @@ const std::vector<Setting>& Settings() {
          }},
         {{"satellites", "N", "satellites in the constellation (default 31, 24 to 32)"},
          [](O& o, const V& v) {
-             return v.Whole(Constellation::kMinSatellites, Constellation::kMaxSatellites,
+             return v.Whole(SatelliteOrbits::kMinSatellites, SatelliteOrbits::kMaxSatellites,
                             o.satellites);
          }},
         {{"boot", "MODE",

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Constellation.h"
 #include "GeodeticPosition.h"
 #include "ResetMode.h"
+#include "SatelliteOrbits.h"
 #include "Talkers.h"
 
 #include "gps/ReceiverFamily.h"
@@ -34,7 +34,7 @@ struct ReceiverOptions {
     // The error model of the reported position (ReceiverSimulation::Setup); both 0: the wander.
     double noiseM = 0.0;
     double restartBiasM = 0.0;
-    int satellites = Constellation::kDefaultSatellites;
+    int satellites = SatelliteOrbits::kDefaultSatellites;
     std::optional<ResetMode> bootMode;
     // The family whose restart commands it obeys and whose greeting it sends.
     ReceiverProtocol protocol = ReceiverProtocol::Psrf;

@@ -28,11 +28,11 @@ constexpr double kRestartBiasTauS = 10.0;
 
 ReceiverSimulation::ReceiverSimulation(const Setup& setup)
     : m_setup(setup), m_noise(setup.seed), m_skyView(m_noise), m_restart(m_noise) {
-    m_constellations.emplace_back(m_noise, setup.satellites);
+    m_orbits.emplace_back(m_noise, setup.satellites);
     if (setup.talkers == Talkers::Gn) {
-        for (const GnssSystem system : kGnssSystems) {
-            if (system != GnssSystem::Gps) {
-                m_constellations.emplace_back(m_noise, system);
+        for (const Constellation system : SatelliteOrbits::kSystems) {
+            if (system != Constellation::GPS) {
+                m_orbits.emplace_back(m_noise, system);
             }
         }
     }
@@ -56,8 +56,8 @@ EpochReport ReceiverSimulation::Report(std::int64_t simMs) {
     const GeodeticPosition position = TruePosition(simMs);
     const double utcSeconds = static_cast<double>(epoch.utcMs) / 1000.0;
 
-    for (const Constellation& constellation : m_constellations) {
-        m_skyView.AddVisible(constellation, position, utcSeconds, epoch.satellites);
+    for (const SatelliteOrbits& orbits : m_orbits) {
+        m_skyView.AddVisible(orbits, position, utcSeconds, epoch.satellites);
     }
     if (m_setup.talkers == Talkers::Gn) {
         std::erase_if(epoch.satellites, [](const Satellite& sat) {
@@ -138,7 +138,7 @@ void ReceiverSimulation::ApplyAcquisition(std::vector<Satellite>& satellites,
     }
     m_restart.ApplyAcquisition(satellites, simMs);
     for (Satellite& sat : satellites) {
-        sat.prn -= static_cast<int>(Satellite::kKeysPerSystem * GnssIndex(sat.system));
+        sat.prn -= static_cast<int>(Satellite::kKeysPerSystem * Constellations::Index(sat.system));
     }
 }
 
@@ -157,10 +157,10 @@ std::vector<std::string> ReceiverSimulation::Sentences(const EpochReport& report
     }
     lines.push_back(NmeaWriter::GnGga(report));
     lines.push_back(NmeaWriter::GnRmc(report));
-    for (const GnssSystem system : kGnssSystems) {
+    for (const Constellation system : SatelliteOrbits::kSystems) {
         lines.push_back(NmeaWriter::GnGsa(report, system));
     }
-    for (const GnssSystem system : kGnssSystems) {
+    for (const Constellation system : SatelliteOrbits::kSystems) {
         add(NmeaWriter::GnGsv(report, system));
     }
     return lines;
@@ -196,7 +196,7 @@ std::vector<std::string> ReceiverSimulation::DebugLines(const EpochReport& epoch
     for (const Satellite& sat : epoch.satellites) {
         text += " ";
         if (m_setup.talkers == Talkers::Gn) {
-            text += NmeaWriter::Letter(sat.system);
+            text += static_cast<char>(Constellations::Letter(sat.system));
         }
         text += NmeaWriter::Prn(sat.prn) + ":" +
                 (sat.Tracked() ? NmeaWriter::Prn(sat.snr) : std::string("--"));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Constellation.h"
 #include "EpochReport.h"
 #include "ReceiverCommand.h"
 #include "RestartModel.h"
+#include "SatelliteOrbits.h"
 #include "SeededNoise.h"
 #include "SkyView.h"
 #include "Talkers.h"
@@ -31,7 +31,7 @@ public:
         // direction seeded per restart, falling as exp(-t / 10 s) from the restart.
         double noiseM = 0.0;
         double restartBiasM = 0.0;
-        int satellites = Constellation::kDefaultSatellites; // of GPS
+        int satellites = SatelliteOrbits::kDefaultSatellites; // of GPS
         double rateHz = 1.0;
         ReceiverProtocol protocol = ReceiverProtocol::Psrf; // how it greets
         Talkers talkers = Talkers::Gp; // Gn: GLONASS, Galileo and BeiDou fly too
@@ -71,7 +71,7 @@ private:
 
     Setup m_setup;
     SeededNoise m_noise;
-    std::vector<Constellation> m_constellations;
+    std::vector<SatelliteOrbits> m_orbits;
     SkyView m_skyView;
     RestartModel m_restart;
     bool m_developmentData = false;

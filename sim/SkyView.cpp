@@ -20,7 +20,7 @@ constexpr double kSignalDriftPeriodS = 6.0;
 SkyView::SkyView(const SeededNoise& noise)
     : m_noise(noise), m_obstructionAzimuthDeg(360.0 * noise.Unit(SeededNoise::Obstruction, 0)) {}
 
-void SkyView::AddVisible(const Constellation& constellation, const GeodeticPosition& receiver,
+void SkyView::AddVisible(const SatelliteOrbits& constellation, const GeodeticPosition& receiver,
                          double utcSeconds, std::vector<Satellite>& into) const {
     const Vec3 receiverEcef = Geodesy::ToEcef(receiver);
     for (int i = 0; i < constellation.Size(); ++i) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Constellation.h"
 #include "GeodeticPosition.h"
 #include "Satellite.h"
+#include "SatelliteOrbits.h"
 #include "SeededNoise.h"
 
 #include <cstddef>
@@ -26,7 +26,7 @@ public:
 
     // The constellation's satellites above the horizon at utcSeconds, by number, with
     // their nominal signal, appended to into.
-    void AddVisible(const Constellation& constellation, const GeodeticPosition& receiver,
+    void AddVisible(const SatelliteOrbits& constellation, const GeodeticPosition& receiver,
                     double utcSeconds, std::vector<Satellite>& into) const;
 
     // Keeps at most max satellites, the highest ones, and puts them back in order of
