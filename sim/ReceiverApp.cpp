@@ -139,7 +139,8 @@ int ReceiverApp::Run() {
     }
     if (m_simulation && m_options.bootMode) {
         m_simulation->Restart(*m_options.bootMode, 0);
-        Note("boot: %s start", std::string(ResetModeName(*m_options.bootMode)).c_str());
+        Note("boot: %s start",
+             std::string(ReceiverFamily::RestartModeName(*m_options.bootMode)).c_str());
     }
 
     bool listener = false;
@@ -293,7 +294,7 @@ void ReceiverApp::NoteFirstFix(Clock::time_point now) {
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - m_restartWall).count();
     Note("first fix after %s start: %.3f s simulated, %.3f s wall",
-         std::string(ResetModeName(first->mode)).c_str(),
+         std::string(ReceiverFamily::RestartModeName(first->mode)).c_str(),
          static_cast<double>(first->ttffMs) / 1000.0, static_cast<double>(wallMs) / 1000.0);
     if (m_ttffLog.IsOpen()) {
         m_ttffLog.Write(

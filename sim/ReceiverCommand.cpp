@@ -31,7 +31,7 @@ bool IsNumber(std::string_view text) {
 ReceiverCommand RestartCommand(RestartMode mode) {
     ReceiverCommand command;
     command.kind = ReceiverCommand::Kind::NavigationInit;
-    command.resetMode = ResetModeOf(mode);
+    command.restartMode = mode;
     return command;
 }
 
@@ -45,8 +45,7 @@ std::string_view ResetField(std::string_view sentence) {
 // A $PSRF101 with any seed: a receiver of this family takes the seed position, clock, time
 // and channel count as given (the simulated receiver stays where it is and keeps its own
 // clock), and restarts as the table's sentence with the same reset configuration does.
-std::optional<ReceiverCommand> SirfStart(const ReceiverFamily& family, std::string_view body,
-                                         std::string& why) {
+std::optional<ReceiverCommand> SirfStart(std::string_view body, std::string& why) {
     const std::vector<std::string_view> fields = Split(body);
     if (fields[0] == "PSRF105") {
         why = "development-data sentence needs one field, 0 or 1";
@@ -68,7 +67,7 @@ std::optional<ReceiverCommand> SirfStart(const ReceiverFamily& family, std::stri
     }
     for (int i = 0; i < 4; ++i) {
         const auto mode = static_cast<RestartMode>(i);
-        if (ResetField(family.Restart(mode)) == fields[kNavInitFields - 1]) {
+        if (ReceiverCommand::ResetConfig(mode) == fields[kNavInitFields - 1]) {
             return RestartCommand(mode);
         }
     }
@@ -86,7 +85,7 @@ std::string ReceiverCommand::Describe() const {
     if (kind == Kind::DevelopmentData) {
         return developmentDataOn ? "development data on" : "development data off";
     }
-    return std::string(ResetModeName(resetMode)) + " start";
+    return std::string(ReceiverFamily::RestartModeName(restartMode)) + " start";
 }
 
 std::optional<ReceiverCommand> ReceiverCommand::Parse(const ReceiverFamily& family,
@@ -105,7 +104,7 @@ std::optional<ReceiverCommand> ReceiverCommand::Parse(const ReceiverFamily& fami
         return command;
     }
     if (family.protocol == ReceiverProtocol::Psrf) {
-        return SirfStart(family, body, why);
+        return SirfStart(body, why);
     }
     why = NotTaken(family, "this sentence");
     return std::nullopt;
@@ -119,4 +118,8 @@ std::optional<ReceiverCommand> ReceiverCommand::ParseFrame(const ReceiverFamily&
     }
     why = NotTaken(family, "this UBX frame");
     return std::nullopt;
+}
+
+std::string_view ReceiverCommand::ResetConfig(RestartMode mode) {
+    return ResetField(ReceiverFamily::For(ReceiverProtocol::Psrf).Restart(mode));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ResetMode.h"
-
 #include "gps/ReceiverFamily.h"
 
 #include <optional>
@@ -19,7 +17,7 @@ struct ReceiverCommand {
 
     Kind kind = Kind::DevelopmentData;
     bool developmentDataOn = false;
-    ResetMode resetMode = ResetMode::Hot;
+    RestartMode restartMode = RestartMode::Hot;
 
     // "cold start", "development data on": for the notes of --verbose.
     std::string Describe() const;
@@ -32,4 +30,8 @@ struct ReceiverCommand {
     // The same for a whole UBX frame whose checksum was right.
     static std::optional<ReceiverCommand> ParseFrame(const ReceiverFamily& family,
                                                      std::string_view frame, std::string& why);
+
+    // The reset configuration of a restart, the last field of its $PSRF101 as the family
+    // table spells it: "1", "2", "4" or "8". --boot and the TTFF log name restarts by it too.
+    static std::string_view ResetConfig(RestartMode mode);
 };

@@ -1,6 +1,7 @@
 #include "ReceiverOptions.h"
 
 #include "LinePacer.h"
+#include "ReceiverCommand.h"
 #include "SatelliteOrbits.h"
 
 #include "tools/OptionTable.h"
@@ -73,10 +74,15 @@ bool ToUtc(const std::string& text, std::optional<std::int64_t>& out) {
     return true;
 }
 
-bool ToResetMode(const std::string& text, std::optional<ResetMode>& out) {
-    for (const ResetMode mode :
-         {ResetMode::Hot, ResetMode::Warm, ResetMode::Cold, ResetMode::ClearMemory}) {
-        if (text == ResetModeName(mode) || text == std::to_string(static_cast<int>(mode))) {
+// A restart by its name or by its reset configuration.
+bool ToRestartMode(const std::string& text, std::optional<RestartMode>& out) {
+    if (const auto named = ReceiverFamily::RestartModeFromName(text)) {
+        out = named;
+        return true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto mode = static_cast<RestartMode>(i);
+        if (text == ReceiverCommand::ResetConfig(mode)) {
             out = mode;
             return true;
         }
@@ -165,7 +171,7 @@ const std::vector<Setting>& Settings() {
           "start with a restart: hot, warm, cold or clear (or 1, 2, 4, 8);\n"
           "by default the receiver starts with a fix"},
          [](O& o, const V& v) {
-             return ToResetMode(v.text, o.bootMode) ||
+             return ToRestartMode(v.text, o.bootMode) ||
                     v.Refuse("hot, warm, cold or clear (or 1, 2, 4, 8)");
          }},
         {{"protocol", "FAMILY",

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "GeodeticPosition.h"
-#include "ResetMode.h"
 #include "SatelliteOrbits.h"
 #include "Talkers.h"
 
@@ -35,7 +34,7 @@ struct ReceiverOptions {
     double noiseM = 0.0;
     double restartBiasM = 0.0;
     int satellites = SatelliteOrbits::kDefaultSatellites;
-    std::optional<ResetMode> bootMode;
+    std::optional<RestartMode> bootMode;
     // The family whose restart commands it obeys and whose greeting it sends.
     ReceiverProtocol protocol = ReceiverProtocol::Psrf;
     Talkers talkers = Talkers::Gp;

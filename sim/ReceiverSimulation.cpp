@@ -203,7 +203,7 @@ std::vector<std::string> ReceiverSimulation::DebugLines(const EpochReport& epoch
     }
     if (m_restart.Acquiring()) {
         std::snprintf(buffer, sizeof buffer, " | %s start %.1f/%.1f s",
-                      std::string(ResetModeName(m_restart.Mode())).c_str(),
+                      std::string(ReceiverFamily::RestartModeName(m_restart.Mode())).c_str(),
                       static_cast<double>(simMs - m_restart.RestartMs()) / 1000.0,
                       static_cast<double>(m_restart.PlannedTtffMs()) / 1000.0);
         text += buffer;
@@ -223,13 +223,13 @@ std::vector<std::string> ReceiverSimulation::Handle(const ReceiverCommand& comma
         m_developmentData = command.developmentDataOn;
         return {};
     case ReceiverCommand::Kind::NavigationInit:
-        Restart(command.resetMode, simMs);
-        return FamilyGreeting::AfterRestart(m_setup.protocol, RestartModeOf(command.resetMode));
+        Restart(command.restartMode, simMs);
+        return FamilyGreeting::AfterRestart(m_setup.protocol, command.restartMode);
     }
     return {};
 }
 
-void ReceiverSimulation::Restart(ResetMode mode, std::int64_t simMs) {
+void ReceiverSimulation::Restart(RestartMode mode, std::int64_t simMs) {
     m_restart.Restart(mode, simMs);
     m_restarted = true;
     m_firstFix.reset();

@@ -56,7 +56,7 @@ public:
     // restart, the family's acknowledgement of it).
     std::vector<std::string> Handle(const ReceiverCommand& command, std::int64_t simMs);
 
-    void Restart(ResetMode mode, std::int64_t simMs);
+    void Restart(RestartMode mode, std::int64_t simMs);
 
     // The first fix after a restart, once, from the epoch that reported it.
     std::optional<RestartModel::FirstFix> TakeFirstFix();

@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
-RestartModel::Timing RestartModel::TimingOf(ResetMode mode) {
+RestartModel::Timing RestartModel::TimingOf(RestartMode mode) {
     switch (mode) {
-    case ResetMode::Hot:
+    case RestartMode::Hot:
         // Ephemeris, time and position kept: re-lock only. Never under 1 s, since the
         // tool discards a fix that comes within a second of its start sentence.
         return {1'500, 400, 0.2, 0.5};
-    case ResetMode::Warm:
+    case RestartMode::Warm:
         // Almanac, time and position kept; ephemeris must be collected again.
         return {30'000, 3'000, 0.5, 0.3};
-    case ResetMode::Cold:
+    case RestartMode::Cold:
         // Almanac kept, no time or position: search the sky, then collect ephemeris.
         return {40'000, 4'000, 0.6, 0.3};
-    case ResetMode::ClearMemory:
+    case RestartMode::ClearMemory:
         // Nothing kept, not even the almanac.
         return {45'000, 4'000, 0.7, 0.25};
     }
     return {1'500, 400, 0.2, 0.5};
 }
 
-void RestartModel::Restart(ResetMode mode, std::int64_t simMs) {
+void RestartModel::Restart(RestartMode mode, std::int64_t simMs) {
     const Timing t = TimingOf(mode);
     ++m_restarts;
     m_acquiring = true;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ResetMode.h"
 #include "Satellite.h"
 #include "SeededNoise.h"
+
+#include "gps/ReceiverFamily.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,7 @@
 class RestartModel {
 public:
     struct FirstFix {
-        ResetMode mode;
+        RestartMode mode;
         std::int64_t ttffMs;
     };
 
@@ -27,15 +28,15 @@ public:
         double trackLag;        // and tracked up to this share of the TTFF later
     };
 
-    static Timing TimingOf(ResetMode mode);
+    static Timing TimingOf(RestartMode mode);
 
     explicit RestartModel(const SeededNoise& noise) : m_noise(noise) {}
 
-    void Restart(ResetMode mode, std::int64_t simMs);
+    void Restart(RestartMode mode, std::int64_t simMs);
 
     // True from a restart until its first fix has been reported.
     bool Acquiring() const { return m_acquiring; }
-    ResetMode Mode() const { return m_mode; }
+    RestartMode Mode() const { return m_mode; }
     std::int64_t RestartMs() const { return m_restartMs; }
     std::int64_t PlannedTtffMs() const { return m_ttffMs; }
 
@@ -55,7 +56,7 @@ private:
 
     SeededNoise m_noise;
     bool m_acquiring = false;
-    ResetMode m_mode = ResetMode::Hot;
+    RestartMode m_mode = RestartMode::Hot;
     std::int64_t m_restartMs = 0;
     std::int64_t m_ttffMs = 0;
     std::uint64_t m_restarts = 0;

@@ -106,6 +106,37 @@ TEST(CommandLine, RefusalsNameTheRangeInTheOneForm) {
     EXPECT_EQ(parseError({"--talkers", "GN", "--flood", "max"}), "") << "any letter case";
 }
 
+// --boot names a restart as the settings do, in any letter case, or by the reset
+// configuration of its $PSRF101; the restart model and the TTFF log go by the mode it gives.
+TEST(CommandLine, BootTakesAModeByNameOrByItsResetConfiguration) {
+    const struct {
+        const char* text;
+        std::optional<RestartMode> mode; // none: refused
+    } kCases[] = {
+        {"hot", RestartMode::Hot},
+        {"1", RestartMode::Hot},
+        {"Warm", RestartMode::Warm},
+        {"2", RestartMode::Warm},
+        {"COLD", RestartMode::Cold},
+        {"4", RestartMode::Cold},
+        {"clear", RestartMode::ClearMemory},
+        {"8", RestartMode::ClearMemory},
+        {"3", std::nullopt},
+        {"04", std::nullopt},
+        {"0", std::nullopt},
+        {"clear memory", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        std::string text = c.text;
+        char* argv[] = {const_cast<char*>("fixora-receiver"), const_cast<char*>("--boot"),
+                        text.data()};
+        ReceiverOptions options;
+        std::string error;
+        EXPECT_EQ(options.Parse(3, argv, error), c.mode.has_value()) << c.text << ": " << error;
+        EXPECT_EQ(options.bootMode, c.mode) << c.text;
+    }
+}
+
 TEST(CommandLine, HelpNamesEveryOptionAndExitsWithStatusZero) {
     ReceiverProcess receiver({"--help"});
     // Help goes to standard output: its first line is what the helper takes as the path.
