@@ -1,6 +1,6 @@
 #include "gps/ReceiverFamily.h"
 
-#include "nmea/SentenceId.h"
+#include "gps/SentenceId.h"
 
 #include <cctype>
 #include <cstdio>
@@ -36,14 +36,15 @@ std::vector<ReceiverFamily> BuildTable() {
 
     // No sentence of its own answers $PSRF101: the receiver introduces itself again with its
     // version sentence, as it does when it is switched on.
-    ReceiverFamily psrf{ReceiverProtocol::Psrf,
-                        "psrf",
-                        {{W::SentenceStart, "$PSRF"}, {W::Identifier, "FTXTQYM"}},
-                        F::NmeaSentence("PSRF105,0"),
-                        F::NmeaSentence("PSRF105,1"),
-                        {},
-                        {},
-                        true};
+    ReceiverFamily psrf{
+        ReceiverProtocol::Psrf,
+        "psrf",
+        {{W::SentenceStart, "$PSRF"}, {W::Identifier, std::string(SentenceId::kVersionToken)}},
+        F::NmeaSentence("PSRF105,0"),
+        F::NmeaSentence("PSRF105,1"),
+        {},
+        {},
+        true};
     for (size_t i = 0; i < 4; ++i)
         psrf.restart[i] = F::NmeaSentence(std::string(kPsrfStartBody) + kPsrfResetBits[i]);
     table.push_back(psrf);
@@ -157,7 +158,7 @@ bool ReceiverFamily::AcknowledgesRestart(std::string_view sentence, RestartMode 
     }
     if (!versionAfterRestart)
         return false;
-    return SentenceId::Version(sentence.substr(0, sentence.find_first_of(",*\r\n"))).has_value();
+    return SentenceId::Version(SentenceId::Of(sentence)).has_value();
 }
 
 std::string ReceiverFamily::NmeaSentence(std::string_view body) {

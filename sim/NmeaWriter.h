@@ -2,6 +2,7 @@
 
 #include "EpochReport.h"
 
+#include "gps/SentenceId.h"
 #include "nmea/Constellations.h"
 
 #include <cstdint>
@@ -14,7 +15,8 @@
 class NmeaWriter {
 public:
     // The version text shown by the tool from the token's fifth character on.
-    static constexpr std::string_view kVersionBody = "PFTXTQYM-FIX-SIM-1.0";
+    static inline const std::string kVersionBody =
+        "P" + std::string(SentenceId::kVersionToken) + "-FIX-SIM-1.0";
 
     // Exclusive-or of every byte of body (the text between "$" and "*").
     static std::uint8_t Checksum(std::string_view body);
