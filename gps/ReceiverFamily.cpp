@@ -36,15 +36,15 @@ std::vector<ReceiverFamily> BuildTable() {
 
     // No sentence of its own answers $PSRF101: the receiver introduces itself again with its
     // version sentence, as it does when it is switched on.
-    ReceiverFamily psrf{
-        ReceiverProtocol::Psrf,
-        "psrf",
-        {{W::SentenceStart, "$PSRF"}, {W::Identifier, std::string(SentenceId::kVersionToken)}},
-        F::NmeaSentence("PSRF105,0"),
-        F::NmeaSentence("PSRF105,1"),
-        {},
-        {},
-        true};
+    const std::string version(SentenceId::kVersionToken);
+    ReceiverFamily psrf{ReceiverProtocol::Psrf,
+                        "psrf",
+                        {{W::SentenceStart, "$PSRF"}, {W::Identifier, version}},
+                        F::NmeaSentence("PSRF105,0"),
+                        F::NmeaSentence("PSRF105,1"),
+                        {},
+                        {},
+                        true};
     for (size_t i = 0; i < 4; ++i)
         psrf.restart[i] = F::NmeaSentence(std::string(kPsrfStartBody) + kPsrfResetBits[i]);
     table.push_back(psrf);
