@@ -27,6 +27,7 @@ std::optional<int> ProtocolSetting::Parse(std::string_view text) {
 }
 
 std::optional<ReceiverProtocol> ProtocolSetting::Family() const {
+    ReadOnce();
     const int choice = m_choice.load();
     if (choice == kAuto)
         return std::nullopt;
@@ -42,6 +43,7 @@ bool ProtocolSetting::Set(std::string_view text) {
     const auto choice = Parse(text);
     if (!choice)
         return false;
+    ReadOnce();
     m_choice = *choice;
     return true;
 }

@@ -24,6 +24,16 @@ NmeaSettings& NmeaSettings::Instance() {
     return *settings;
 }
 
+Talkers NmeaSettings::TalkersSetting() const {
+    ReadOnce();
+    return m_talkers.load();
+}
+
+bool NmeaSettings::VerifiesChecksums() const {
+    ReadOnce();
+    return m_verify.load();
+}
+
 std::optional<Talkers> NmeaSettings::TalkersFrom(std::string_view text) {
     return TalkerChoice::Parse(Trimmed(text));
 }
@@ -49,6 +59,7 @@ bool NmeaSettings::SetTalkers(std::string_view text) {
     const auto talkers = TalkersFrom(text);
     if (!talkers)
         return false;
+    ReadOnce();
     m_talkers = *talkers;
     return true;
 }
@@ -57,6 +68,7 @@ bool NmeaSettings::SetChecksums(std::string_view text) {
     const auto verify = VerifyFrom(text);
     if (!verify)
         return false;
+    ReadOnce();
     m_verify = *verify;
     return true;
 }

@@ -17,10 +17,10 @@ class NmeaSettings : public SettingsSection {
 public:
     static NmeaSettings& Instance();
 
-    Talkers TalkersSetting() const { return m_talkers.load(); }
+    Talkers TalkersSetting() const;
     // verify: a sentence whose checksum is wrong is shown and logged but not decoded, nor a
     // position that cannot be true believed; ignore: everything decoded as it stands.
-    bool VerifiesChecksums() const { return m_verify.load(); }
+    bool VerifiesChecksums() const;
 
     // For this run (the command line, tests) until the settings are read again: false, and
     // nothing changed, for a text that names no choice.

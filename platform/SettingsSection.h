@@ -4,6 +4,8 @@
 // section each of its lines; the section knows its keys and which values each may take.
 // A section is handed to FixoraConfig::AddSection by a static object of its own file, so it is
 // known before the settings are first read.
+#include "FixoraConfig.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -27,6 +29,10 @@ public:
     virtual void Publish() = 0;
 
 protected:
+    // Reads the settings if nothing has yet: a section asked for its values before anything
+    // else of the settings was must not answer with its defaults, nor have a value set for
+    // the run replaced by the first reading.
+    static void ReadOnce() { FixoraConfig::Instance(); }
     // A value as the file's lines are read: without the white space around it.
     static std::string_view Trimmed(std::string_view text) {
         const size_t first = text.find_first_not_of(" \t\r\n");
