@@ -54,8 +54,8 @@ std::string Upper(std::string_view s) {
     return upper;
 }
 
-// The sections the program reads itself, by name; they are added before the first reading and
-// never removed, so a reading may use them outside the lock.
+// The sections the program reads itself, by name. A reading works on a copy of the list taken
+// under the lock; the sections themselves live as long as the process.
 std::mutex g_sectionsMutex;
 std::vector<SettingsSection*>& Sections() {
     static std::vector<SettingsSection*> sections;
@@ -88,9 +88,8 @@ template <class Names> std::string Joined(const Names& names) {
 std::string TakeLine(SettingsSection& section, const std::string& key, const std::string& value) {
     const std::vector<std::string_view> keys = section.Keys();
     const std::string name = Lower(key);
-    if (std::find(keys.begin(), keys.end(), name) == keys.end()) {
+    if (std::find(keys.begin(), keys.end(), name) == keys.end())
         return "unknown key \"" + key + "\" (known: " + Joined(keys) + ")";
-    }
     return section.Take(name, value);
 }
 

@@ -3,7 +3,8 @@
 // FixoraConfig reads the file and the environment as it reads its own sections, and hands the
 // section each of its lines; the section knows its keys and which values each may take.
 // A section is handed to FixoraConfig::AddSection by a static object of its own file, so it is
-// known before the settings are first read.
+// known before the settings are first read in every program that asks for its values; to a
+// program that never does, its lines are those of an unknown section.
 #include "FixoraConfig.h"
 
 #include <algorithm>
