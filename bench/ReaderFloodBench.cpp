@@ -23,6 +23,7 @@
 #include "control/CSetting.h"
 #include "res/resource.h"
 
+#include "nmea/NmeaSettings.h"
 #include "platform/FixoraConfig.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeWindow.h"
@@ -434,8 +435,8 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
         state.SkipWithError("fixora-receiver did not start");
         return;
     }
-    const std::string talkers = FixoraConfig::Instance().NmeaTalkers();
-    FixoraConfig::Instance().SetNmeaTalkers("any");
+    const std::string talkers = TalkerChoice::Name(NmeaSettings::Instance().TalkersSetting());
+    NmeaSettings::Instance().SetTalkers("any");
     FixoraConfig::Instance().SetPortDevice("COM4:", dir + "/gps");
     const int ms = g_seconds * 1000;
     double cat = 0, cpu = 0, ui = 0, seconds = 0;
@@ -474,7 +475,7 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
     }
     StopReceiver(pid);
     fs::remove_all(dir);
-    FixoraConfig::Instance().SetNmeaTalkers(talkers);
+    NmeaSettings::Instance().SetTalkers(talkers);
     if ((flood && cat <= 0) || seconds <= 0) {
         state.SkipWithError("cat did not read the flood");
         return;

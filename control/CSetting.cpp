@@ -3,15 +3,16 @@
 #include "res/resource.h"
 
 #include "app/CFixoraApp.h"
+#include "control/BaudPreselection.h"
 #include "control/ElapsedTime.h"
 #include "control/StartLog.h"
+#include "gps/BaudRates.h"
+#include "gps/ProtocolSetting.h"
 #include "gps/ReadThreadProc.h"
 
-#include "platform/BaudPreselection.h"
 #include "platform/CDataExchange.h"
 #include "platform/CommApi.h"
 #include "platform/FileApi.h"
-#include "platform/FixoraConfig.h"
 #include "platform/MessageBox.h"
 #include "platform/PortAutoOpen.h"
 #include "platform/TimeApi.h"
@@ -72,9 +73,9 @@ BOOL CSetting::OnInitDialog() {
     }
     m_cbPort.SetCurSel(4);
 
-    for (const wchar_t* speed : {L"4800", L"9600", L"19200", L"38400", L"57600", L"115200"})
-        m_cbBaudRate.AddString(speed);
-    m_cbBaudRate.SetCurSel(BaudPreselection::ListIndex(4));
+    for (std::string_view speed : BaudRates::kTexts)
+        m_cbBaudRate.AddString(CString::FromUtf8(speed));
+    m_cbBaudRate.SetCurSel(BaudPreselection::ListIndex(BaudRates::kDefaultIndex));
 
     for (const wchar_t* mode : {L"Hot Start", L"Warm Start", L"Cold Start", L"Clear Memory"})
         m_cbNavInitMode.AddString(mode);
@@ -163,7 +164,7 @@ void CSetting::OnCbnSelchangeDevData() {
 }
 
 const ReceiverFamily& CSetting::Family() const {
-    if (const auto named = ReceiverFamily::FromName(FixoraConfig::Instance().ReceiverProtocol()))
+    if (const auto named = ProtocolSetting::Instance().Family())
         return ReceiverFamily::For(*named);
     const int seen = m_nSeenProtocol.load();
     return ReceiverFamily::For(seen < 0 ? ReceiverProtocol::Psrf

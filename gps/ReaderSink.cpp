@@ -4,7 +4,7 @@
 #include "app/CMainSheet.h"
 #include "control/CSetting.h"
 
-#include "platform/FixoraConfig.h"
+#include "gps/ProtocolSetting.h"
 #include "platform/TextCodec.h"
 
 CSetting* ReaderSink::Page() const {
@@ -51,7 +51,7 @@ void ReaderSink::OnSentence(const char* sentence, int) {
 }
 
 bool ReaderSink::DetectsReceiver() {
-    return FixoraConfig::Instance().ReceiverProtocol() == "auto";
+    return ProtocolSetting::Instance().Detects();
 }
 
 void ReaderSink::OnBytes(const char* bytes, int length) {

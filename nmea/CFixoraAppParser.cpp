@@ -11,7 +11,7 @@
 #include "pages/CInformation.h"
 #include "pages/CSatellite.h"
 
-#include "platform/FixoraConfig.h"
+#include "nmea/NmeaSettings.h"
 #include "platform/TextCodec.h"
 #include "platform/WindowApi.h"
 
@@ -65,9 +65,8 @@ void CFixoraApp::ParseSentence(const char* sentence) {
 }
 
 void CFixoraApp::RestartSentenceGate() {
-    const FixoraConfig& config = FixoraConfig::Instance();
-    m_sentenceGate.Reset(TalkerChoice::Parse(config.NmeaTalkers()).value_or(Talkers::Auto),
-                         config.VerifiesChecksums());
+    const NmeaSettings& settings = NmeaSettings::Instance();
+    m_sentenceGate.Reset(settings.TalkersSetting(), settings.VerifiesChecksums());
 }
 
 // Field n (0 is the identifier with its '$'): the bytes after the n-th comma up to the next

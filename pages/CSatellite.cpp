@@ -3,7 +3,7 @@
 #include "app/CFixoraApp.h"
 #include "res/resource.h"
 
-#include "platform/FixoraConfig.h"
+#include "nmea/NmeaSettings.h"
 #include "platform/RegistryApi.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ LONG Truncated(double v) {
 } // namespace
 
 CSatellite::CSatellite() : CPropertyPage(IDD_SATELLITE) {
-    m_bAllTalkers = FixoraConfig::Instance().NmeaTalkers() == "any";
+    m_bAllTalkers = NmeaSettings::Instance().TalkersSetting() == Talkers::Any;
 }
 
 // The five drawing objects are the sheet's to delete, at its tear-down.

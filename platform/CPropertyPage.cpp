@@ -4,7 +4,7 @@
 #include "NativeWindow.h"
 #include "PageWidget.h"
 
-#include "res/Resources.h"
+#include "Resources.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CWnd)
 

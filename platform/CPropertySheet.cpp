@@ -8,7 +8,7 @@
 #include "UiThread.h"
 #include "WindowApi.h"
 
-#include "res/Resources.h"
+#include "Resources.h"
 
 #include <QStackedWidget>
 #include <QTabBar>

@@ -1,6 +1,6 @@
 #include "CString.h"
 
-#include "res/Resources.h"
+#include "Resources.h"
 
 #include <cstdarg>
 #include <cwchar>

@@ -9,7 +9,7 @@
 #include "UiMetrics.h"
 #include "WinConst.h"
 
-#include "res/Resources.h"
+#include "Resources.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,11 @@
 #include "FixoraConfig.h"
 
 #include "ProgramName.h"
+#include "SettingsSection.h"
 #include "SourceName.h"
-#include "nmea/TalkerChoice.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -43,6 +45,52 @@ std::string Lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+std::string Upper(std::string_view s) {
+    std::string upper(s);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// The sections the program reads itself, by name. A reading works on a copy of the list taken
+// under the lock; the sections themselves live as long as the process.
+std::mutex g_sectionsMutex;
+std::vector<SettingsSection*>& Sections() {
+    static std::vector<SettingsSection*> sections;
+    return sections;
+}
+std::atomic<bool> g_made{false};
+
+std::vector<SettingsSection*> SectionsNow() {
+    std::lock_guard lock(g_sectionsMutex);
+    return Sections();
+}
+
+SettingsSection* SectionNamed(const std::vector<SettingsSection*>& sections,
+                              const std::string& name) {
+    for (SettingsSection* section : sections)
+        if (section->Name() == name)
+            return section;
+    return nullptr;
+}
+
+// "a, b, c": the names a message says are known.
+template <class Names> std::string Joined(const Names& names) {
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : ", ") + std::string(name);
+    return text;
+}
+
+// Hands one line of a section the program reads to it; returns what is wrong, or empty.
+std::string TakeLine(SettingsSection& section, const std::string& key, const std::string& value) {
+    const std::vector<std::string_view> keys = section.Keys();
+    const std::string name = Lower(key);
+    if (std::find(keys.begin(), keys.end(), name) == keys.end())
+        return "unknown key \"" + key + "\" (known: " + Joined(keys) + ")";
+    return section.Take(name, value);
 }
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
@@ -129,9 +177,6 @@ struct Settings {
     std::map<std::string, std::string> ports;
     std::string documents; // empty: the default folder
     std::map<std::string, DWORD> registry;
-    std::string talkers = "auto";
-    std::string checksums = "verify";
-    std::string protocol = "psrf";
     // Where a relative documents folder starts: the settings file's folder for the file, the
     // current folder for the environment.
     std::string baseFolder;
@@ -170,28 +215,6 @@ std::string Apply(Settings& settings, const std::string& section, const std::str
         if (!number)
             return "\"" + value + "\" is not a number";
         settings.registry[path] = *number;
-    } else if (section == "nmea") {
-        const std::string name = Lower(key);
-        if (name == "checksums") {
-            std::string checksums = FixoraConfig::ChecksumsValue(value);
-            if (checksums.empty())
-                return "\"" + value + "\" is not a checksum rule (verify or ignore)";
-            settings.checksums = checksums;
-            return "";
-        }
-        if (name != "talkers")
-            return "unknown key \"" + key + "\" (known: talkers, checksums)";
-        std::string talkers = FixoraConfig::TalkersValue(value);
-        if (talkers.empty())
-            return "\"" + value + "\" is not a talker choice (GP, any or auto)";
-        settings.talkers = talkers;
-    } else if (section == "receiver") {
-        if (Lower(key) != "protocol")
-            return "unknown key \"" + key + "\" (known: protocol)";
-        std::string protocol = FixoraConfig::ProtocolValue(value);
-        if (protocol.empty())
-            return "\"" + value + "\" is not a protocol (psrf, pmtk, ubx, pair or auto)";
-        settings.protocol = protocol;
     } else {
         return "outside any known section";
     }
@@ -279,7 +302,8 @@ std::string FolderOf(const std::string& path) {
     return absolute.parent_path().string();
 }
 
-void ReadSettingsFile(const std::string& path, bool mustExist, Settings& settings) {
+void ReadSettingsFile(const std::string& path, bool mustExist, Settings& settings,
+                      const std::vector<SettingsSection*>& sections) {
     std::optional<std::string> text = ReadSettingsText(path, mustExist);
     if (!text)
         return;
@@ -306,10 +330,11 @@ void ReadSettingsFile(const std::string& path, bool mustExist, Settings& setting
                 continue;
             }
             section = Lower(Trim(line.substr(1, line.size() - 2)));
-            if (section != "ports" && section != "files" && section != "registry" &&
-                section != "nmea" && section != "receiver") {
-                Warn(where, "unknown section [" + section +
-                                "] (known: ports, files, registry, nmea, receiver)");
+            std::vector<std::string> known = {"ports", "files", "registry"};
+            for (const SettingsSection* s : sections)
+                known.emplace_back(s->Name());
+            if (std::find(known.begin(), known.end(), section) == known.end()) {
+                Warn(where, "unknown section [" + section + "] (known: " + Joined(known) + ")");
                 section = "?";
             }
             continue;
@@ -322,13 +347,16 @@ void ReadSettingsFile(const std::string& path, bool mustExist, Settings& setting
             Warn(where, "expected key=value");
             continue;
         }
-        std::string problem = Apply(settings, section, key, Trim(line.substr(eq + 1)));
+        const std::string value = Trim(line.substr(eq + 1));
+        SettingsSection* own = SectionNamed(sections, section);
+        std::string problem =
+            own ? TakeLine(*own, key, value) : Apply(settings, section, key, value);
         if (!problem.empty())
             Warn(where, problem);
     }
 }
 
-void ReadEnvironment(Settings& settings) {
+void ReadEnvironment(Settings& settings, const std::vector<SettingsSection*>& sections) {
     const std::string prefix = kPortEnvPrefix;
     for (char** entry = environ; entry && *entry; ++entry) {
         std::string text = *entry;
@@ -353,20 +381,16 @@ void ReadEnvironment(Settings& settings) {
         if (!problem.empty())
             Warn("FIXORA_LOGICAL_PIXELS_X", problem);
     }
-    if (const char* talkers = std::getenv("FIXORA_NMEA_TALKERS")) {
-        std::string problem = Apply(settings, "nmea", "talkers", Trim(talkers));
-        if (!problem.empty())
-            Warn("FIXORA_NMEA_TALKERS", problem);
-    }
-    if (const char* checksums = std::getenv("FIXORA_NMEA_CHECKSUMS")) {
-        std::string problem = Apply(settings, "nmea", "checksums", Trim(checksums));
-        if (!problem.empty())
-            Warn("FIXORA_NMEA_CHECKSUMS", problem);
-    }
-    if (const char* protocol = std::getenv("FIXORA_RECEIVER_PROTOCOL")) {
-        std::string problem = Apply(settings, "receiver", "protocol", Trim(protocol));
-        if (!problem.empty())
-            Warn("FIXORA_RECEIVER_PROTOCOL", problem);
+    // The program's sections: FIXORA_NMEA_TALKERS is [nmea] talkers.
+    for (SettingsSection* section : sections) {
+        for (std::string_view key : section->Keys()) {
+            const std::string name = "FIXORA_" + Upper(section->Name()) + "_" + Upper(key);
+            if (const char* value = std::getenv(name.c_str())) {
+                std::string problem = section->Take(key, Trim(value));
+                if (!problem.empty())
+                    Warn(name, problem);
+            }
+        }
     }
 }
 
@@ -375,7 +399,25 @@ void ReadEnvironment(Settings& settings) {
 FixoraConfig& FixoraConfig::Instance() {
     // Never destroyed: a detached thread may still open a file while the process exits.
     static FixoraConfig* config = new FixoraConfig;
+    g_made = true;
     return *config;
+}
+
+void FixoraConfig::AddSection(SettingsSection& section) {
+    {
+        std::lock_guard lock(g_sectionsMutex);
+        std::vector<SettingsSection*>& sections = Sections();
+        if (std::find(sections.begin(), sections.end(), &section) != sections.end())
+            return;
+        // By name, so that messages list them in one order whatever the order of start-up.
+        sections.insert(std::upper_bound(sections.begin(), sections.end(), &section,
+                                         [](const SettingsSection* a, const SettingsSection* b) {
+                                             return a->Name() < b->Name();
+                                         }),
+                        &section);
+    }
+    if (g_made)
+        Instance().Reload();
 }
 
 FixoraConfig::FixoraConfig() {
@@ -383,12 +425,21 @@ FixoraConfig::FixoraConfig() {
 }
 
 void FixoraConfig::Load() {
+    // One reading at a time: the sections take their values as they come and publish them at
+    // the end, so two readings at once would mix.
+    static std::mutex reading;
+    std::lock_guard one(reading);
     std::string explicitPath = Getenv("FIXORA_CONFIG");
     std::string path =
         !explicitPath.empty() ? explicitPath : ConfigFolder() + "/fixora/fixora.conf";
     Settings settings;
-    ReadSettingsFile(path, !explicitPath.empty(), settings);
-    ReadEnvironment(settings);
+    const std::vector<SettingsSection*> sections = SectionsNow();
+    for (SettingsSection* section : sections)
+        section->Restart();
+    ReadSettingsFile(path, !explicitPath.empty(), settings, sections);
+    ReadEnvironment(settings, sections);
+    for (SettingsSection* section : sections)
+        section->Publish();
     bool isDefault = settings.documents.empty();
     std::string documents = isDefault ? DefaultDocumentsFolder() : settings.documents;
 
@@ -398,9 +449,6 @@ void FixoraConfig::Load() {
     m_documents = documents;
     m_documentsIsDefault = isDefault;
     m_registry = std::move(settings.registry);
-    m_talkers = settings.talkers;
-    m_checksums = settings.checksums;
-    m_protocol = settings.protocol;
 }
 
 void FixoraConfig::Reload() {
@@ -486,65 +534,4 @@ void FixoraConfig::SetRegistryValue(const std::string& path, std::optional<DWORD
         m_registry[key] = *value;
     else
         m_registry.erase(key);
-}
-
-std::string FixoraConfig::TalkersValue(const std::string& text) {
-    const std::optional<Talkers> talkers = TalkerChoice::Parse(Trim(text));
-    return talkers ? TalkerChoice::Name(*talkers) : "";
-}
-
-std::string FixoraConfig::ChecksumsValue(const std::string& text) {
-    std::string value = Lower(Trim(text));
-    return value == "verify" || value == "ignore" ? value : "";
-}
-
-std::string FixoraConfig::ProtocolValue(const std::string& text) {
-    std::string value = Lower(Trim(text));
-    for (const char* known : {"psrf", "pmtk", "ubx", "pair", "auto"}) {
-        if (value == known)
-            return value;
-    }
-    return "";
-}
-
-std::string FixoraConfig::NmeaTalkers() const {
-    std::lock_guard lock(m_mutex);
-    return m_talkers;
-}
-
-std::string FixoraConfig::NmeaChecksums() const {
-    std::lock_guard lock(m_mutex);
-    return m_checksums;
-}
-
-std::string FixoraConfig::ReceiverProtocol() const {
-    std::lock_guard lock(m_mutex);
-    return m_protocol;
-}
-
-bool FixoraConfig::SetNmeaTalkers(const std::string& talkers) {
-    std::string value = TalkersValue(talkers);
-    if (value.empty())
-        return false;
-    std::lock_guard lock(m_mutex);
-    m_talkers = value;
-    return true;
-}
-
-bool FixoraConfig::SetNmeaChecksums(const std::string& checksums) {
-    std::string value = ChecksumsValue(checksums);
-    if (value.empty())
-        return false;
-    std::lock_guard lock(m_mutex);
-    m_checksums = value;
-    return true;
-}
-
-bool FixoraConfig::SetReceiverProtocol(const std::string& protocol) {
-    std::string value = ProtocolValue(protocol);
-    if (value.empty())
-        return false;
-    std::lock_guard lock(m_mutex);
-    m_protocol = value;
-    return true;
 }

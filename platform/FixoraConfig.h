@@ -2,13 +2,16 @@
 // Fixora's own settings: the serial port map, the documents folder and the read-only registry
 // values. Read once from an INI file ($FIXORA_CONFIG, else $XDG_CONFIG_HOME/fixora/fixora.conf,
 // else ~/.config/fixora/fixora.conf); environment variables override single values.
-// platform/SETTINGS.md describes the format.
+// platform/SETTINGS.md describes the format. The sections the program reads itself are
+// SettingsSections: their lines are read here and judged by the program's rules.
 #include "WinTypes.h"
 
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+
+class SettingsSection;
 
 class FixoraConfig {
 public:
@@ -22,16 +25,6 @@ public:
     bool DocumentsFolderIsDefault() const;
     // A registry value such as "HKLM\Drivers\Display\GPE\LogicalPixelsX".
     std::optional<DWORD> RegistryValue(const std::string& path) const;
-    // "[nmea] talkers": "auto" (the default: GP while the receiver sends GP GGA or RMC, every
-    // talker once they come only from others), "GP" (only $GP sentences) or "any".
-    std::string NmeaTalkers() const;
-    // "[nmea] checksums": "verify" (the default: a sentence with a wrong checksum is shown
-    // and logged but not decoded, nor a position that cannot be true believed) or "ignore"
-    // (everything decoded as it stands).
-    std::string NmeaChecksums() const;
-    bool VerifiesChecksums() const { return NmeaChecksums() == "verify"; }
-    // "[receiver] protocol": "psrf" (the default), "pmtk", "ubx", "pair" or "auto".
-    std::string ReceiverProtocol() const;
     // The settings file read (or looked for, when there is none).
     std::string FilePath() const;
 
@@ -40,12 +33,13 @@ public:
     void SetPortDevice(const std::string& portName, const std::string& device);
     void SetDocumentsFolder(const std::string& folder);
     void SetRegistryValue(const std::string& path, std::optional<DWORD> value);
-    // False, and nothing changed, for a value that is not one of the choices above.
-    bool SetNmeaTalkers(const std::string& talkers);
-    bool SetNmeaChecksums(const std::string& checksums);
-    bool SetReceiverProtocol(const std::string& protocol);
-    // Reads the file and the environment again, dropping values set at run time.
+    // Reads the file and the environment again, dropping values set at run time (in the
+    // sections too).
     void Reload();
+
+    // Reads section's lines of the file and its variables from now on, at every reading.
+    // Given after the first reading, the settings are read again.
+    static void AddSection(SettingsSection& section);
 
     // The ports there are: the Settings page lists COM0: to COM14:, so no other name can be
     // chosen, mapped or opened.
@@ -55,11 +49,6 @@ public:
     static std::string PortKey(const std::string& name);
     // "COM0: to COM14:", for a message that says which names there are.
     static std::string PortNames();
-    // The choice a text names, in its canonical spelling ("gp" gives "GP", "UBX" gives
-    // "ubx"); empty when it names none.
-    static std::string TalkersValue(const std::string& text);
-    static std::string ChecksumsValue(const std::string& text);
-    static std::string ProtocolValue(const std::string& text);
 
 private:
     FixoraConfig();
@@ -71,7 +60,4 @@ private:
     std::string m_documents;
     bool m_documentsIsDefault = true;
     std::map<std::string, DWORD> m_registry; // keys in RegistryKey form
-    std::string m_talkers = "auto";
-    std::string m_checksums = "verify";
-    std::string m_protocol = "psrf";
 };

@@ -1,7 +1,5 @@
 #include "SerialDeviceList.h"
 
-#include "tools/TerminalText.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -64,9 +62,7 @@ std::string SerialDeviceList::Device::Describe() const {
     add(note);
     for (const std::string& name : byId)
         add("by-id " + name);
-    // The strings come from the device itself (a USB descriptor): a line for a terminal must
-    // not carry a control character it would obey.
-    return TerminalText::Escaped(line);
+    return line;
 }
 
 SerialDeviceList::SerialDeviceList(std::string devRoot, std::string sysRoot)

@@ -18,8 +18,9 @@ public:
 
         // The name to give --port: the stable by-id name where there is one.
         std::string PreferredName() const;
-        // One line: the path and everything known about the device, its control characters
-        // shown escaped (TerminalText).
+        // One line: the path and everything known about the device. The strings are the
+        // device's own (a USB descriptor), as it sent them: a program that prints the line on
+        // a terminal shows their control characters escaped.
         std::string Describe() const;
     };
 

@@ -6,7 +6,7 @@
 #include "SoftKeyBar.h"
 #include "UiThread.h"
 
-#include "res/Resources.h"
+#include "Resources.h"
 
 BOOL SHInitExtraControls() {
     return TRUE;

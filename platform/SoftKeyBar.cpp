@@ -3,7 +3,7 @@
 #include "QuitSignals.h"
 #include "UiMetrics.h"
 
-#include "res/Resources.h"
+#include "Resources.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

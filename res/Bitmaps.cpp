@@ -1,5 +1,5 @@
 // The logo shown on the About page: 137 x 76 pixels, 24 bits per pixel.
-#include "res/Resources.h"
+#include "platform/Resources.h"
 #include "res/resource.h"
 
 extern const unsigned char kLogoBmp[];

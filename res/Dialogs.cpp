@@ -1,5 +1,5 @@
 // Dialog templates of the four pages, in dialog units (Tahoma 8 pt: 4 units = 6 px across).
-#include "res/Resources.h"
+#include "platform/Resources.h"
 #include "res/resource.h"
 
 #include "platform/WinConst.h"

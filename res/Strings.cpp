@@ -1,5 +1,5 @@
 // String table and the soft-key menu bar.
-#include "res/Resources.h"
+#include "platform/Resources.h"
 #include "res/resource.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "control/CSetting.h"
 #include "support/SheetHarness.h"
 
-#include "platform/BaudPreselection.h"
-#include "platform/FixoraOptions.h"
+#include "app/FixoraOptions.h"
+#include "control/BaudPreselection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // and under "auto" the family the receiver's own words gave away.
 #include "app/CFixoraApp.h"
 #include "control/CSetting.h"
+#include "gps/ProtocolSetting.h"
 #include "gps/ReceiverFamily.h"
 #include "res/resource.h"
 #include "support/Controls.h"
@@ -10,7 +11,6 @@
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 
-#include "platform/FixoraConfig.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ protected:
         ClearMessages();
         m_peer.MapAs("COM4:");
     }
-    void TearDown() override { FixoraConfig::Instance().SetReceiverProtocol("psrf"); }
+    void TearDown() override { ::ProtocolSetting::Instance().Set("psrf"); }
 
     // Presses "Nav. Init." for the mode-list item and returns what reached the receiver, up
     // to the whole of what is expected (commands sent earlier may arrive in separate reads).
@@ -54,7 +54,7 @@ class ProtocolCommands : public ProtocolSetting,
 
 TEST_P(ProtocolCommands, NavInitSendsTheFamilysRestartAndOnlyPsrfHasDevelopmentData) {
     const CommandCase& c = GetParam();
-    ASSERT_TRUE(FixoraConfig::Instance().SetReceiverProtocol(c.protocol));
+    ASSERT_TRUE(::ProtocolSetting::Instance().Set(c.protocol));
     const ReceiverFamily& family = ReceiverFamily::For(*ReceiverFamily::FromName(c.protocol));
     const std::string restart = family.Restart(static_cast<RestartMode>(c.mode));
     // What the receiver should see, in order: development data off after opening and on from
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(ProtocolSetting, DevelopmentDataOfAFamilyWithoutItShowsNothingEvenWithThePortClosed) {
-    ASSERT_TRUE(FixoraConfig::Instance().SetReceiverProtocol("pmtk"));
+    ASSERT_TRUE(::ProtocolSetting::Instance().Set("pmtk"));
     RunMainSheet([&](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
         ChooseListItem(page, IDC_COMBO_DEVDATA, 1);
@@ -115,7 +115,7 @@ class AutoProtocol : public ProtocolSetting, public ::testing::WithParamInterfac
 
 TEST_P(AutoProtocol, TheReceiversGreetingChoosesItsFamilyOnceUntilThePortOpensAgain) {
     const AutoCase& c = GetParam();
-    ASSERT_TRUE(FixoraConfig::Instance().SetReceiverProtocol("auto"));
+    ASSERT_TRUE(::ProtocolSetting::Instance().Set("auto"));
     const ReceiverFamily& family = ReceiverFamily::For(c.family);
     const ReceiverFamily& psrf = ReceiverFamily::For(ReceiverProtocol::Psrf);
     testing::internal::CaptureStderr();

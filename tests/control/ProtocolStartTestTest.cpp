@@ -4,6 +4,7 @@
 #include "app/CFixoraApp.h"
 #include "control/CSetting.h"
 #include "control/StartLog.h"
+#include "gps/ProtocolSetting.h"
 #include "gps/ReceiverFamily.h"
 #include "res/resource.h"
 #include "support/Controls.h"
@@ -52,7 +53,7 @@ const ProtocolCase kCases[] = {
 
 class ProtocolStartTest : public ::testing::TestWithParam<ProtocolCase> {
 protected:
-    void TearDown() override { FixoraConfig::Instance().SetReceiverProtocol("psrf"); }
+    void TearDown() override { ProtocolSetting::Instance().Set("psrf"); }
 };
 
 TEST_P(ProtocolStartTest, EveryStartIsTheFamilysRestartAndLogsTheReceiversTimeToFix) {
@@ -64,7 +65,7 @@ TEST_P(ProtocolStartTest, EveryStartIsTheFamilysRestartAndLogsTheReceiversTimeTo
     char recordTemplate[] = "/tmp/fixora-protocol-ttff-XXXXXX";
     const std::string record = std::string(mkdtemp(recordTemplate)) + "/ttff.txt";
     FixoraConfig::Instance().SetDocumentsFolder(docs);
-    ASSERT_TRUE(FixoraConfig::Instance().SetReceiverProtocol(c.fixora));
+    ASSERT_TRUE(ProtocolSetting::Instance().Set(c.fixora));
     SimulatedReceiver receiver({"--seed", "21", "--time-scale", "20", "--rate", "0.5", "--protocol",
                                 c.receiver, "--ttff-log", record});
     ASSERT_TRUE(receiver.Started());

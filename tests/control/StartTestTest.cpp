@@ -12,6 +12,7 @@
 #include "support/TestEnv.h"
 #include "support/WaitingMessageBoxes.h"
 
+#include "nmea/NmeaSettings.h"
 #include "platform/CPropertySheet.h"
 #include "platform/FileApi.h"
 #include "platform/FixoraConfig.h"
@@ -525,7 +526,7 @@ TEST_F(StartTest, ADamagedFixIsShownAndLoggedButNeitherDecodedNorCounted) {
     for (const char* checksums : {"verify", "ignore"}) {
         SCOPED_TRACE(checksums);
         const bool verify = std::string(checksums) == "verify";
-        ASSERT_TRUE(FixoraConfig::Instance().SetNmeaChecksums(checksums));
+        ASSERT_TRUE(NmeaSettings::Instance().SetChecksums(checksums));
         RunMainSheet([&](CMainSheet& sheet) {
             CSetting* page = sheet.m_pSetting;
             Open(page);
@@ -549,7 +550,7 @@ TEST_F(StartTest, ADamagedFixIsShownAndLoggedButNeitherDecodedNorCounted) {
         for (const auto& e : fs::directory_iterator(m_docs))
             fs::remove(e.path());
     }
-    FixoraConfig::Instance().SetNmeaChecksums("verify");
+    NmeaSettings::Instance().SetChecksums("verify");
 }
 
 TEST_F(StartTest, WhileARestartWaitsForAReceiverThatStoppedReadingTheWindowGoesOn) {

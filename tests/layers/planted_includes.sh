@@ -36,7 +36,8 @@ while IFS='|' read -r name file text arg expect; do
         status=1 line=
     else
         mkdir -p "$work/tree/$(dirname "$file")"
-        line=$(plant "$file" "$text")
+        # A table row is planted with ¦ for its bars: | parts the cases' own columns.
+        line=$(plant "$file" "${text//¦/|}")
         status=$arg
     fi
     want=${expect//@/$line}
@@ -61,7 +62,7 @@ the simulator reaching the decoders|sim/Vec3.h|#include "nmea/SentenceDecoder.h"
 a tool reaching the Settings page|tools/EpochReader.cpp|#include "control/CSetting.h"|1|tools/EpochReader.cpp:@: includes control/CSetting.h, but tools/ may include only
 a folder the table does not know|newdir/New.cpp|#include "CString.h"|1|newdir/New.cpp:@: newdir/New.cpp is in no folder of the table
 an include that names no file|res/Strings.cpp|#include "Nowhere.h"|1|res/Strings.cpp:@: "Nowhere.h" is no file of the tree
-an exception no longer needed|platform/CString.cpp|-|res/Resources.h|platform/CString.cpp: includes none of its headers in "Known exceptions" any more
+an exception no longer needed|docs/ARCHITECTURE.md|¦ `nmea/NmeaNumber.cpp` ¦ `app/CMainSheet.h` ¦ planted ¦|1|nmea/NmeaNumber.cpp: includes none of its headers in "Known exceptions" any more
 one header of a row gone|nmea/CFixoraAppParser.cpp|-|pages/CInformation.h|pages/CInformation.h: no file of its row in "The split class" includes it any more
 CASES
 exit $failures

@@ -1,17 +1,17 @@
 #pragma once
 // Sets the talkers setting for one test and puts the old one back after. Pages made meanwhile
 // take the new one.
-#include "platform/FixoraConfig.h"
+#include "nmea/NmeaSettings.h"
 
 #include <string>
 
 class ScopedTalkers {
 public:
     explicit ScopedTalkers(const std::string& talkers)
-        : m_old(FixoraConfig::Instance().NmeaTalkers()) {
-        FixoraConfig::Instance().SetNmeaTalkers(talkers);
+        : m_old(TalkerChoice::Name(NmeaSettings::Instance().TalkersSetting())) {
+        NmeaSettings::Instance().SetTalkers(talkers);
     }
-    ~ScopedTalkers() { FixoraConfig::Instance().SetNmeaTalkers(m_old); }
+    ~ScopedTalkers() { NmeaSettings::Instance().SetTalkers(m_old); }
     ScopedTalkers(const ScopedTalkers&) = delete;
     ScopedTalkers& operator=(const ScopedTalkers&) = delete;
 

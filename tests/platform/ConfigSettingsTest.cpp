@@ -6,6 +6,8 @@
 #include "KernelTempFolder.h"
 #include "RegistryApi.h"
 #include "SerialPseudoTerminal.h"
+#include "gps/ProtocolSetting.h"
+#include "nmea/NmeaSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,19 @@ TEST_F(ConfigSettingsTest, APortMapsToANetworkSourceAsToADevice) {
 }
 
 TEST_F(ConfigSettingsTest, TalkersAndProtocolComeFromTheFileTheEnvironmentOrTheCommandLine) {
+    // The program's own sections, read through the settings file's reader.
+    struct View {
+        std::string NmeaTalkers() const {
+            return TalkerChoice::Name(NmeaSettings::Instance().TalkersSetting());
+        }
+        std::string NmeaChecksums() const {
+            return NmeaSettings::ChecksumsName(NmeaSettings::Instance().VerifiesChecksums());
+        }
+        std::string ReceiverProtocol() const { return ProtocolSetting::Instance().Text(); }
+        bool SetReceiverProtocol(const char* text) { return ProtocolSetting::Instance().Set(text); }
+        bool SetNmeaTalkers(const char* text) { return NmeaSettings::Instance().SetTalkers(text); }
+    };
+    const auto Config = [] { return View(); };
     Load("");
     EXPECT_EQ(Config().NmeaTalkers(), "auto") << "GP on a GP receiver, any on another";
     EXPECT_EQ(Config().NmeaChecksums(), "verify");
@@ -235,6 +250,17 @@ TEST_F(ConfigSettingsTest, TalkersAndProtocolComeFromTheFileTheEnvironmentOrTheC
     EXPECT_EQ(Config().ReceiverProtocol(), "pair");
     EXPECT_TRUE(Config().SetNmeaTalkers("Any"));
     EXPECT_EQ(Config().NmeaTalkers(), "any");
+
+    // The program's sections are known to the reader with their keys.
+    testing::internal::CaptureStderr();
+    Load("[nmea]\nmode = 1\n[receiver]\nspeed = 2\n[colours]\n");
+    const std::string unknown = testing::internal::GetCapturedStderr();
+    for (const char* said :
+         {":2: unknown key \"mode\" (known: talkers, checksums); ignored\n",
+          ":4: unknown key \"speed\" (known: protocol); ignored\n",
+          ":5: unknown section [colours] (known: ports, files, registry, nmea, receiver); "
+          "ignored\n"})
+        EXPECT_NE(unknown.find(said), std::string::npos) << said << " in:\n" << unknown;
 }
 
 TEST_F(ConfigSettingsTest, ABadEnvironmentValueIsIgnoredWithAWarning) {

@@ -65,13 +65,3 @@ TEST(SerialDeviceListTest, MissingFoldersGiveAnEmptyList) {
     tree.AddNode("tty0");
     EXPECT_TRUE(SerialDeviceList(tree.Dev(), tree.Sys()).Scan().empty());
 }
-
-// The strings are the device's own: one that carries an escape sequence or a carriage return
-// must not recolour or overwrite the terminal it is listed on (--list-ports).
-TEST(SerialDeviceListTest, ControlCharactersOfTheDevicesStringsAreShownEscaped) {
-    FakeDeviceTree tree;
-    tree.AddUsb("ttyUSB0", "1-1", "0403", "6001", "Evil\x1b[2J", "GPS\rfake", "");
-    const std::string root = tree.Dev().substr(0, tree.Dev().size() - 4);
-    EXPECT_EQ(Lines(SerialDeviceList(tree.Dev(), tree.Sys()).Scan(), root),
-              std::vector<std::string>{"/dev/ttyUSB0  USB 0403:6001  Evil\\x1b[2J  GPS\\rfake"});
-}

@@ -1,5 +1,6 @@
 #include "tools/ttff/PortChoice.h"
 
+#include "gps/ProtocolSetting.h"
 #include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 
@@ -32,7 +33,7 @@ bool PortChoice::Parse(const std::string& text, PortChoice& choice, std::string&
         const std::string key = part.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : part.substr(equals + 1);
         if (key == "protocol" && equals != std::string::npos && !choice.protocol) {
-            const std::string name = FixoraConfig::ProtocolValue(value);
+            const std::string name = ProtocolSetting::Canonical(value);
             if (name.empty()) {
                 error = "--port " + text;
                 error += ": protocol wants psrf, pmtk, ubx, pair or auto, not \"" + value + "\"";

@@ -1,8 +1,9 @@
 #include "tools/ttff/TtffProgram.h"
 
+#include "gps/ProtocolSetting.h"
 #include "gps/ReceiverFamily.h"
+#include "nmea/NmeaSettings.h"
 #include "nmea/TalkerChoice.h"
-#include "platform/FixoraConfig.h"
 #include "tools/OptionTable.h"
 #include "tools/TerminalText.h"
 #include "tools/ttff/AccuracyTracker.h"
@@ -320,22 +321,24 @@ bool ReadRunRequest(const OptionTable::Values& values, RunRequest& request, std:
     }
     settings.mode = *mode;
 
-    const FixoraConfig& config = FixoraConfig::Instance();
+    const NmeaSettings& config = NmeaSettings::Instance();
     request.protocolName =
-        FixoraConfig::ProtocolValue(values.Get("protocol", config.ReceiverProtocol()));
+        ProtocolSetting::Canonical(values.Get("protocol", ProtocolSetting::Instance().Text()));
     if (request.protocolName.empty()) {
         error = "--protocol wants psrf, pmtk, ubx, pair or auto, not \"" + values.Get("protocol") +
                 "\"";
         return false;
     }
-    const auto talkers = TalkerChoice::Parse(values.Get("talkers", config.NmeaTalkers()));
+    const auto talkers =
+        TalkerChoice::Parse(values.Get("talkers", TalkerChoice::Name(config.TalkersSetting())));
     if (!talkers) {
         error = "--talkers wants GP, any or auto, not \"" + values.Get("talkers") + "\"";
         return false;
     }
     settings.talkers = *talkers;
     // The settings' rule (the window's and fixora-decode's too) unless the option says.
-    const auto checksums = values.Choice("checksums", config.NmeaChecksums(), kChecksums, error);
+    const auto checksums = values.Choice(
+        "checksums", NmeaSettings::ChecksumsName(config.VerifiesChecksums()), kChecksums, error);
     if (!checksums)
         return false;
     settings.verifyChecksums = *checksums == "verify";

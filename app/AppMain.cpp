@@ -1,14 +1,16 @@
 // The program's entry point: makes the Qt application, runs the application object's
 // InitInstance and the message loop, and returns the exit code.
-#include "CPropertySheet.h"
-#include "CWinApp.h"
-#include "DefaultPortMap.h"
-#include "FixoraConfig.h"
-#include "FixoraOptions.h"
-#include "QuitSignals.h"
-#include "SerialDeviceList.h"
-#include "UiMetrics.h"
-#include "UiThread.h"
+#include "app/DefaultPortMap.h"
+#include "app/DeviceLine.h"
+#include "app/FixoraOptions.h"
+
+#include "platform/CPropertySheet.h"
+#include "platform/CWinApp.h"
+#include "platform/FixoraConfig.h"
+#include "platform/QuitSignals.h"
+#include "platform/SerialDeviceList.h"
+#include "platform/UiMetrics.h"
+#include "platform/UiThread.h"
 
 #include <QApplication>
 #include <QFont>
@@ -58,7 +60,7 @@ int RunCommandLine(const FixoraOptions& options) {
     case FixoraOptions::Action::ListPorts: {
         const auto devices = SerialDeviceList::FromEnvironment().Scan();
         for (const SerialDeviceList::Device& device : devices)
-            std::puts(device.Describe().c_str());
+            std::puts(DeviceLine::For(device).c_str());
         // An empty list is no error, but an empty output would leave the user guessing.
         if (devices.empty())
             std::fputs("fixora: no serial devices found\n", stderr);

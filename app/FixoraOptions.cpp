@@ -1,13 +1,17 @@
-#include "FixoraOptions.h"
+#include "app/FixoraOptions.h"
 
-#include "BaudPreselection.h"
-#include "FixoraConfig.h"
-#include "PortAutoOpen.h"
-#include "SourceName.h"
+#include "control/BaudPreselection.h"
+#include "gps/BaudRates.h"
+#include "gps/ProtocolSetting.h"
+#include "nmea/NmeaSettings.h"
+
+#include "platform/FixoraConfig.h"
+#include "platform/PortAutoOpen.h"
+#include "platform/SourceName.h"
 
 #include "tools/OptionTable.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +26,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kBaudRates = {"4800",  "9600",  "19200",
-                                                        "38400", "57600", "115200"};
 constexpr std::string_view kScales[] = {"1", "2"};
 constexpr const char* kLogicalPixels = "HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX";
 constexpr const char* kPortOfOption = "COM4:"; // the Settings page's default selection
@@ -37,8 +39,37 @@ std::string Absolute(const std::string& value) {
     return ec ? value : absolute.lexically_normal().string();
 }
 
+// The Baudrate list's speeds, the default marked, in lines of the help's width.
+std::string BaudHelp() {
+    constexpr size_t kWidth = 64;
+    std::string text = "preselect BAUD in the Baudrate list:";
+    size_t lineStart = 0;
+    for (size_t i = 0; i < BaudRates::kTexts.size(); ++i) {
+        std::string word(BaudRates::kTexts[i]);
+        if (static_cast<int>(i) == BaudRates::kDefaultIndex)
+            word += " (the default)";
+        if (i + 2 < BaudRates::kTexts.size())
+            word += ",";
+        else if (i + 2 == BaudRates::kTexts.size())
+            word += " or";
+        for (size_t at = 0, space; at < word.size(); at = space + 1) {
+            space = std::min(word.find(' ', at), word.size());
+            const std::string part = word.substr(at, space - at);
+            if (text.size() - lineStart + 1 + part.size() > kWidth) {
+                text += '\n';
+                lineStart = text.size();
+            } else {
+                text += ' ';
+            }
+            text += part;
+        }
+    }
+    return text;
+}
+
 // Each option once, for the parser and the help alike.
 const OptionTable& Table() {
+    static const std::string baudHelp = BaudHelp();
     static const OptionTable table({
         OptionTable::Heading("Options:"),
         {"port", "SOURCE",
@@ -51,9 +82,7 @@ const OptionTable& Table() {
          "its recorded pace, as COM4:, opened at the start"},
         {"loop", "", "with --replay: start again at the end"},
         {"speed", "X", "with --replay: X times the recorded pace (0.01 to 1000)"},
-        {"baud", "BAUD",
-         "preselect BAUD in the Baudrate list: 4800, 9600, 19200, 38400,\n"
-         "57600 (the default) or 115200"},
+        {"baud", "BAUD", baudHelp},
         {"scale", "1|2",
          "draw at normal (1) or double (2) size; by default the size\n"
          "follows the screen's DPI (2 from about 144 DPI up)"},
@@ -117,8 +146,8 @@ std::string FixoraOptions::Version() {
 }
 
 int FixoraOptions::BaudListIndex(int baud) {
-    for (size_t i = 0; i < kBaudRates.size(); ++i) {
-        if (kBaudRates[i] == std::to_string(baud))
+    for (size_t i = 0; i < BaudRates::kTexts.size(); ++i) {
+        if (BaudRates::kTexts[i] == std::to_string(baud))
             return static_cast<int>(i);
     }
     return -1;
@@ -192,30 +221,32 @@ bool FixoraOptions::Parse(int argc, char** argv, std::string& error) {
         error = "--port and --replay both choose what COM4: reads: give one";
         return false;
     }
-    const auto speed = values.Choice("baud", "", kBaudRates, error);
+    const auto speed = values.Choice("baud", "", BaudRates::kTexts, error);
     const auto size = speed ? values.Choice("scale", "", kScales, error) : std::nullopt;
     if (!size)
         return false;
     baud = speed->empty() ? 0 : std::stoi(*speed);
     scale = size->empty() ? 0 : std::stoi(*size);
     for (const std::string& value : values.All("talkers")) {
-        talkers = FixoraConfig::TalkersValue(value);
-        if (talkers.empty()) {
+        const auto choice = NmeaSettings::TalkersFrom(value);
+        if (!choice) {
             error = OptionTable::Refusal("talkers", "auto, GP or any", value);
             return false;
         }
+        talkers = TalkerChoice::Name(*choice);
     }
     for (const std::string& value : values.All("checksums")) {
-        checksums = FixoraConfig::ChecksumsValue(value);
-        if (checksums.empty()) {
-            error = OptionTable::Refusal("checksums", "verify or ignore", value);
+        const auto verify = NmeaSettings::VerifyFrom(value);
+        if (!verify) {
+            error = OptionTable::Refusal("checksums", NmeaSettings::ChecksumChoices(), value);
             return false;
         }
+        checksums = NmeaSettings::ChecksumsName(*verify);
     }
     for (const std::string& value : values.All("protocol")) {
-        receiver = FixoraConfig::ProtocolValue(value);
+        receiver = ProtocolSetting::Canonical(value);
         if (receiver.empty()) {
-            error = OptionTable::Refusal("protocol", "psrf, pmtk, ubx, pair or auto", value);
+            error = OptionTable::Refusal("protocol", ProtocolSetting::Choices(), value);
             return false;
         }
     }
@@ -251,9 +282,9 @@ void FixoraOptions::Apply() const {
     if (scale != 0)
         config.SetRegistryValue(kLogicalPixels, scale == 2 ? 192 : 96);
     if (!talkers.empty())
-        config.SetNmeaTalkers(talkers);
+        NmeaSettings::Instance().SetTalkers(talkers);
     if (!checksums.empty())
-        config.SetNmeaChecksums(checksums);
+        NmeaSettings::Instance().SetChecksums(checksums);
     if (!receiver.empty())
-        config.SetReceiverProtocol(receiver);
+        ProtocolSetting::Instance().Set(receiver);
 }

@@ -1,4 +1,4 @@
-#include "BaudPreselection.h"
+#include "control/BaudPreselection.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 // the list's own default otherwise.
 class BaudPreselection {
 public:
-    // Index into the list "4800", "9600", "19200", "38400", "57600", "115200"; -1 for none.
+    // Index into BaudRates::kTexts; -1 for none.
     static void Set(int listIndex);
     static int ListIndex(int listDefault);
 };

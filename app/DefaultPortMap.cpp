@@ -1,6 +1,8 @@
-#include "DefaultPortMap.h"
+#include "app/DefaultPortMap.h"
 
-#include "FixoraConfig.h"
+#include "app/DeviceLine.h"
+
+#include "platform/FixoraConfig.h"
 
 namespace {
 constexpr const char* kDefaultPort = "COM4:";
@@ -27,6 +29,6 @@ std::string DefaultPortMap::Apply(FixoraConfig& config,
     std::string text = "no port is mapped and " + std::to_string(usb.size()) +
                        " USB serial devices are present; choose one with --port DEVICE:";
     for (const SerialDeviceList::Device& device : usb)
-        text += "\n  " + device.Describe();
+        text += "\n  " + DeviceLine::For(device);
     return text;
 }

@@ -3,7 +3,7 @@
 // mapped at all, COM4: (the Settings page's default selection) is mapped to that device.
 // With several, guessing would open the wrong one, so none is mapped and the user is told
 // how to choose.
-#include "SerialDeviceList.h"
+#include "platform/SerialDeviceList.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,14 @@
 // fixora's command line: what each option sets for the run, the values it refuses, and the
 // port it maps by itself when the user mapped none.
-#include "FixoraOptions.h"
-#include "BaudPreselection.h"
-#include "ConfigEnvironment.h"
-#include "DefaultPortMap.h"
-#include "FakeDeviceTree.h"
-#include "FixoraConfig.h"
+#include "app/FixoraOptions.h"
+#include "app/DefaultPortMap.h"
+#include "app/DeviceLine.h"
+#include "control/BaudPreselection.h"
+#include "gps/ProtocolSetting.h"
+#include "nmea/NmeaSettings.h"
+#include "platform/ConfigEnvironment.h"
+#include "platform/FakeDeviceTree.h"
+#include "platform/FixoraConfig.h"
 #include "support/CaseName.h"
 #include "support/ImpossibleNumbers.h"
 
@@ -189,9 +192,9 @@ TEST(FixoraOptionsTest, ApplyOverridesTheSettingsForThisRun) {
     EXPECT_EQ(config.PortDevice("COM4:"), "/dev/ttyACM0");
     EXPECT_EQ(BaudPreselection::ListIndex(4), 1);
     EXPECT_EQ(config.RegistryValue("HKLM\\Drivers\\Display\\GPE\\LogicalPixelsX"), 192u);
-    EXPECT_EQ(config.NmeaTalkers(), "any");
-    EXPECT_EQ(config.ReceiverProtocol(), "pmtk");
-    EXPECT_EQ(config.NmeaChecksums(), "ignore");
+    EXPECT_EQ(NmeaSettings::Instance().TalkersSetting(), Talkers::Any);
+    EXPECT_EQ(ProtocolSetting::Instance().Family(), ReceiverProtocol::Pmtk);
+    EXPECT_FALSE(NmeaSettings::Instance().VerifiesChecksums());
     BaudPreselection::Set(-1);
     EXPECT_EQ(BaudPreselection::ListIndex(4), 4);
 }
@@ -231,4 +234,16 @@ TEST(FixoraOptionsTest, TheOneUsbDeviceIsMappedOnlyWhenNoPortIs) {
               std::string::npos)
         << message;
     EXPECT_NE(message.find("\n  " + tree.Dev() + "/ttyUSB0  USB 067b:2303"), std::string::npos);
+}
+
+// The strings are the device's own: one that carries an escape sequence or a carriage return
+// must not recolour or overwrite the terminal it is listed on (--list-ports, and the message
+// that names the USB devices when there are several).
+TEST(FixoraOptionsTest, ControlCharactersOfTheDevicesStringsAreShownEscaped) {
+    FakeDeviceTree tree;
+    tree.AddUsb("ttyUSB0", "1-1", "0403", "6001", "Evil\x1b[2J", "GPS\rfake", "");
+    const auto devices = SerialDeviceList(tree.Dev(), tree.Sys()).Scan();
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(DeviceLine::For(devices.front()),
+              tree.Dev() + "/ttyUSB0  USB 0403:6001  Evil\\x1b[2J  GPS\\rfake");
 }

@@ -1,0 +1,7 @@
+#include "app/DeviceLine.h"
+
+#include "tools/TerminalText.h"
+
+std::string DeviceLine::For(const SerialDeviceList::Device& device) {
+    return TerminalText::Escaped(device.Describe());
+}
