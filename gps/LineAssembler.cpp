@@ -16,6 +16,18 @@ const unsigned char* SentenceStop(const unsigned char* p, const unsigned char* e
     return kWide ? ByteScan::SentenceStop(p, end) : ByteScan::PortableSentenceStop(p, end);
 }
 
+template <bool kWide>
+const unsigned char* SummedStop(const unsigned char* p, const unsigned char* end,
+                                unsigned char& sum) {
+    return kWide ? ByteScan::SummedStop(p, end, sum) : ByteScan::PortableSummedStop(p, end, sum);
+}
+
+// A byte that may follow the checksum's '*': hexadecimal digits, which change nothing in the
+// byte rules, so that the line's end can be taken at once.
+bool CheckDigit(unsigned char b) {
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
+}
+
 // White space below 0x20 other than carriage return and line feed: plain in a sentence too.
 bool PlainControl(unsigned char b) {
     return b == '\t' || b == '\v' || b == '\f';
@@ -82,11 +94,29 @@ const unsigned char* LineAssembler::WholeLine(const unsigned char* p, const unsi
     // Past kMaxLength bytes the line no longer fits its buffer: the general way goes on.
     const unsigned char* const limit = end - start > kMaxLength ? start + kMaxLength : end;
     const unsigned char* dollar = nullptr; // the pending sentence's '$'
+    const unsigned char* star = nullptr;   // its first '*'
+    unsigned char sum = 0;                 // of its bytes after the '$', up to the '*'
     for (;;) {
-        p = dollar ? SentenceStop<kWide>(p, limit) : LineStop<kWide>(p, limit);
+        if (!dollar)
+            p = LineStop<kWide>(p, limit);
+        else if (!star)
+            p = SummedStop<kWide>(p, limit, sum);
+        else
+            p = SentenceStop<kWide>(p, limit);
         if (p == limit || *p == '\n')
             break;
-        const unsigned char b = *p;
+        unsigned char b = *p;
+        if (b == '*') {
+            // Only a sentence's scan stops here, at its first '*'. Nearly always two digits
+            // and the carriage return follow: the line is complete without a scan of them.
+            star = p;
+            if (limit - p <= 3 || p[3] != '\r' || !CheckDigit(p[1]) || !CheckDigit(p[2])) {
+                ++p;
+                continue;
+            }
+            p += 3;
+            b = '\r';
+        }
         if (b == '\r') {
             const int length = static_cast<int>(p - start);
             const char* line = reinterpret_cast<const char*>(start);
@@ -98,14 +128,24 @@ const unsigned char* LineAssembler::WholeLine(const unsigned char* p, const unsi
             sink.OnLine(line, length, 0);
             if (dollar) {
                 const int at = static_cast<int>(dollar - start);
-                sink.OnSentence(line + at, length - at);
+                LineSink::SentenceSum summed;
+                summed.known = true;
+                summed.star = star ? static_cast<int>(star - dollar) : -1;
+                summed.sum = sum;
+                sink.OnSummedSentence(line + at, length - at, summed);
             }
             return p + 1;
         }
-        if (b == '$')
+        if (b == '$') {
             dollar = p;
-        else if (!PlainControl(b))
+            star = nullptr;
+            sum = 0;
+        } else if (PlainControl(b)) {
+            if (dollar && !star)
+                sum ^= b;
+        } else {
             dollar = nullptr; // rejected: the sentence is abandoned, the byte stays
+        }
         ++p;
     }
     // The line goes on past this read or past kMaxLength, or a line feed lies within it: what

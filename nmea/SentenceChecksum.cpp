@@ -23,14 +23,6 @@ SentenceChecksum::Verdict SentenceChecksum::Check(std::string_view sentence) {
     const size_t star = sentence.find('*');
     if (star == std::string_view::npos)
         return Verdict::Absent;
-    // Anything but exactly two digits after the '*' (one lost, a byte added) is a damaged
-    // sentence too, not one without a checksum.
-    if (sentence.size() - star - 1 != kDigits)
-        return Verdict::Wrong;
-    const int high = HexValue(sentence[star + 1]);
-    const int low = HexValue(sentence[star + 2]);
-    if (high < 0 || low < 0)
-        return Verdict::Wrong;
     // Eight bytes a word: XOR does not care where a byte stands, so the word's bytes folded
     // together give the same sum as one byte at a time.
     const char* p = sentence.data() + (sentence.empty() ? 0 : 1);
@@ -47,5 +39,27 @@ SentenceChecksum::Verdict SentenceChecksum::Check(std::string_view sentence) {
     auto sum = static_cast<unsigned>(words & 0xFF);
     for (; p < end; ++p)
         sum ^= static_cast<unsigned char>(*p);
+    return Judge(sentence, star, sum);
+}
+
+SentenceChecksum::Verdict SentenceChecksum::Check(std::string_view sentence,
+                                                  const LineSink::SentenceSum& sum) {
+    if (!sum.known)
+        return Check(sentence);
+    if (sum.star < 0)
+        return Verdict::Absent;
+    return Judge(sentence, static_cast<size_t>(sum.star), sum.sum);
+}
+
+SentenceChecksum::Verdict SentenceChecksum::Judge(std::string_view sentence, size_t star,
+                                                  unsigned sum) {
+    // Anything but exactly two digits after the '*' (one lost, a byte added) is a damaged
+    // sentence too, not one without a checksum.
+    if (sentence.size() - star - 1 != kDigits)
+        return Verdict::Wrong;
+    const int high = HexValue(sentence[star + 1]);
+    const int low = HexValue(sentence[star + 2]);
+    if (high < 0 || low < 0)
+        return Verdict::Wrong;
     return sum == static_cast<unsigned>(high * 16 + low) ? Verdict::Right : Verdict::Wrong;
 }

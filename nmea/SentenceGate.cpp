@@ -15,14 +15,17 @@ void SentenceGate::Reset(Talkers talkers, bool verifyChecksums) {
     m_id[0] = '\0';
 }
 
-bool SentenceGate::Admit(std::string_view sentence) {
-    if (!m_verify || SentenceChecksum::Decodable(sentence))
+bool SentenceGate::Admit(std::string_view sentence, const LineSink::SentenceSum& sum) {
+    if (!m_verify || SentenceChecksum::Check(sentence, sum) != SentenceChecksum::Verdict::Wrong)
         return true;
     ++m_nWrongChecksums;
     return false;
 }
 
 void SentenceGate::Observe(std::string_view sentence) {
+    // An explicit choice has nothing to learn, but under GP the one notice to come.
+    if (m_choice.Setting() == Talkers::Any || (m_choice.Setting() == Talkers::Gp && m_bIgnoredSaid))
+        return;
     // The identifier alone, in nearly every case: the fields are split only for another
     // talker's fix sentence under an explicit GP, which is said once.
     const std::string_view id = NmeaFieldSpans::Identifier(sentence);
