@@ -50,7 +50,7 @@ void LineAssembler::FeedWith(const unsigned char* p, const unsigned char* const 
     while (p < end) {
         if (m_nLineLength == 0) {
             // Nothing of this line is stored yet (a line feed alone stores nothing).
-            p = WholeLine<kWide>(p, end, sink, inPlace);
+            p = WholeLines<kWide>(p, end, sink, inPlace);
             continue;
         }
         // Everything up to the next byte that matters is kept as it is: outside a sentence
@@ -86,77 +86,93 @@ void LineAssembler::FeedWith(const unsigned char* p, const unsigned char* const 
 }
 
 template <bool kWide>
-const unsigned char* LineAssembler::WholeLine(const unsigned char* p, const unsigned char* end,
-                                              LineSink& sink, bool inPlace) {
-    while (p < end && *p == '\n')
-        ++p;
-    const unsigned char* const start = p;
-    // Past kMaxLength bytes the line no longer fits its buffer: the general way goes on.
-    const unsigned char* const limit = end - start > kMaxLength ? start + kMaxLength : end;
-    const unsigned char* dollar = nullptr; // the pending sentence's '$'
-    const unsigned char* star = nullptr;   // its first '*'
-    unsigned char sum = 0;                 // of its bytes after the '$', up to the '*'
+const unsigned char* LineAssembler::WholeLines(const unsigned char* p, const unsigned char* end,
+                                               LineSink& sink, bool inPlace) {
     for (;;) {
-        if (!dollar)
-            p = LineStop<kWide>(p, limit);
-        else if (!star)
-            p = SummedStop<kWide>(p, limit, sum);
-        else
-            p = SentenceStop<kWide>(p, limit);
-        if (p == limit || *p == '\n')
-            break;
-        unsigned char b = *p;
-        if (b == '*') {
-            // Only a sentence's scan stops here, at its first '*'. Nearly always two digits
-            // and the carriage return follow: the line is complete without a scan of them.
-            star = p;
-            if (limit - p <= 3 || p[3] != '\r' || !CheckDigit(p[1]) || !CheckDigit(p[2])) {
-                ++p;
-                continue;
-            }
-            p += 3;
-            b = '\r';
+        while (p < end && *p == '\n')
+            ++p;
+        const unsigned char* const start = p;
+        // Past kMaxLength bytes the line no longer fits its buffer: the general way goes on.
+        const unsigned char* const limit = end - start > kMaxLength ? start + kMaxLength : end;
+        const unsigned char* dollar = nullptr; // the pending sentence's '$'
+        const unsigned char* star = nullptr;   // its first '*'
+        unsigned char sum = 0;                 // of its bytes after the '$', up to the '*'
+        if (p < limit && *p == '$') {
+            // How nearly every line starts.
+            dollar = p++;
         }
-        if (b == '\r') {
-            const int length = static_cast<int>(p - start);
-            const char* line = reinterpret_cast<const char*>(start);
-            if (!inPlace) {
-                std::memcpy(m_line, start, static_cast<size_t>(length));
-                m_line[length] = '\0';
-                line = m_line;
+        for (;;) {
+            if (!dollar)
+                p = LineStop<kWide>(p, limit);
+            else if (!star)
+                p = SummedStop<kWide>(p, limit, sum);
+            else
+                p = SentenceStop<kWide>(p, limit);
+            if (p == limit || *p == '\n')
+                break;
+            unsigned char b = *p;
+            if (b == '*') {
+                // Only a sentence's scan stops here, at its first '*'. Nearly always two
+                // digits and the carriage return follow: the line is complete without a scan.
+                star = p;
+                if (limit - p <= 3 || p[3] != '\r' || !CheckDigit(p[1]) || !CheckDigit(p[2])) {
+                    ++p;
+                    continue;
+                }
+                p += 3;
+                b = '\r';
             }
-            sink.OnLine(line, length, 0);
-            if (dollar) {
-                const int at = static_cast<int>(dollar - start);
-                LineSink::SentenceSum summed;
-                summed.known = true;
-                summed.star = star ? static_cast<int>(star - dollar) : -1;
-                summed.sum = sum;
-                sink.OnSummedSentence(line + at, length - at, summed);
+            if (b == '\r') {
+                HandOn(start, p, dollar, star, sum, sink, inPlace);
+                break;
             }
-            return p + 1;
+            if (b == '$') {
+                dollar = p;
+                star = nullptr;
+                sum = 0;
+            } else if (PlainControl(b)) {
+                if (dollar && !star)
+                    sum ^= b;
+            } else {
+                dollar = nullptr; // rejected: the sentence is abandoned, the byte stays
+            }
+            ++p;
         }
-        if (b == '$') {
-            dollar = p;
-            star = nullptr;
-            sum = 0;
-        } else if (PlainControl(b)) {
-            if (dollar && !star)
-                sum ^= b;
-        } else {
-            dollar = nullptr; // rejected: the sentence is abandoned, the byte stays
+        if (p != limit && *p == '\r') {
+            ++p;
+            continue;
         }
-        ++p;
+        // The line goes on past this read or past kMaxLength, or a line feed lies within it:
+        // what there is so far is stored as the byte rules would have stored it.
+        m_nLineLength = static_cast<int>(p - start);
+        std::memcpy(m_line, start, static_cast<size_t>(m_nLineLength));
+        if (dollar) {
+            m_bSentencePending = 1;
+            m_nSentenceStart = static_cast<int>(dollar - start);
+        }
+        return p;
     }
-    // The line goes on past this read or past kMaxLength, or a line feed lies within it: what
-    // there is so far is stored as the byte rules would have stored it.
-    m_nLineLength = static_cast<int>(p - start);
-    std::memcpy(m_line, start, static_cast<size_t>(m_nLineLength));
+}
+
+void LineAssembler::HandOn(const unsigned char* start, const unsigned char* cr,
+                           const unsigned char* dollar, const unsigned char* star,
+                           unsigned char sum, LineSink& sink, bool inPlace) {
+    const int length = static_cast<int>(cr - start);
+    const char* line = reinterpret_cast<const char*>(start);
+    if (!inPlace) {
+        std::memcpy(m_line, start, static_cast<size_t>(length));
+        m_line[length] = '\0';
+        line = m_line;
+    }
+    sink.OnLine(line, length, 0);
     if (dollar) {
-        m_bSentencePending = 1;
-        m_nSentenceStart = static_cast<int>(dollar - start);
+        const int at = static_cast<int>(dollar - start);
+        LineSink::SentenceSum summed;
+        summed.known = true;
+        summed.star = star ? static_cast<int>(star - dollar) : -1;
+        summed.sum = sum;
+        sink.OnSummedSentence(line + at, length - at, summed);
     }
-    return p;
 }
 
 void LineAssembler::Overflow(const char* bytes, int n, LineSink& sink) {

@@ -52,11 +52,15 @@ public:
 private:
     template <bool kWide>
     void FeedWith(const unsigned char* p, const unsigned char* end, LineSink& sink);
-    // A line that starts at p: handed on at once when its carriage return comes before end
-    // within kMaxLength bytes, otherwise stored as far as it goes. Gives where to go on.
+    // Lines from p on, while nothing of one is stored: each handed on at once when its
+    // carriage return comes before end within kMaxLength bytes; the first that does not is
+    // stored as far as it goes. Gives where to go on.
     template <bool kWide>
-    const unsigned char* WholeLine(const unsigned char* p, const unsigned char* end, LineSink& sink,
-                                   bool inPlace);
+    const unsigned char* WholeLines(const unsigned char* p, const unsigned char* end,
+                                    LineSink& sink, bool inPlace);
+    // A whole line from start to its carriage return, and its sentence from dollar if any.
+    void HandOn(const unsigned char* start, const unsigned char* cr, const unsigned char* dollar,
+                const unsigned char* star, unsigned char sum, LineSink& sink, bool inPlace);
     void AppendPlain(const char* bytes, int n, LineSink& sink);
     // Bytes past the line's buffer: handed on, after the buffer's content the first time.
     void Overflow(const char* bytes, int n, LineSink& sink);
