@@ -71,14 +71,19 @@ public:
             sum ^= Fold(acc);
             return stop;
         };
-        for (; end - p >= 16; p += 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(x)))) {
-                const int at = std::countr_zero(mask);
-                acc = _mm_xor_si128(acc, _mm_and_si128(x, Window(0, at)));
-                return done(p + at);
-            }
-            acc = _mm_xor_si128(acc, x);
+        if (end - p >= 16) {
+            // Compared with the last block's start, not end - p each time.
+            const unsigned char* const lastBlock = end - 16;
+            do {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(x)))) {
+                    const int at = std::countr_zero(mask);
+                    acc = _mm_xor_si128(acc, _mm_and_si128(x, Window(0, at)));
+                    return done(p + at);
+                }
+                acc = _mm_xor_si128(acc, x);
+                p += 16;
+            } while (p <= lastBlock);
         }
         if (p == end)
             return done(end);
@@ -231,10 +236,14 @@ private:
     static const unsigned char* Wide(const unsigned char* p, const unsigned char* end,
                                      const Hits& hits) {
         const unsigned char* const start = p;
-        for (; end - p >= 16; p += 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(x))))
-                return p + std::countr_zero(mask);
+        if (end - p >= 16) {
+            const unsigned char* const lastBlock = end - 16;
+            do {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(x))))
+                    return p + std::countr_zero(mask);
+                p += 16;
+            } while (p <= lastBlock);
         }
         if (p == end)
             return end;

@@ -85,6 +85,27 @@ void LineAssembler::FeedWith(const unsigned char* p, const unsigned char* const 
     }
 }
 
+inline void LineAssembler::HandOn(const unsigned char* start, const unsigned char* cr,
+                                  const unsigned char* dollar, const unsigned char* star,
+                                  unsigned char sum, LineSink& sink, bool inPlace) {
+    const int length = static_cast<int>(cr - start);
+    const char* line = reinterpret_cast<const char*>(start);
+    if (!inPlace) {
+        std::memcpy(m_line, start, static_cast<size_t>(length));
+        m_line[length] = '\0';
+        line = m_line;
+    }
+    sink.OnLine(line, length, 0);
+    if (dollar) {
+        const int at = static_cast<int>(dollar - start);
+        LineSink::SentenceSum summed;
+        summed.known = true;
+        summed.star = star ? static_cast<int>(star - dollar) : -1;
+        summed.sum = sum;
+        sink.OnSummedSentence(line + at, length - at, summed);
+    }
+}
+
 template <bool kWide>
 const unsigned char* LineAssembler::WholeLines(const unsigned char* p, const unsigned char* end,
                                                LineSink& sink, bool inPlace) {
@@ -151,27 +172,6 @@ const unsigned char* LineAssembler::WholeLines(const unsigned char* p, const uns
             m_nSentenceStart = static_cast<int>(dollar - start);
         }
         return p;
-    }
-}
-
-void LineAssembler::HandOn(const unsigned char* start, const unsigned char* cr,
-                           const unsigned char* dollar, const unsigned char* star,
-                           unsigned char sum, LineSink& sink, bool inPlace) {
-    const int length = static_cast<int>(cr - start);
-    const char* line = reinterpret_cast<const char*>(start);
-    if (!inPlace) {
-        std::memcpy(m_line, start, static_cast<size_t>(length));
-        m_line[length] = '\0';
-        line = m_line;
-    }
-    sink.OnLine(line, length, 0);
-    if (dollar) {
-        const int at = static_cast<int>(dollar - start);
-        LineSink::SentenceSum summed;
-        summed.known = true;
-        summed.star = star ? static_cast<int>(star - dollar) : -1;
-        summed.sum = sum;
-        sink.OnSummedSentence(line + at, length - at, summed);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "nmea/SentenceChecksum.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -7,14 +8,24 @@ namespace {
 
 constexpr size_t kDigits = 2;
 
+// Each byte's value as a hexadecimal digit, -1 for any other: looked up, as every sentence
+// has two.
+constexpr std::array<std::int8_t, 256> MakeHexValues() {
+    std::array<std::int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        values[static_cast<size_t>(c)] =
+            c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
+            : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+            : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                                   : std::int8_t{-1};
+    }
+    return values;
+}
+
+constexpr std::array<std::int8_t, 256> kHexValues = MakeHexValues();
+
 int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return kHexValues[static_cast<unsigned char>(c)];
 }
 
 } // namespace
