@@ -22,10 +22,7 @@ bool SentenceGate::Admit(std::string_view sentence, const LineSink::SentenceSum&
     return false;
 }
 
-void SentenceGate::Observe(std::string_view sentence) {
-    // An explicit choice has nothing to learn, but under GP the one notice to come.
-    if (m_choice.Setting() == Talkers::Any || (m_choice.Setting() == Talkers::Gp && m_bIgnoredSaid))
-        return;
+void SentenceGate::ObserveIdentifier(std::string_view sentence) {
     // The identifier alone, in nearly every case: the fields are split only for another
     // talker's fix sentence under an explicit GP, which is said once.
     const std::string_view id = NmeaFieldSpans::Identifier(sentence);

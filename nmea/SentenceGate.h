@@ -28,7 +28,13 @@ public:
     // it, where known, spares a walk over it.
     bool Admit(std::string_view sentence, const LineSink::SentenceSum& sum = {});
     // An admitted sentence (as Admit takes it): the talker choice hears of its identifier.
-    void Observe(std::string_view sentence);
+    void Observe(std::string_view sentence) {
+        // An explicit choice has nothing to learn, but under GP the one notice to come.
+        if (m_choice.Setting() == Talkers::Any ||
+            (m_choice.Setting() == Talkers::Gp && m_bIgnoredSaid))
+            return;
+        ObserveIdentifier(sentence);
+    }
 
     bool AnyTalker() const { return m_choice.AnyTalker(); }
     // Whether fields are tested before they are believed (a position that cannot be true is
@@ -46,6 +52,8 @@ public:
 
 private:
     enum class Notice { None, Chose, OtherTalkersIgnored };
+
+    void ObserveIdentifier(std::string_view sentence);
 
     TalkerChoice m_choice;
     bool m_verify = true;
