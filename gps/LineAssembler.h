@@ -23,7 +23,9 @@
 //
 // The bytes are scanned many at a time up to the next one that matters (gps/ByteScan.h). A
 // line that lies whole in one read is copied to the line buffer only when the sink wants the
-// zero after it (LineSink::TakesTextInPlace).
+// zero after it (LineSink::TakesTextInPlace), and its sentence comes with the checksum's sum
+// taken by the same scan (LineSink::OnSummedSentence); a line that spans reads is summed by
+// whoever needs it.
 #include "gps/LineSink.h"
 
 #include <cstddef>
