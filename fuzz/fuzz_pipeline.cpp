@@ -4,7 +4,8 @@
 // Beyond what ASan and UBSan catch, the assembler must hand out exactly what the plain model
 // of the byte rules does (fuzz/ByteRulesModel), whether the bytes come in one read or in reads
 // of any sizes (a line that spans reads is the same line), whether it scans sixteen bytes at
-// a time or by the portable way, and whether its sink takes texts in place or copied. The
+// a time or by the portable way, and whether its sink takes texts in place or copied; a
+// checksum sum taken on the way must be the plain walk's (fuzz/RecordingSink.h). The
 // decoders must give the same state for a sentence read in place as for its copy.
 #include "fuzz/ByteRulesModel.h"
 #include "fuzz/RecordingSink.h"
