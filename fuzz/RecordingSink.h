@@ -16,10 +16,11 @@
 class RecordingSink : public LineSink {
 public:
     // The reference model hands nothing on past the buffer: its sink checks lines alone.
-    explicit RecordingSink(bool checkOverflow = true, bool inPlace = false)
-        : checkOverflow(checkOverflow), inPlace(inPlace) {}
+    explicit RecordingSink(bool checkOverflow = true, bool inPlace = false, bool sums = false)
+        : checkOverflow(checkOverflow), inPlace(inPlace), sums(sums) {}
 
     bool TakesTextInPlace() const override { return inPlace; }
+    bool TakesSums() const override { return sums; }
 
     struct Event {
         bool sentence;
@@ -72,6 +73,7 @@ public:
     std::vector<Event> events;
     const bool checkOverflow;
     const bool inPlace;
+    const bool sums;
     std::string overflow; // the current line's bytes past its buffer, as handed on
 
 private:

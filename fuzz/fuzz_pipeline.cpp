@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {LineAssembler::Scan::Wide, LineAssembler::Scan::Portable}) {
         for (const bool inPlace : {false, true}) {
             auto whole = std::make_unique<LineAssembler>(scan);
-            RecordingSink wholeOut(true, inPlace);
+            // Sums are taken for the sink that reads in place, not for the one that copies.
+            RecordingSink wholeOut(true, inPlace, inPlace);
             whole->Feed(bytes, size, wholeOut);
             if (wholeOut.events != expected.events)
                 RecordingSink::Fail("one read differs from the byte rules");
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 RecordingSink::Fail("unfinished line differs from the byte rules");
 
             auto split = std::make_unique<LineAssembler>(scan);
-            RecordingSink splitOut(true, inPlace);
+            RecordingSink splitOut(true, inPlace, inPlace);
             FeedInReads(*split, bytes, size, splitOut);
             if (splitOut.events != expected.events)
                 RecordingSink::Fail("split reads differ from one read");

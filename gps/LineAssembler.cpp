@@ -47,10 +47,11 @@ template <bool kWide>
 void LineAssembler::FeedWith(const unsigned char* p, const unsigned char* const end,
                              LineSink& sink) {
     const bool inPlace = sink.TakesTextInPlace();
+    const bool sums = sink.TakesSums();
     while (p < end) {
         if (m_nLineLength == 0) {
             // Nothing of this line is stored yet (a line feed alone stores nothing).
-            p = WholeLines<kWide>(p, end, sink, inPlace);
+            p = WholeLines<kWide>(p, end, sink, inPlace, sums);
             continue;
         }
         // Everything up to the next byte that matters is kept as it is: outside a sentence
@@ -87,7 +88,7 @@ void LineAssembler::FeedWith(const unsigned char* p, const unsigned char* const 
 
 inline void LineAssembler::HandOn(const unsigned char* start, const unsigned char* cr,
                                   const unsigned char* dollar, const unsigned char* star,
-                                  unsigned char sum, LineSink& sink, bool inPlace) {
+                                  unsigned char sum, bool sums, LineSink& sink, bool inPlace) {
     const int length = static_cast<int>(cr - start);
     const char* line = reinterpret_cast<const char*>(start);
     if (!inPlace) {
@@ -99,7 +100,7 @@ inline void LineAssembler::HandOn(const unsigned char* start, const unsigned cha
     if (dollar) {
         const int at = static_cast<int>(dollar - start);
         LineSink::SentenceSum summed;
-        summed.known = true;
+        summed.known = sums;
         summed.star = star ? static_cast<int>(star - dollar) : -1;
         summed.sum = sum;
         sink.OnSummedSentence(line + at, length - at, summed);
@@ -108,7 +109,7 @@ inline void LineAssembler::HandOn(const unsigned char* start, const unsigned cha
 
 template <bool kWide>
 const unsigned char* LineAssembler::WholeLines(const unsigned char* p, const unsigned char* end,
-                                               LineSink& sink, bool inPlace) {
+                                               LineSink& sink, bool inPlace, bool sums) {
     for (;;) {
         while (p < end && *p == '\n')
             ++p;
@@ -118,14 +119,16 @@ const unsigned char* LineAssembler::WholeLines(const unsigned char* p, const uns
         const unsigned char* dollar = nullptr; // the pending sentence's '$'
         const unsigned char* star = nullptr;   // its first '*'
         unsigned char sum = 0;                 // of its bytes after the '$', up to the '*'
+        bool summing = false;                  // sums are taken, and no '*' came yet
         if (p < limit && *p == '$') {
             // How nearly every line starts.
             dollar = p++;
+            summing = sums;
         }
         for (;;) {
             if (!dollar)
                 p = LineStop<kWide>(p, limit);
-            else if (!star)
+            else if (summing)
                 p = SummedStop<kWide>(p, limit, sum);
             else
                 p = SentenceStop<kWide>(p, limit);
@@ -133,9 +136,11 @@ const unsigned char* LineAssembler::WholeLines(const unsigned char* p, const uns
                 break;
             unsigned char b = *p;
             if (b == '*') {
-                // Only a sentence's scan stops here, at its first '*'. Nearly always two
-                // digits and the carriage return follow: the line is complete without a scan.
+                // Only a summing scan stops here, at the sentence's first '*'. Nearly always
+                // two digits and the carriage return follow: the line is complete without a
+                // scan.
                 star = p;
+                summing = false;
                 if (limit - p <= 3 || p[3] != '\r' || !CheckDigit(p[1]) || !CheckDigit(p[2])) {
                     ++p;
                     continue;
@@ -144,18 +149,20 @@ const unsigned char* LineAssembler::WholeLines(const unsigned char* p, const uns
                 b = '\r';
             }
             if (b == '\r') {
-                HandOn(start, p, dollar, star, sum, sink, inPlace);
+                HandOn(start, p, dollar, star, sum, sums, sink, inPlace);
                 break;
             }
             if (b == '$') {
                 dollar = p;
                 star = nullptr;
                 sum = 0;
+                summing = sums;
             } else if (PlainControl(b)) {
-                if (dollar && !star)
+                if (summing)
                     sum ^= b;
             } else {
                 dollar = nullptr; // rejected: the sentence is abandoned, the byte stays
+                summing = false;
             }
             ++p;
         }

@@ -32,6 +32,8 @@ public:
     virtual void OnSummedSentence(const char* sentence, int length, const SentenceSum& /*sum*/) {
         OnSentence(sentence, length);
     }
+    // True for a sink that reads the sums: only for it does the scan take them.
+    virtual bool TakesSums() const { return false; }
     // True for a sink that reads texts by their length alone: a line that lies whole in the
     // bytes of one Feed is then handed on where it lies, without a copy and without the zero
     // after it (the byte there is the line's carriage return).

@@ -68,6 +68,8 @@ public:
     bool TakesTextInPlace() const override {
         return m_options.output == Options::Output::Texts && !m_options.gpx;
     }
+    // The gate judges checksums from the sums.
+    bool TakesSums() const override { return true; }
 
 private:
     // The start test's part of a fix is no part of a decoded capture.

@@ -30,7 +30,8 @@ unsigned char PlainSum(std::string_view bytes) {
 // must end in a zero; texts in place end in the line's carriage return.
 class RecordingSink : public LineSink {
 public:
-    explicit RecordingSink(bool inPlace = false) : m_inPlace(inPlace) {}
+    explicit RecordingSink(bool inPlace = false, bool sums = true)
+        : m_inPlace(inPlace), m_sums(sums) {}
     void OnLine(const char* line, int length, int dropped) override {
         CheckEnd(line, length);
         std::string event = "L:" + std::string(line, static_cast<size_t>(length));
@@ -59,6 +60,7 @@ public:
         overflow.append(bytes, static_cast<size_t>(length));
     }
     bool TakesTextInPlace() const override { return m_inPlace; }
+    bool TakesSums() const override { return m_sums; }
     std::vector<std::string> events;
     std::string overflow; // every byte handed on past the line buffer, in order
     int summed = 0;       // sentences handed on with their sum
@@ -71,30 +73,33 @@ private:
             EXPECT_EQ(text[length], '\0');
     }
     bool m_inPlace;
+    bool m_sums;
 };
 
-// Every way of running the byte rules, which must all give the same events.
+// Every way of running the byte rules, which must all give the same events: each scan with
+// and without the sums.
 struct Way {
     LineAssembler::Scan scan;
     bool inPlace;
+    bool sums;
 };
 constexpr Way kWays[] = {
-    {LineAssembler::Scan::Wide, false},
-    {LineAssembler::Scan::Wide, true},
-    {LineAssembler::Scan::Portable, false},
-    {LineAssembler::Scan::Portable, true},
+    {LineAssembler::Scan::Wide, false, false},
+    {LineAssembler::Scan::Wide, true, true},
+    {LineAssembler::Scan::Portable, false, true},
+    {LineAssembler::Scan::Portable, true, false},
 };
 
 std::string WayName(const Way& way) {
     return std::string(way.scan == LineAssembler::Scan::Wide ? "wide" : "portable") +
-           (way.inPlace ? ", in place" : ", copied");
+           (way.inPlace ? ", in place" : ", copied") + (way.sums ? ", summed" : "");
 }
 
 // The events of a stream fed in reads of the given size (0: one read).
 std::vector<std::string> EventsOf(const Way& way, const std::string& stream, size_t read = 0,
                                   int* summed = nullptr) {
     LineAssembler assembler(way.scan);
-    RecordingSink sink(way.inPlace);
+    RecordingSink sink(way.inPlace, way.sums);
     const size_t step = read == 0 ? stream.size() : read;
     for (size_t at = 0; at < stream.size(); at += step)
         assembler.Feed(stream.data() + at, std::min(step, stream.size() - at), sink);
@@ -166,7 +171,7 @@ TEST_P(LineAssemblerTest, CutsLinesAndSentences) {
     SCOPED_TRACE(c.legend);
     for (const Way& way : kWays) {
         LineAssembler assembler(way.scan);
-        RecordingSink sink(way.inPlace);
+        RecordingSink sink(way.inPlace, way.sums);
         for (const std::string& read : c.reads)
             assembler.Feed(read.data(), read.size(), sink);
         EXPECT_EQ(sink.events, c.events) << WayName(way);

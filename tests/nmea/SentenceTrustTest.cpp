@@ -52,6 +52,7 @@ public:
     void OnSentence(const char*, int) override {}
     void OnSummedSentence(const char*, int, const SentenceSum& s) override { sum = s; }
     bool TakesTextInPlace() const override { return true; }
+    bool TakesSums() const override { return true; }
     SentenceSum sum;
 };
 
