@@ -43,11 +43,9 @@ constexpr double kBinaryShare = 0.32;
 
 // Decoder time over floor time at most, NMEA only and mixed: the reference pipeline's own
 // figure on these captures divided by 4 and by 3 (bench/README.md says how it was taken).
-// Since checksums and the talker choice are checked before decoding, the decoder is at
-// these on a quiet machine and up to a quarter over on a busy one; the check fails at half as much
-// again (timed on the thread's own processor time, a busy machine moves the ratio by under a
-// tenth), which a fall back to byte-at-a-time rules and a split of every sentence (23 on the mixed
-// capture) exceeds.
+// The decoder is well under these even on a busy machine (bench/README.md has the figures);
+// the check fails at half as much again, which a fall back to byte-at-a-time rules and a
+// split of every sentence (23 floor times on the mixed capture) exceeds.
 constexpr double kBudget[] = {8.3, 6.4};
 constexpr double kNoiseAllowance = 1.5;
 

@@ -51,3 +51,15 @@ void ByteRulesModel::Feed(const char* bytes, size_t n, LineSink& sink) {
         }
     }
 }
+
+LineSink::SentenceSum ByteRulesModel::Sum(std::string_view sentence) {
+    LineSink::SentenceSum sum;
+    sum.known = true;
+    const size_t star = sentence.find('*');
+    if (star == std::string_view::npos)
+        return sum;
+    sum.star = static_cast<int>(star);
+    for (size_t i = 1; i < star; ++i)
+        sum.sum ^= static_cast<unsigned char>(sentence[i]);
+    return sum;
+}

@@ -5,10 +5,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class ByteRulesModel {
 public:
     void Feed(const char* bytes, size_t n, LineSink& sink);
+    // A sentence's sum as the assembler takes it on the way (LineSink::SentenceSum), the
+    // plain way: its first '*', and the XOR of the bytes between the '$' and it.
+    static LineSink::SentenceSum Sum(std::string_view sentence);
 
     int LineLength() const { return static_cast<int>(m_line.size()); }
     bool SentencePending() const { return m_bPending; }

@@ -3,21 +3,24 @@
 // call promises: the zero after the text (unless it takes texts in place), no carriage return
 // or line feed in it, and for a line cut to its buffer, bytes handed on that make up the whole
 // line.
+#include "fuzz/ByteRulesModel.h"
 #include "gps/LineAssembler.h"
 #include "gps/LineSink.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RecordingSink : public LineSink {
 public:
     // The reference model hands nothing on past the buffer: its sink checks lines alone.
-    explicit RecordingSink(bool checkOverflow = true, bool inPlace = false)
-        : checkOverflow(checkOverflow), inPlace(inPlace) {}
+    explicit RecordingSink(bool checkOverflow = true, bool inPlace = false, bool sums = false)
+        : checkOverflow(checkOverflow), inPlace(inPlace), sums(sums) {}
 
     bool TakesTextInPlace() const override { return inPlace; }
+    bool TakesSums() const override { return sums; }
 
     struct Event {
         bool sentence;
@@ -51,6 +54,16 @@ public:
             Fail("sentence does not start with '$'");
         events.push_back({true, std::string(sentence, static_cast<size_t>(length)), 0});
     }
+    // A sum the assembler took on the way is the one the plain walk gives.
+    void OnSummedSentence(const char* sentence, int length, const SentenceSum& sum) override {
+        OnSentence(sentence, length);
+        if (!sum.known)
+            return;
+        const SentenceSum plain =
+            ByteRulesModel::Sum(std::string_view(sentence, static_cast<size_t>(length)));
+        if (sum.star != plain.star || (sum.star >= 0 && sum.sum != plain.sum))
+            Fail("the sum taken on the way differs from the sentence's");
+    }
 
     [[noreturn]] static void Fail(const char* what) {
         std::fprintf(stderr, "byte rules: %s\n", what);
@@ -60,6 +73,7 @@ public:
     std::vector<Event> events;
     const bool checkOverflow;
     const bool inPlace;
+    const bool sums;
     std::string overflow; // the current line's bytes past its buffer, as handed on
 
 private:

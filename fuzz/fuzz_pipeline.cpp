@@ -4,7 +4,8 @@
 // Beyond what ASan and UBSan catch, the assembler must hand out exactly what the plain model
 // of the byte rules does (fuzz/ByteRulesModel), whether the bytes come in one read or in reads
 // of any sizes (a line that spans reads is the same line), whether it scans sixteen bytes at
-// a time or by the portable way, and whether its sink takes texts in place or copied. The
+// a time or by the portable way, and whether its sink takes texts in place or copied; a
+// checksum sum taken on the way must be the plain walk's (fuzz/RecordingSink.h). The
 // decoders must give the same state for a sentence read in place as for its copy.
 #include "fuzz/ByteRulesModel.h"
 #include "fuzz/RecordingSink.h"
@@ -108,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {LineAssembler::Scan::Wide, LineAssembler::Scan::Portable}) {
         for (const bool inPlace : {false, true}) {
             auto whole = std::make_unique<LineAssembler>(scan);
-            RecordingSink wholeOut(true, inPlace);
+            // Sums are taken for the sink that reads in place, not for the one that copies.
+            RecordingSink wholeOut(true, inPlace, inPlace);
             whole->Feed(bytes, size, wholeOut);
             if (wholeOut.events != expected.events)
                 RecordingSink::Fail("one read differs from the byte rules");
@@ -117,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 RecordingSink::Fail("unfinished line differs from the byte rules");
 
             auto split = std::make_unique<LineAssembler>(scan);
-            RecordingSink splitOut(true, inPlace);
+            RecordingSink splitOut(true, inPlace, inPlace);
             FeedInReads(*split, bytes, size, splitOut);
             if (splitOut.events != expected.events)
                 RecordingSink::Fail("split reads differ from one read");

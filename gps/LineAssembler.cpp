@@ -16,6 +16,18 @@ const unsigned char* SentenceStop(const unsigned char* p, const unsigned char* e
     return kWide ? ByteScan::SentenceStop(p, end) : ByteScan::PortableSentenceStop(p, end);
 }
 
+template <bool kWide>
+const unsigned char* SummedStop(const unsigned char* p, const unsigned char* end,
+                                unsigned char& sum) {
+    return kWide ? ByteScan::SummedStop(p, end, sum) : ByteScan::PortableSummedStop(p, end, sum);
+}
+
+// A byte that may follow the checksum's '*': hexadecimal digits, which change nothing in the
+// byte rules, so that the line's end can be taken at once.
+bool CheckDigit(unsigned char b) {
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
+}
+
 // White space below 0x20 other than carriage return and line feed: plain in a sentence too.
 bool PlainControl(unsigned char b) {
     return b == '\t' || b == '\v' || b == '\f';
@@ -35,10 +47,11 @@ template <bool kWide>
 void LineAssembler::FeedWith(const unsigned char* p, const unsigned char* const end,
                              LineSink& sink) {
     const bool inPlace = sink.TakesTextInPlace();
+    const bool sums = sink.TakesSums();
     while (p < end) {
         if (m_nLineLength == 0) {
             // Nothing of this line is stored yet (a line feed alone stores nothing).
-            p = WholeLine<kWide>(p, end, sink, inPlace);
+            p = WholeLines<kWide>(p, end, sink, inPlace, sums);
             continue;
         }
         // Everything up to the next byte that matters is kept as it is: outside a sentence
@@ -73,50 +86,100 @@ void LineAssembler::FeedWith(const unsigned char* p, const unsigned char* const 
     }
 }
 
-template <bool kWide>
-const unsigned char* LineAssembler::WholeLine(const unsigned char* p, const unsigned char* end,
-                                              LineSink& sink, bool inPlace) {
-    while (p < end && *p == '\n')
-        ++p;
-    const unsigned char* const start = p;
-    // Past kMaxLength bytes the line no longer fits its buffer: the general way goes on.
-    const unsigned char* const limit = end - start > kMaxLength ? start + kMaxLength : end;
-    const unsigned char* dollar = nullptr; // the pending sentence's '$'
-    for (;;) {
-        p = dollar ? SentenceStop<kWide>(p, limit) : LineStop<kWide>(p, limit);
-        if (p == limit || *p == '\n')
-            break;
-        const unsigned char b = *p;
-        if (b == '\r') {
-            const int length = static_cast<int>(p - start);
-            const char* line = reinterpret_cast<const char*>(start);
-            if (!inPlace) {
-                std::memcpy(m_line, start, static_cast<size_t>(length));
-                m_line[length] = '\0';
-                line = m_line;
-            }
-            sink.OnLine(line, length, 0);
-            if (dollar) {
-                const int at = static_cast<int>(dollar - start);
-                sink.OnSentence(line + at, length - at);
-            }
-            return p + 1;
-        }
-        if (b == '$')
-            dollar = p;
-        else if (!PlainControl(b))
-            dollar = nullptr; // rejected: the sentence is abandoned, the byte stays
-        ++p;
+inline void LineAssembler::HandOn(const unsigned char* start, const unsigned char* cr,
+                                  const unsigned char* dollar, const unsigned char* star,
+                                  unsigned char sum, bool sums, LineSink& sink, bool inPlace) {
+    const int length = static_cast<int>(cr - start);
+    const char* line = reinterpret_cast<const char*>(start);
+    if (!inPlace) {
+        std::memcpy(m_line, start, static_cast<size_t>(length));
+        m_line[length] = '\0';
+        line = m_line;
     }
-    // The line goes on past this read or past kMaxLength, or a line feed lies within it: what
-    // there is so far is stored as the byte rules would have stored it.
-    m_nLineLength = static_cast<int>(p - start);
-    std::memcpy(m_line, start, static_cast<size_t>(m_nLineLength));
+    sink.OnLine(line, length, 0);
     if (dollar) {
-        m_bSentencePending = 1;
-        m_nSentenceStart = static_cast<int>(dollar - start);
+        const int at = static_cast<int>(dollar - start);
+        LineSink::SentenceSum summed;
+        summed.known = sums;
+        summed.star = star ? static_cast<int>(star - dollar) : -1;
+        summed.sum = sum;
+        sink.OnSummedSentence(line + at, length - at, summed);
     }
-    return p;
+}
+
+template <bool kWide>
+const unsigned char* LineAssembler::WholeLines(const unsigned char* p, const unsigned char* end,
+                                               LineSink& sink, bool inPlace, bool sums) {
+    for (;;) {
+        while (p < end && *p == '\n')
+            ++p;
+        const unsigned char* const start = p;
+        // Past kMaxLength bytes the line no longer fits its buffer: the general way goes on.
+        const unsigned char* const limit = end - start > kMaxLength ? start + kMaxLength : end;
+        const unsigned char* dollar = nullptr; // the pending sentence's '$'
+        const unsigned char* star = nullptr;   // its first '*'
+        unsigned char sum = 0;                 // of its bytes after the '$', up to the '*'
+        bool summing = false;                  // sums are taken, and no '*' came yet
+        if (p < limit && *p == '$') {
+            // How nearly every line starts.
+            dollar = p++;
+            summing = sums;
+        }
+        for (;;) {
+            if (!dollar)
+                p = LineStop<kWide>(p, limit);
+            else if (summing)
+                p = SummedStop<kWide>(p, limit, sum);
+            else
+                p = SentenceStop<kWide>(p, limit);
+            if (p == limit || *p == '\n')
+                break;
+            unsigned char b = *p;
+            if (b == '*') {
+                // Only a summing scan stops here, at the sentence's first '*'. Nearly always
+                // two digits and the carriage return follow: the line is complete without a
+                // scan.
+                star = p;
+                summing = false;
+                if (limit - p <= 3 || p[3] != '\r' || !CheckDigit(p[1]) || !CheckDigit(p[2])) {
+                    ++p;
+                    continue;
+                }
+                p += 3;
+                b = '\r';
+            }
+            if (b == '\r') {
+                HandOn(start, p, dollar, star, sum, sums, sink, inPlace);
+                break;
+            }
+            if (b == '$') {
+                dollar = p;
+                star = nullptr;
+                sum = 0;
+                summing = sums;
+            } else if (PlainControl(b)) {
+                if (summing)
+                    sum ^= b;
+            } else {
+                dollar = nullptr; // rejected: the sentence is abandoned, the byte stays
+                summing = false;
+            }
+            ++p;
+        }
+        if (p != limit && *p == '\r') {
+            ++p;
+            continue;
+        }
+        // The line goes on past this read or past kMaxLength, or a line feed lies within it:
+        // what there is so far is stored as the byte rules would have stored it.
+        m_nLineLength = static_cast<int>(p - start);
+        std::memcpy(m_line, start, static_cast<size_t>(m_nLineLength));
+        if (dollar) {
+            m_bSentencePending = 1;
+            m_nSentenceStart = static_cast<int>(dollar - start);
+        }
+        return p;
+    }
 }
 
 void LineAssembler::Overflow(const char* bytes, int n, LineSink& sink) {

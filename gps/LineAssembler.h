@@ -23,7 +23,9 @@
 //
 // The bytes are scanned many at a time up to the next one that matters (gps/ByteScan.h). A
 // line that lies whole in one read is copied to the line buffer only when the sink wants the
-// zero after it (LineSink::TakesTextInPlace).
+// zero after it (LineSink::TakesTextInPlace), and for a sink that takes sums its sentence
+// comes with the checksum's sum taken by the same scan (LineSink::OnSummedSentence); a line
+// that spans reads is summed by whoever needs it.
 #include "gps/LineSink.h"
 
 #include <cstddef>
@@ -52,11 +54,17 @@ public:
 private:
     template <bool kWide>
     void FeedWith(const unsigned char* p, const unsigned char* end, LineSink& sink);
-    // A line that starts at p: handed on at once when its carriage return comes before end
-    // within kMaxLength bytes, otherwise stored as far as it goes. Gives where to go on.
+    // Lines from p on, while nothing of one is stored: each handed on at once when its
+    // carriage return comes before end within kMaxLength bytes; the first that does not is
+    // stored as far as it goes. Gives where to go on.
     template <bool kWide>
-    const unsigned char* WholeLine(const unsigned char* p, const unsigned char* end, LineSink& sink,
-                                   bool inPlace);
+    const unsigned char* WholeLines(const unsigned char* p, const unsigned char* end,
+                                    LineSink& sink, bool inPlace, bool sums);
+    // A whole line from start to its carriage return, and its sentence from dollar if any,
+    // with its sum when sums are taken.
+    void HandOn(const unsigned char* start, const unsigned char* cr, const unsigned char* dollar,
+                const unsigned char* star, unsigned char sum, bool sums, LineSink& sink,
+                bool inPlace);
     void AppendPlain(const char* bytes, int n, LineSink& sink);
     // Bytes past the line's buffer: handed on, after the buffer's content the first time.
     void Overflow(const char* bytes, int n, LineSink& sink);

@@ -272,15 +272,22 @@ SentenceDecoder::Refresh SentenceDecoder::Decode(const char* sentence, const Nme
 }
 
 SentenceDecoder::Refresh SentenceDecoder::Decode(std::string_view sentence,
-                                                 const NmeaTargets& targets) {
+                                                 const NmeaTargets& targets,
+                                                 const LineSink::SentenceSum& sum) {
     SentenceGate* gate = targets.gate;
     if (!gate)
         return DecodeSentence(targets, sentence);
-    if (!gate->Admit(sentence))
+    if (!gate->Admit(sentence, sum))
         return Refresh::None;
     gate->Observe(sentence);
     NmeaTargets chosen = targets;
     chosen.allTalkers = gate->AnyTalker();
-    FollowLayout(chosen);
-    return DecodeSentence(chosen, sentence);
+    return DecodeAdmitted(sentence, chosen);
+}
+
+SentenceDecoder::Refresh SentenceDecoder::DecodeAdmitted(std::string_view sentence,
+                                                         const NmeaTargets& targets) {
+    if (targets.gate)
+        FollowLayout(targets);
+    return DecodeSentence(targets, sentence);
 }

@@ -9,6 +9,7 @@
 // substrings, a number that is not one reads as 0, and the checksum after '*' is never looked
 // at. With a gate that verifies (nmea/SentenceGate.h), a sentence with a wrong checksum is not
 // decoded, and a GGA position that cannot be true is unknown. The decoders report nothing.
+#include "gps/LineSink.h"
 #include "nmea/NmeaTargets.h"
 
 #include <string_view>
@@ -20,6 +21,11 @@ public:
     // A zero-terminated sentence; none decodes as nothing.
     static Refresh Decode(const char* sentence, const NmeaTargets& targets);
     // A sentence by its length, as it lies in a larger buffer. Without a gate only a sentence
-    // whose identifier names a decoder is split into its fields.
-    static Refresh Decode(std::string_view sentence, const NmeaTargets& targets);
+    // whose identifier names a decoder is split into its fields. The byte rules' sum of the
+    // sentence, where known, spares the gate a walk over it.
+    static Refresh Decode(std::string_view sentence, const NmeaTargets& targets,
+                          const LineSink::SentenceSum& sum = {});
+    // A sentence that the targets' gate, if they have one, has admitted and observed
+    // already, decoded by the talker rule of targets.allTalkers.
+    static Refresh DecodeAdmitted(std::string_view sentence, const NmeaTargets& targets);
 };

@@ -15,14 +15,14 @@ void SentenceGate::Reset(Talkers talkers, bool verifyChecksums) {
     m_id[0] = '\0';
 }
 
-bool SentenceGate::Admit(std::string_view sentence) {
-    if (!m_verify || SentenceChecksum::Decodable(sentence))
+bool SentenceGate::Admit(std::string_view sentence, const LineSink::SentenceSum& sum) {
+    if (!m_verify || SentenceChecksum::Check(sentence, sum) != SentenceChecksum::Verdict::Wrong)
         return true;
     ++m_nWrongChecksums;
     return false;
 }
 
-void SentenceGate::Observe(std::string_view sentence) {
+void SentenceGate::ObserveIdentifier(std::string_view sentence) {
     // The identifier alone, in nearly every case: the fields are split only for another
     // talker's fix sentence under an explicit GP, which is said once.
     const std::string_view id = NmeaFieldSpans::Identifier(sentence);

@@ -6,6 +6,7 @@
 // to is said once for each change, and under an explicit "GP" a fix from another talker that
 // is left undecoded is said once, so that a modern receiver is never silently shown as one
 // without a fix. The caller says it, on its own standard error and with its own name.
+#include "gps/LineSink.h"
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/TalkerChoice.h"
 
@@ -23,10 +24,17 @@ public:
     void Reset(Talkers talkers, bool verifyChecksums);
 
     // Whether the sentence (from its '$', without the line end) may be decoded: false for a
-    // wrong checksum while checksums are verified, which is counted.
-    bool Admit(std::string_view sentence);
+    // wrong checksum while checksums are verified, which is counted. The byte rules' sum of
+    // it, where known, spares a walk over it.
+    bool Admit(std::string_view sentence, const LineSink::SentenceSum& sum = {});
     // An admitted sentence (as Admit takes it): the talker choice hears of its identifier.
-    void Observe(std::string_view sentence);
+    void Observe(std::string_view sentence) {
+        // An explicit choice has nothing to learn, but under GP the one notice to come.
+        if (m_choice.Setting() == Talkers::Any ||
+            (m_choice.Setting() == Talkers::Gp && m_bIgnoredSaid))
+            return;
+        ObserveIdentifier(sentence);
+    }
 
     bool AnyTalker() const { return m_choice.AnyTalker(); }
     // Whether fields are tested before they are believed (a position that cannot be true is
@@ -44,6 +52,8 @@ public:
 
 private:
     enum class Notice { None, Chose, OtherTalkersIgnored };
+
+    void ObserveIdentifier(std::string_view sentence);
 
     TalkerChoice m_choice;
     bool m_verify = true;

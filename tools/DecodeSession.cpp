@@ -1,7 +1,9 @@
 #include "tools/DecodeSession.h"
 
+#include "nmea/NmeaFieldSpans.h"
 #include "nmea/SentenceChecksum.h"
 #include "nmea/SentenceDecoder.h"
+#include "nmea/TalkerChoice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,18 +26,33 @@ void WriteSatellite(JsonWriter& o, const CString& prn, const CString& elevation,
     o.Bool(used);
 }
 
+// Where a GGA or RMC of the GP talker is kept for the final state: 0 or 1; -1 for any other.
+int HeldSlot(std::string_view sentence) {
+    // Nearly every other sentence is refused by two letters of its type, before its
+    // identifier is read.
+    if (sentence.size() <= 4 || (sentence[3] != 'G' && sentence[3] != 'R') ||
+        (sentence[4] != 'G' && sentence[4] != 'M'))
+        return -1;
+    const std::string_view id = NmeaFieldSpans::Identifier(sentence);
+    if (!TalkerChoice::GpFixSentence(id))
+        return -1;
+    return id[3] == 'G' ? 0 : 1;
+}
+
 } // namespace
 
 DecodeSession::DecodeSession(JsonWriter& out, const Options& options)
     : m_out(out), m_options(options), m_gate(options.talkers, options.verifyChecksums),
       m_valuesWriter(out, options.output == Options::Output::Csv ? ValuesWriter::Format::Csv
                                                                  : ValuesWriter::Format::Json),
-      m_values(options.talkers == Talkers::Any, [this](const EpochValues& e) {
-          if (m_options.output != Options::Output::Texts)
-              m_valuesWriter.Write(e);
-          if (m_options.gpx)
-              m_options.gpx->Add(e);
-      }) {
+      m_values(options.talkers == Talkers::Any,
+               [this](const EpochValues& e) {
+                   if (m_options.output != Options::Output::Texts)
+                       m_valuesWriter.Write(e);
+                   if (m_options.gpx)
+                       m_options.gpx->Add(e);
+               }),
+      m_bFinalStateOnly(options.output == Options::Output::Texts && !options.each && !options.gpx) {
     m_targets.information = &m_info;
     m_targets.satellites = &m_table;
     m_targets.fixListener = &m_listener;
@@ -72,8 +89,10 @@ void DecodeSession::Feed(const char* bytes, size_t n) {
 void DecodeSession::Finish() {
     if (m_options.output != Options::Output::Texts || m_options.gpx)
         m_values.Finish();
-    if (m_options.output == Options::Output::Texts && !m_options.each)
+    if (m_options.output == Options::Output::Texts && !m_options.each) {
+        DecodeHeld();
         WriteState(nullptr, 0);
+    }
 }
 
 void DecodeSession::OnLine(const char*, int, int dropped) {
@@ -83,21 +102,26 @@ void DecodeSession::OnLine(const char*, int, int dropped) {
 }
 
 void DecodeSession::OnSentence(const char* sentence, int length) {
+    OnSummedSentence(sentence, length, SentenceSum{});
+}
+
+void DecodeSession::OnSummedSentence(const char* sentence, int length, const SentenceSum& sum) {
     ++m_nSentences;
+    const std::string_view text(sentence, static_cast<size_t>(length));
     if (m_options.output != Options::Output::Texts) {
         // The same gate as the texts': checksums and the talker choice.
-        const std::string_view text(sentence, static_cast<size_t>(length));
-        if (m_gate.Admit(text)) {
+        if (m_gate.Admit(text, sum)) {
             m_gate.Observe(text);
             m_values.SetAnyTalker(m_gate.AnyTalker());
             m_values.Read(sentence);
         }
+    } else if (m_bFinalStateOnly) {
+        DecodeForFinalState(text, sum);
     } else {
-        SentenceDecoder::Decode(std::string_view(sentence, static_cast<size_t>(length)), m_targets);
+        SentenceDecoder::Decode(text, m_targets, sum);
         // The track takes what the texts took: the gate has judged the sentence by now.
-        if (m_options.gpx && (!m_options.verifyChecksums ||
-                              SentenceChecksum::Decodable(
-                                  std::string_view(sentence, static_cast<size_t>(length))))) {
+        if (m_options.gpx && (!m_options.verifyChecksums || SentenceChecksum::Check(text, sum) !=
+                                                                SentenceChecksum::Verdict::Wrong)) {
             m_values.SetAnyTalker(m_gate.AnyTalker());
             m_values.Read(sentence);
         }
@@ -108,6 +132,34 @@ void DecodeSession::OnSentence(const char* sentence, int length) {
         return;
     if (m_options.each)
         WriteState(sentence, length);
+}
+
+void DecodeSession::DecodeForFinalState(std::string_view sentence, const SentenceSum& sum) {
+    // The gate hears every sentence in order, as SentenceDecoder::Decode has it do.
+    if (!m_gate.Admit(sentence, sum))
+        return;
+    const bool anyBefore = m_gate.AnyTalker();
+    m_gate.Observe(sentence);
+    NmeaTargets targets = m_targets;
+    targets.allTalkers = m_gate.AnyTalker();
+    // What was kept belongs to the GP rule: it is decoded before the other rule's first.
+    if (targets.allTalkers != anyBefore)
+        DecodeHeld();
+    const int held = targets.allTalkers ? -1 : HeldSlot(sentence);
+    if (held >= 0)
+        m_held[held].assign(sentence);
+    else
+        SentenceDecoder::DecodeAdmitted(sentence, targets);
+}
+
+void DecodeSession::DecodeHeld() {
+    NmeaTargets targets = m_targets;
+    targets.allTalkers = false;
+    for (std::string& held : m_held) {
+        if (!held.empty())
+            SentenceDecoder::DecodeAdmitted(held, targets);
+        held.clear();
+    }
 }
 
 void DecodeSession::WriteState(const char* sentence, int length) {

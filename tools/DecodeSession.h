@@ -17,6 +17,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class DecodeSession : public LineSink {
@@ -59,12 +61,15 @@ public:
 
     void OnLine(const char* line, int length, int dropped) override;
     void OnSentence(const char* sentence, int length) override;
+    void OnSummedSentence(const char* sentence, int length, const SentenceSum& sum) override;
     // The texts' decoders read a sentence by its length, so lines and sentences come where
     // they lie in the bytes fed; the values' reader wants them zero-terminated.
     // In place only for the texts alone: the values' reader wants its sentence zero-terminated.
     bool TakesTextInPlace() const override {
         return m_options.output == Options::Output::Texts && !m_options.gpx;
     }
+    // The gate judges checksums from the sums.
+    bool TakesSums() const override { return true; }
 
 private:
     // The start test's part of a fix is no part of a decoded capture.
@@ -73,6 +78,10 @@ private:
         void OnFix() override {}
     };
 
+    // The final state alone: a GGA or RMC decoded by the GP rule rewrites every text it
+    // writes, so only the latest of each is kept, to be decoded when the state is written.
+    void DecodeForFinalState(std::string_view sentence, const SentenceSum& sum);
+    void DecodeHeld();
     void WriteState(const char* sentence, int length);
     void WriteSatellites();
     void WriteAllTalkerSatellites();
@@ -88,6 +97,8 @@ private:
     ValuesWriter m_valuesWriter;
     EpochReader m_values;
     bool m_bAfterCr = false; // the last byte fed was a carriage return
+    bool m_bFinalStateOnly;
+    std::string m_held[2]; // the latest GGA and RMC, or empty
     std::vector<SatelliteTable::Shown> m_inView;
     long long m_nSentences = 0;
     long long m_nLines = 0;

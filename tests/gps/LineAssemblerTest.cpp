@@ -12,17 +12,26 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace std::string_literals;
 
+unsigned char PlainSum(std::string_view bytes) {
+    unsigned char sum = 0;
+    for (const char c : bytes)
+        sum ^= static_cast<unsigned char>(c);
+    return sum;
+}
+
 // Records "L:" + line (and "+N" when N bytes were dropped) and "S:" + sentence. Copied texts
 // must end in a zero; texts in place end in the line's carriage return.
 class RecordingSink : public LineSink {
 public:
-    explicit RecordingSink(bool inPlace = false) : m_inPlace(inPlace) {}
+    explicit RecordingSink(bool inPlace = false, bool sums = true)
+        : m_inPlace(inPlace), m_sums(sums) {}
     void OnLine(const char* line, int length, int dropped) override {
         CheckEnd(line, length);
         std::string event = "L:" + std::string(line, static_cast<size_t>(length));
@@ -34,12 +43,27 @@ public:
         CheckEnd(sentence, length);
         events.push_back("S:" + std::string(sentence, static_cast<size_t>(length)));
     }
+    // A sum taken on the way must be the one a plain walk over the sentence gives.
+    void OnSummedSentence(const char* sentence, int length, const SentenceSum& sum) override {
+        OnSentence(sentence, length);
+        if (!sum.known)
+            return;
+        ++summed;
+        const std::string_view text(sentence, static_cast<size_t>(length));
+        const size_t star = text.find('*');
+        EXPECT_EQ(sum.star, star == std::string_view::npos ? -1 : static_cast<int>(star)) << text;
+        if (star != std::string_view::npos) {
+            EXPECT_EQ(sum.sum, PlainSum(text.substr(1, star - 1))) << text;
+        }
+    }
     void OnOverflow(const char* bytes, int length) override {
         overflow.append(bytes, static_cast<size_t>(length));
     }
     bool TakesTextInPlace() const override { return m_inPlace; }
+    bool TakesSums() const override { return m_sums; }
     std::vector<std::string> events;
     std::string overflow; // every byte handed on past the line buffer, in order
+    int summed = 0;       // sentences handed on with their sum
 
 private:
     void CheckEnd(const char* text, int length) const {
@@ -49,32 +73,38 @@ private:
             EXPECT_EQ(text[length], '\0');
     }
     bool m_inPlace;
+    bool m_sums;
 };
 
-// Every way of running the byte rules, which must all give the same events.
+// Every way of running the byte rules, which must all give the same events: each scan with
+// and without the sums.
 struct Way {
     LineAssembler::Scan scan;
     bool inPlace;
+    bool sums;
 };
 constexpr Way kWays[] = {
-    {LineAssembler::Scan::Wide, false},
-    {LineAssembler::Scan::Wide, true},
-    {LineAssembler::Scan::Portable, false},
-    {LineAssembler::Scan::Portable, true},
+    {LineAssembler::Scan::Wide, false, false},
+    {LineAssembler::Scan::Wide, true, true},
+    {LineAssembler::Scan::Portable, false, true},
+    {LineAssembler::Scan::Portable, true, false},
 };
 
 std::string WayName(const Way& way) {
     return std::string(way.scan == LineAssembler::Scan::Wide ? "wide" : "portable") +
-           (way.inPlace ? ", in place" : ", copied");
+           (way.inPlace ? ", in place" : ", copied") + (way.sums ? ", summed" : "");
 }
 
 // The events of a stream fed in reads of the given size (0: one read).
-std::vector<std::string> EventsOf(const Way& way, const std::string& stream, size_t read = 0) {
+std::vector<std::string> EventsOf(const Way& way, const std::string& stream, size_t read = 0,
+                                  int* summed = nullptr) {
     LineAssembler assembler(way.scan);
-    RecordingSink sink(way.inPlace);
+    RecordingSink sink(way.inPlace, way.sums);
     const size_t step = read == 0 ? stream.size() : read;
     for (size_t at = 0; at < stream.size(); at += step)
         assembler.Feed(stream.data() + at, std::min(step, stream.size() - at), sink);
+    if (summed)
+        *summed += sink.summed;
     return sink.events;
 }
 
@@ -141,7 +171,7 @@ TEST_P(LineAssemblerTest, CutsLinesAndSentences) {
     SCOPED_TRACE(c.legend);
     for (const Way& way : kWays) {
         LineAssembler assembler(way.scan);
-        RecordingSink sink(way.inPlace);
+        RecordingSink sink(way.inPlace, way.sums);
         for (const std::string& read : c.reads)
             assembler.Feed(read.data(), read.size(), sink);
         EXPECT_EQ(sink.events, c.events) << WayName(way);
@@ -303,6 +333,38 @@ TEST(ByteScanTest, SentenceStopsAtEveryRejectedByteAndLineStopOnlyAtItsThree) {
         const bool sentence = b == '$' || b < 0x20 || b >= 0x7F;
         EXPECT_EQ(ByteScan::LineStop(&byte, &byte + 1) == &byte, line) << b;
         EXPECT_EQ(ByteScan::SentenceStop(&byte, &byte + 1) == &byte, sentence) << b;
+        unsigned char sum = 0;
+        EXPECT_EQ(ByteScan::SummedStop(&byte, &byte + 1, sum) == &byte, sentence || b == '*') << b;
+    }
+}
+
+// The summed scans stop where the sentence's scan stops or at '*', both ways alike, and their
+// sum is the XOR of exactly the bytes before the stop, for every byte at every position of
+// ranges of every length up to three blocks (the sixteen-byte edges and padding included).
+TEST(ByteScanTest, SummedStopsAgreeAndSumEveryByteBeforeTheStop) {
+    std::vector<unsigned char> bytes(64);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>('0' + i % 40); // no stop among them
+    const unsigned char* const first = bytes.data() + 3;
+    for (size_t length = 0; length <= 40; ++length) {
+        for (size_t at = 0; at <= length; ++at) {
+            for (int b = 0; b < 256; b += at < length ? 1 : 256) {
+                const unsigned char kept = bytes[3 + at];
+                if (at < length)
+                    bytes[3 + at] = static_cast<unsigned char>(b);
+                unsigned char wideSum = 0x5A, portableSum = 0x5A;
+                const unsigned char* wide = ByteScan::SummedStop(first, first + length, wideSum);
+                const unsigned char* portable =
+                    ByteScan::PortableSummedStop(first, first + length, portableSum);
+                const unsigned char plain = static_cast<unsigned char>(
+                    0x5A ^ PlainSum(std::string_view(reinterpret_cast<const char*>(first),
+                                                     static_cast<size_t>(wide - first))));
+                ASSERT_EQ(wide, portable) << "length " << length << " byte " << b << " at " << at;
+                ASSERT_EQ(wideSum, plain) << "length " << length << " byte " << b << " at " << at;
+                ASSERT_EQ(portableSum, plain) << "length " << length << " byte " << b;
+                bytes[3 + at] = kept;
+            }
+        }
     }
 }
 
@@ -310,6 +372,7 @@ TEST(ByteScanTest, SentenceStopsAtEveryRejectedByteAndLineStopOnlyAtItsThree) {
 // lines and sentences every way.
 TEST(LineAssemblerWaysTest, EveryCaptureAndSeedGivesTheSameEventsEveryWay) {
     int files = 0;
+    int summed = 0;
     for (const char* dir : {"/fuzz/corpus/pipeline", "/tests/tools/data"}) {
         for (const auto& entry :
              std::filesystem::directory_iterator(std::string(FIXORA_SOURCE_DIR) + dir)) {
@@ -319,13 +382,15 @@ TEST(LineAssemblerWaysTest, EveryCaptureAndSeedGivesTheSameEventsEveryWay) {
             const std::vector<std::string> expected = EventsOf(kWays[2], stream, 1);
             for (const Way& way : kWays) {
                 for (size_t read : {0u, 1u, 15u, 17u, 1023u})
-                    EXPECT_EQ(EventsOf(way, stream, read), expected)
+                    EXPECT_EQ(EventsOf(way, stream, read, &summed), expected)
                         << entry.path() << ", " << WayName(way) << ", reads of " << read;
             }
             ++files;
         }
     }
     EXPECT_GE(files, 10);
+    // The sums were taken on the way, and checked by the sink, for the lines whole in a read.
+    EXPECT_GT(summed, 100);
 }
 
 TEST(LineAssemblerResetTest, ResetDropsAPartlyReceivedLine) {

@@ -1,5 +1,7 @@
 // What makes a sentence's values believable: its checksum, position fields that can be true,
 // and which talkers are taken under "auto".
+#include "gps/LineAssembler.h"
+#include "gps/LineSink.h"
 #include "nmea/PositionField.h"
 #include "nmea/SentenceChecksum.h"
 #include "nmea/TalkerChoice.h"
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,6 +41,19 @@ const ChecksumCase kChecksumCases[] = {
     {"not hexadecimal", "$GPRMC,A*G1", Verdict::Wrong},
     {"an asterisk with nothing after it", "$GPRMC,A*", Verdict::Wrong},
     {"the empty body sums to zero", "$*00", Verdict::Right},
+    {"the first asterisk is the one that counts", "$GPRMC,X*3F*3F", Verdict::Wrong},
+    {"a tab in the body is summed", "$A\tB*0A", Verdict::Right},
+};
+
+// Keeps the sum the byte rules hand on with a sentence.
+class SumSink : public LineSink {
+public:
+    void OnLine(const char*, int, int) override {}
+    void OnSentence(const char*, int) override {}
+    void OnSummedSentence(const char*, int, const SentenceSum& s) override { sum = s; }
+    bool TakesTextInPlace() const override { return true; }
+    bool TakesSums() const override { return true; }
+    SentenceSum sum;
 };
 
 class SentenceChecksumCases : public ::testing::TestWithParam<ChecksumCase> {};
@@ -46,6 +62,15 @@ TEST_P(SentenceChecksumCases, GivesItsVerdict) {
     const ChecksumCase& c = GetParam();
     EXPECT_EQ(SentenceChecksum::Check(c.sentence), c.verdict);
     EXPECT_EQ(SentenceChecksum::Decodable(c.sentence), c.verdict != Verdict::Wrong);
+    // The same verdict from the sum the byte rules took while they scanned the sentence.
+    const std::string line = std::string(c.sentence) + "\r\n";
+    for (const auto scan : {LineAssembler::Scan::Wide, LineAssembler::Scan::Portable}) {
+        LineAssembler assembler(scan);
+        SumSink sink;
+        assembler.Feed(line.data(), line.size(), sink);
+        ASSERT_TRUE(sink.sum.known);
+        EXPECT_EQ(SentenceChecksum::Check(c.sentence, sink.sum), c.verdict);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Sums, SentenceChecksumCases, ::testing::ValuesIn(kChecksumCases),
                          LegendName<ChecksumCase>);

@@ -195,13 +195,26 @@ TEST_F(DecodeToolTest, EachPrintsOneObjectPerSentenceWithTheSentence) {
 
 // The final state is the state after the last sentence, however the sentences that led to it
 // were taken: fixes lost and found again, a GGA or RMC that is not the last sentence, every
-// capture and seed, either talkers setting.
+// capture and seed, every talkers setting, and under auto the talkers chosen anew.
 TEST_F(DecodeToolTest, TheFinalStateIsTheLastSentencesStateByteForByte) {
-    std::vector<std::string> files = {TempFile(
-        "fix-lost.nmea", "$GPGGA,1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
-                         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n"
-                         "$GPGGA,2,,,,,0,00,,,M,,M,,\r\n$GPGSA,A,1,,,,,,,,,,,,,,,\r\n"
-                         "$GPRMC,123520,V,,,,,,,230394,,\r\n$GPVTG,,T,,M,,N,,K\r\n")};
+    std::vector<std::string> files = {
+        TempFile("fix-lost.nmea",
+                 "$GPGGA,1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+                 "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n"
+                 "$GPGGA,2,,,,,0,00,,,M,,M,,\r\n$GPGSA,A,1,,,,,,,,,,,,,,,\r\n"
+                 "$GPRMC,123520,V,,,,,,,230394,,\r\n$GPVTG,,T,,M,,N,,K\r\n"),
+        // Under auto: GP, every talker, GP again and every talker again.
+        TempFile("talkers-switch.nmea",
+                 "$GPGGA,1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n"
+                 "$GPRMC,1,A,4807.038,N,01131.000,E,022.4,084.4,230394,,\r\n"
+                 "$GPGSV,1,1,01,03,03,111,40\r\n"
+                 "$GNGGA,2,5000.000,N,00800.000,E,1,08,0.9,100.0,M,1.0,M,,\r\n"
+                 "$GNRMC,2,A,5000.000,N,00800.000,E,010.0,090.0,240394,,\r\n"
+                 "$GLGSV,1,1,01,70,10,20,30\r\n"
+                 "$GPGGA,3,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n"
+                 "$GPRMC,3,V,,,,,,,250394,,\r\n"
+                 "$GNGGA,4,5000.000,N,00800.000,E,1,08,0.9,100.0,M,1.0,M,,\r\n"
+                 "$GNRMC,4,A,5000.000,N,00800.000,E,010.0,090.0,260394,,\r\n")};
     for (const char* dir : {"/tests/tools/data", "/fuzz/corpus/pipeline"}) {
         for (const auto& name : {"capture.nmea", "multi-gnss.nmea", "devdata.nmea", "epoch.nmea",
                                  "nofix.nmea", "noise-lf-split.nmea"}) {
@@ -210,9 +223,9 @@ TEST_F(DecodeToolTest, TheFinalStateIsTheLastSentencesStateByteForByte) {
                 files.push_back(path);
         }
     }
-    ASSERT_GE(files.size(), 7u);
+    ASSERT_GE(files.size(), 8u);
     for (const std::string& file : files) {
-        for (const char* talkers : {"GP", "any"}) {
+        for (const char* talkers : {"GP", "any", "auto"}) {
             const std::string args = std::string("--talkers ") + talkers + " '" + file + "'";
             const std::string each = Decode("--each " + args).out;
             const std::string final = Decode(args).out;
