@@ -9,7 +9,7 @@
 #include "fuzz/RecordingSink.h"
 #include "gps/LineAssembler.h"
 #include "tools/DecodeSession.h"
-#include "tools/JsonWriter.h"
+#include "tools/cli/JsonWriter.h"
 #include "tools/ttff/CampaignReport.h"
 
 #include <algorithm>
@@ -129,7 +129,7 @@ void CheckWriter(size_t pad, std::string_view text) {
         w.Utf8String(text);
         w.Raw(',');
         w.Key("wide");
-        w.String(CString(wide));
+        w.String(std::wstring_view(wide));
         w.Raw(',');
         w.Key("number");
         w.Int(number);

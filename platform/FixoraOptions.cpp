@@ -5,7 +5,7 @@
 #include "PortAutoOpen.h"
 #include "SourceName.h"
 
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 
 #include <array>
 #include <cerrno>

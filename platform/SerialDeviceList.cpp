@@ -1,6 +1,6 @@
 #include "SerialDeviceList.h"
 
-#include "tools/TerminalText.h"
+#include "tools/cli/TerminalText.h"
 
 #include <algorithm>
 #include <cstdlib>

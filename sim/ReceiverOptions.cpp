@@ -3,7 +3,7 @@
 #include "Constellation.h"
 #include "LinePacer.h"
 
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 
 #include <cstdio>
 #include <cstdlib>

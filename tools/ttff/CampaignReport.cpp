@@ -1,7 +1,7 @@
 #include "tools/ttff/CampaignReport.h"
 
-#include "tools/DecimalText.h"
-#include "tools/JsonWriter.h"
+#include "tools/cli/DecimalText.h"
+#include "tools/cli/JsonWriter.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "tools/ttff/CompareCommand.h"
 
-#include "tools/OptionTable.h"
-#include "tools/TerminalText.h"
+#include "tools/cli/OptionTable.h"
+#include "tools/cli/TerminalText.h"
 #include "tools/ttff/CampaignComparison.h"
 #include "tools/ttff/HtmlReport.h"
 #include "tools/ttff/ReportFile.h"

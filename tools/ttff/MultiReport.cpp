@@ -1,7 +1,7 @@
 #include "tools/ttff/MultiReport.h"
 
-#include "tools/JsonWriter.h"
-#include "tools/ttff/TtffStatistics.h"
+#include "tools/cli/JsonWriter.h"
+#include "tools/cli/SampleStatistics.h"
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ MultiReport::MedianSpreadUs(const std::vector<MultiCampaign::Spread>& spreads) {
     for (const MultiCampaign::Spread& s : spreads)
         values.push_back(s.spreadUs);
     std::sort(values.begin(), values.end());
-    return TtffStatistics::Percentile(values, 50);
+    return SampleStatistics::Percentile(values, 50);
 }
 
 bool MultiReport::WriteJson(std::FILE* file, const CampaignHeader& header,

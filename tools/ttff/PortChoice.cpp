@@ -1,7 +1,7 @@
 #include "tools/ttff/PortChoice.h"
 
 #include "platform/FixoraConfig.h"
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "tools/ttff/ReportStarts.h"
 
-#include "tools/JsonValue.h"
+#include "tools/cli/JsonValue.h"
 #include "tools/ttff/CampaignComparison.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "tools/ttff/TtffPlot.h"
 
-#include "tools/MarkupText.h"
+#include "tools/cli/MarkupText.h"
 #include "tools/ttff/CampaignReport.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "tools/TerminalText.h"
+#include "tools/cli/TerminalText.h"
 
-#include "tools/Utf8Sequence.h"
+#include "tools/cli/Utf8Sequence.h"
 
 std::string TerminalText::Escaped(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -1,4 +1,4 @@
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "tools/JsonValue.h"
+#include "tools/cli/JsonValue.h"
 
-#include "tools/Utf8Sequence.h"
+#include "tools/cli/Utf8Sequence.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "tools/DecimalText.h"
+#include "tools/cli/DecimalText.h"
 
 #include <charconv>
 #include <cmath>

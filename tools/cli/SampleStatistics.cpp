@@ -1,11 +1,11 @@
-#include "tools/ttff/TtffStatistics.h"
+#include "tools/cli/SampleStatistics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
 
-std::optional<double> TtffStatistics::Percentile(const std::vector<double>& sorted, double p) {
+std::optional<double> SampleStatistics::Percentile(const std::vector<double>& sorted, double p) {
     if (sorted.empty())
         return std::nullopt;
     const double rank = static_cast<double>(sorted.size() - 1) * p / 100.0;
@@ -16,13 +16,13 @@ std::optional<double> TtffStatistics::Percentile(const std::vector<double>& sort
     return sorted[below] + (sorted[below + 1] - sorted[below]) * share;
 }
 
-std::optional<double> TtffStatistics::Mean(const std::vector<double>& values) {
+std::optional<double> SampleStatistics::Mean(const std::vector<double>& values) {
     if (values.empty())
         return std::nullopt;
     return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
-std::optional<double> TtffStatistics::SampleStdev(const std::vector<double>& values) {
+std::optional<double> SampleStatistics::SampleStdev(const std::vector<double>& values) {
     if (values.size() < 2)
         return std::nullopt;
     const double mean = *Mean(values);
@@ -32,7 +32,7 @@ std::optional<double> TtffStatistics::SampleStdev(const std::vector<double>& val
     return std::sqrt(squares / static_cast<double>(values.size() - 1));
 }
 
-double TtffStatistics::DistanceM(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg) {
+double SampleStatistics::DistanceM(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg) {
     constexpr double kRad = std::numbers::pi / 180.0;
     const double dLat = (lat2Deg - lat1Deg) * kRad;
     const double dLon = (lon2Deg - lon1Deg) * kRad;

@@ -1,4 +1,4 @@
-#include "tools/Utf8Sequence.h"
+#include "tools/cli/Utf8Sequence.h"
 
 size_t Utf8Sequence::Read(std::string_view text, char32_t& c) {
     if (text.empty())

@@ -2,8 +2,6 @@
 // Writes JSON to a stream through one large buffer. Strings are always valid JSON and UTF-8,
 // whatever they hold: quotes and backslashes are escaped, control characters become \u00XX,
 // and a character that is not a Unicode scalar value becomes U+FFFD.
-#include "platform/CString.h"
-
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -33,8 +31,8 @@ public:
     }
     void Int(long long value);
     void Bool(bool value) { Raw(value ? "true" : "false"); }
-    // A string of wide text.
-    void String(const CString& text);
+    // A string of wide text, each character its Unicode value.
+    void String(std::wstring_view text);
     // A string of received bytes, each the character of the same value (Latin-1), as the
     // pages show them: nothing a receiver sent is lost or guessed at.
     void String(std::string_view bytes);

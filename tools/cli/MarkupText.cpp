@@ -1,6 +1,6 @@
-#include "tools/MarkupText.h"
+#include "tools/cli/MarkupText.h"
 
-#include "tools/Utf8Sequence.h"
+#include "tools/cli/Utf8Sequence.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
-// The few statistics a campaign needs, kept short and checked against hand-computed cases:
-// percentiles interpolated linearly between the closest ranks (numpy's default, "linear"),
+// The few statistics the programs' summaries need, kept short and checked against hand-computed
+// cases: percentiles interpolated linearly between the closest ranks (numpy's default, "linear"),
 // the sample standard deviation, and the distance between two nearby positions.
 #include <optional>
 #include <vector>
 
-class TtffStatistics {
+class SampleStatistics {
 public:
     // The p-th percentile (0 to 100) of values sorted ascending: at rank (n - 1) * p / 100,
     // between the two closest values. Empty for no values.

@@ -1,6 +1,6 @@
-#include "tools/JsonWriter.h"
+#include "tools/cli/JsonWriter.h"
 
-#include "tools/Utf8Sequence.h"
+#include "tools/cli/Utf8Sequence.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,8 +37,8 @@ void JsonWriter::Key(std::string_view key) {
     Raw("\":");
 }
 
-void JsonWriter::String(const CString& text) {
-    QuotedString(text.GetString(), static_cast<size_t>(text.GetLength()));
+void JsonWriter::String(std::wstring_view text) {
+    QuotedString(text.data(), text.size());
 }
 
 void JsonWriter::String(std::string_view bytes) {
