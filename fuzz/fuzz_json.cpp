@@ -214,7 +214,7 @@ void CheckReport(std::string_view text) {
     header.mode = given;
     StartRecord start;
     start.number = 1;
-    start.mode = given;
+    start.mode = RestartMode::Cold; // a start's mode is one of the four, not a text
     start.protocol = given;
     LogReport file{given, given, given, {start}, CampaignSummary::Of({start})};
     const std::vector<LogReport> files = {file};

@@ -25,7 +25,7 @@ TEST(StartLogReader, BadLinesAreNamedByNumberAndTheRestKept) {
     EXPECT_EQ(log.starts[0].number, 1);
     EXPECT_EQ(*log.starts[0].ttffMs, 41000);
     EXPECT_EQ(log.starts[1].number, 3);
-    EXPECT_EQ(log.starts[1].mode, "cold");
+    EXPECT_EQ(log.starts[1].mode, RestartMode::Cold);
     EXPECT_EQ(log.starts[1].result, StartResult::Fix);
     // The cut last line of a log whose test was still running is reported like any other.
     ASSERT_EQ(log.badLines.size(), 2u);

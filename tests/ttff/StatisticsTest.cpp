@@ -73,7 +73,7 @@ TEST(SampleStatistics, DistancesOfNearbyFixes) {
 StartRecord Fix(int n, long long ms, double lat = 0, double lon = 0) {
     StartRecord s;
     s.number = n;
-    s.mode = "cold";
+    s.mode = RestartMode::Cold;
     s.result = StartResult::Fix;
     s.ttffMs = ms;
     s.latitude = lat;
@@ -84,7 +84,7 @@ StartRecord Fix(int n, long long ms, double lat = 0, double lon = 0) {
 StartRecord Without(int n, StartResult result) {
     StartRecord s;
     s.number = n;
-    s.mode = "cold";
+    s.mode = RestartMode::Cold;
     s.result = result;
     return s;
 }

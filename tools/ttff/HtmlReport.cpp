@@ -265,10 +265,7 @@ std::optional<std::string> NumberOf(const std::optional<double>& v, int decimals
 
 constexpr StartColumn kStartColumns[] = {
     {"n", true, [](const StartRecord& s) { return WholeText(std::optional<int>(s.number)); }},
-    {"mode", false,
-     [](const StartRecord& s) {
-         return s.mode.empty() ? std::nullopt : std::optional<std::string>(s.mode);
-     }},
+    {"mode", false, [](const StartRecord& s) { return s.ModeName(); }},
     {"family", false, [](const StartRecord& s) { return s.protocol; }},
     {"command sent (UTC)", false,
      [](const StartRecord& s) {
