@@ -3,8 +3,6 @@
 #include "tools/cli/DecimalText.h"
 #include "tools/cli/JsonWriter.h"
 
-#include <charconv>
-#include <cmath>
 #include <ctime>
 
 namespace {
