@@ -204,7 +204,7 @@ void CheckDecode(std::string_view text, Talkers talkers, bool verifyChecksums) {
 }
 
 // fixora-ttff's document with the text as every name and text it carries: a file name, a
-// port, the receiver's version text, a mode.
+// port, the receiver's version text, a campaign's mode (a start's is one of the four).
 void CheckReport(std::string_view text) {
     const std::string given(text);
     CampaignHeader header;
@@ -214,7 +214,7 @@ void CheckReport(std::string_view text) {
     header.mode = given;
     StartRecord start;
     start.number = 1;
-    start.mode = RestartMode::Cold; // a start's mode is one of the four, not a text
+    start.mode = RestartMode::Cold;
     start.protocol = given;
     LogReport file{given, given, given, {start}, CampaignSummary::Of({start})};
     const std::vector<LogReport> files = {file};
@@ -230,9 +230,9 @@ void CheckReport(std::string_view text) {
     if (!written || !json.Check(document))
         Fail("the campaign report is not valid JSON", document);
     const std::u32string wanted = Utf8OrReplaced(text);
-    // Eleven times (the file's port too), less the two starts' modes when the text is empty (an
-    // unknown mode is null).
-    if (std::count(json.strings.begin(), json.strings.end(), wanted) < (text.empty() ? 9 : 11))
+    // Nine times: the header's four, the start's protocol in both lists of starts, and the
+    // file's path, port and mode.
+    if (std::count(json.strings.begin(), json.strings.end(), wanted) < 9)
         Fail("the campaign report does not carry the texts as given", document);
 }
 
