@@ -221,7 +221,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "--max-p95 wants a number from 0 to 10000000, not \"-0.5\""},
         RefusedCase{"BaudNotInTheList",
                     {"--port", "/dev/x", "--baud", "1200"},
-                    "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\""}),
+                    "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\""},
+        RefusedCase{"PortsOwnBaudNotInTheList",
+                    {"--port", "/dev/x,baud=1200"},
+                    "--port /dev/x,baud=1200: baud wants 4800, 9600, 19200, 38400, 57600 or "
+                    "115200, not \"1200\""},
+        RefusedCase{"ProtocolNotAFamily",
+                    {"--port", "/dev/x", "--protocol", "nmea"},
+                    "--protocol wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
+        RefusedCase{"PortsOwnProtocolNotAFamily",
+                    {"--port", "/dev/x,protocol=nmea"},
+                    "--port /dev/x,protocol=nmea: protocol wants psrf, pmtk, ubx, pair or auto, "
+                    "not \"nmea\""},
+        RefusedCase{"ModeNotAMode",
+                    {"--port", "/dev/x", "--mode", "tepid"},
+                    "--mode wants hot, warm, cold or clear, not \"tepid\""}),
     LegendName<RefusedCase>);
 
 } // namespace

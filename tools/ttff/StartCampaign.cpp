@@ -233,9 +233,10 @@ std::string StartCampaign::ChooseProtocol(const ProtocolChoice& choice) {
         m_settings.protocol = *found;
         return "detected";
     }
+    // None recognised: psrf, the handset's family.
     m_settings.protocol = ReceiverProtocol::Psrf;
     Say("no receiver family recognised within " + CampaignReport::NumberText(kDetectSeconds, 0) +
-        " s; using psrf");
+        " s; using " + std::string(ReceiverFamily::NameOf(m_settings.protocol)));
     return "guessed";
 }
 
