@@ -1,5 +1,7 @@
 #include "gps/ReceiverDetector.h"
 
+#include "gps/SentenceId.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -10,13 +12,13 @@ namespace {
 constexpr size_t kFrameHeader = 6;
 constexpr size_t kFrameChecksum = 2;
 
-// "$GPTXT", "$GNTXT", "$BDTXT": a text sentence of any two-letter talker.
+// "$GPTXT", "$GNTXT", "$BDTXT": a text sentence of any talker.
 bool IsTextSentence(std::string_view identifier) {
-    return identifier.size() == 6 && identifier.substr(3) == "TXT";
+    return SentenceId::Type(identifier, true) == "TXT";
 }
 
 bool Seen(const ReceiverTrigger& trigger, std::string_view sentence) {
-    const std::string_view identifier = sentence.substr(0, sentence.find_first_of(",*"));
+    const std::string_view identifier = SentenceId::Of(sentence);
     switch (trigger.where) {
     case ReceiverTrigger::Where::SentenceStart:
         return sentence.substr(0, trigger.text.size()) == trigger.text;

@@ -1,6 +1,6 @@
 #include "gps/ReceiverFamily.h"
 
-#include "nmea/SentenceId.h"
+#include "gps/SentenceId.h"
 
 #include <cctype>
 #include <cstdio>
@@ -36,9 +36,10 @@ std::vector<ReceiverFamily> BuildTable() {
 
     // No sentence of its own answers $PSRF101: the receiver introduces itself again with its
     // version sentence, as it does when it is switched on.
+    const std::string version(SentenceId::kVersionToken);
     ReceiverFamily psrf{ReceiverProtocol::Psrf,
                         "psrf",
-                        {{W::SentenceStart, "$PSRF"}, {W::Identifier, "FTXTQYM"}},
+                        {{W::SentenceStart, "$PSRF"}, {W::Identifier, version}},
                         F::NmeaSentence("PSRF105,0"),
                         F::NmeaSentence("PSRF105,1"),
                         {},
@@ -157,7 +158,7 @@ bool ReceiverFamily::AcknowledgesRestart(std::string_view sentence, RestartMode 
     }
     if (!versionAfterRestart)
         return false;
-    return SentenceId::Version(sentence.substr(0, sentence.find_first_of(",*\r\n"))).has_value();
+    return SentenceId::Version(SentenceId::Of(sentence)).has_value();
 }
 
 std::string ReceiverFamily::NmeaSentence(std::string_view body) {

@@ -1,14 +1,14 @@
 #include "nmea/SentenceDecoder.h"
 
+#include "gps/SentenceId.h"
 #include "nmea/AllTalkersDecoder.h"
 #include "nmea/FixListener.h"
+#include "nmea/GgaReading.h"
 #include "nmea/InformationTexts.h"
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/NmeaNumber.h"
-#include "nmea/PositionField.h"
 #include "nmea/SatelliteTable.h"
 #include "nmea/SentenceGate.h"
-#include "nmea/SentenceId.h"
 #include "nmea/TableLock.h"
 #include "nmea/TextBuilder.h"
 #include "nmea/TextStore.h"
@@ -79,15 +79,12 @@ void StoreTriple(CString& text, std::string_view value, const wchar_t* sep) {
 }
 
 // Whether a fixed GGA's position can be true. Where fields are not tested, any is taken.
-bool PositionCanBeTrue(const NmeaTargets& t, const Fields& f) {
-    if (!t.gate || !t.gate->Verifies())
-        return true;
-    return PositionField::Valid(f.Field(2), PositionField::Axis::Latitude) &&
-           PositionField::Valid(f.Field(4), PositionField::Axis::Longitude);
+bool PositionCanBeTrue(const NmeaTargets& t, const GgaReading& gga) {
+    return !t.gate || !t.gate->Verifies() || gga.PositionCanBeTrue();
 }
 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
-// Position and altitude when the fix quality is 1, 2 or 6; the start test hears of the fix.
+// Position and altitude when the quality is a fix's; the start test hears of the fix.
 // A fix whose latitude or longitude cannot be true (beyond 90 or 180 degrees, minutes of 60,
 // a sign or an exponent) is taken as no fix at all: the page has one way of saying it has no
 // position, the texts a GGA without a fix gives, and a position made of such a field would be
@@ -97,13 +94,14 @@ Refresh DecodeGga(const NmeaTargets& t, const Fields& f) {
     if (!t.fixListener || !t.information)
         return Refresh::None;
     InformationTexts& info = *t.information;
+    const GgaReading gga(f);
+    const GgaReading::Texts& text = gga.Text();
     if (t.allTalkers)
-        AllTalkersDecoder::NoteTime(f.Field(1), t);
-    std::string_view quality = f.Field(6);
-    if ((quality == "1" || quality == "2" || quality == "6") && PositionCanBeTrue(t, f)) {
-        StorePosition(info.m_strLatitude, f.Field(3), f.Field(2), 2);
-        StorePosition(info.m_strLongitude, f.Field(5), f.Field(4), 3);
-        TextBuilder().Add(f.Field(9)).Add(f.Field(10)).AssignTo(info.m_strAltitude);
+        AllTalkersDecoder::NoteTime(text.time, t);
+    if (gga.IsFix() && PositionCanBeTrue(t, gga)) {
+        StorePosition(info.m_strLatitude, text.north, text.latitude, 2);
+        StorePosition(info.m_strLongitude, text.east, text.longitude, 3);
+        TextBuilder().Add(text.altitude).Add(text.altitudeUnit).AssignTo(info.m_strAltitude);
         t.fixListener->OnFix();
     } else {
         Store(info.m_strLatitude, kNoLatitude);

@@ -1,8 +1,8 @@
 #include "nmea/SentenceGate.h"
 
 #include "control/StartRule.h"
+#include "gps/SentenceId.h"
 #include "nmea/SentenceChecksum.h"
-#include "nmea/SentenceId.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "nmea/TalkerChoice.h"
 
-#include "nmea/SentenceId.h"
+#include "gps/SentenceId.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-int hexValue(char c) {
+int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -19,7 +19,7 @@ int hexValue(char c) {
 
 } // namespace
 
-CommandReader::Fault CommandReader::checkedBody(std::string_view line, std::string& body,
+CommandReader::Fault CommandReader::CheckedBody(std::string_view line, std::string& body,
                                                 std::string_view& why) {
     // A sentence starts at its last "$": bytes before it are the tail of something else.
     const std::size_t dollar = line.rfind('$');
@@ -36,14 +36,14 @@ CommandReader::Fault CommandReader::checkedBody(std::string_view line, std::stri
         why = "no checksum";
         return Fault::Malformed;
     }
-    const int high = hexValue(sentence[star + 1]);
-    const int low = hexValue(sentence[star + 2]);
+    const int high = HexValue(sentence[star + 1]);
+    const int low = HexValue(sentence[star + 2]);
     if (high < 0 || low < 0) {
         why = "checksum is not hexadecimal";
         return Fault::Malformed;
     }
     const std::string_view text = sentence.substr(0, star);
-    if (NmeaWriter::checksum(text) != high * 16 + low) {
+    if (NmeaWriter::Checksum(text) != high * 16 + low) {
         why = "wrong checksum";
         return Fault::BadChecksum;
     }
@@ -62,17 +62,17 @@ constexpr std::size_t kFrameChecksum = 2;
 
 } // namespace
 
-std::vector<ReceiverCommand> CommandReader::feed(std::string_view bytes) {
+std::vector<ReceiverCommand> CommandReader::Feed(std::string_view bytes) {
     std::vector<ReceiverCommand> out;
     for (const char c : bytes) {
         if (!m_frame.empty()) {
-            takeFrameByte(c, out);
+            TakeFrameByte(c, out);
             continue;
         }
         if (m_previous == kSync1 && c == kSync2) {
-            startFrame(out);
+            StartFrame(out);
         } else if (c == '\r' || c == '\n') {
-            finishLine(out);
+            FinishLine(out);
         } else if (m_line.size() < kMaxLine) {
             m_line += c;
         } else {
@@ -83,13 +83,13 @@ std::vector<ReceiverCommand> CommandReader::feed(std::string_view bytes) {
     return out;
 }
 
-void CommandReader::reject(std::string_view input, std::string_view why) {
+void CommandReader::Reject(std::string_view input, std::string_view why) {
     if (m_onReject) {
         m_onReject(input, why);
     }
 }
 
-void CommandReader::finishLine(std::vector<ReceiverCommand>& out) {
+void CommandReader::FinishLine(std::vector<ReceiverCommand>& out) {
     if (m_line.empty() && !m_overlong) {
         return; // the "\n" of a "\r\n", or a blank line
     }
@@ -101,10 +101,10 @@ void CommandReader::finishLine(std::vector<ReceiverCommand>& out) {
         ++m_stats.overlong;
         why = "line too long";
     } else {
-        switch (checkedBody(m_line, body, why)) {
+        switch (CheckedBody(m_line, body, why)) {
         case Fault::None:
             ++m_stats.accepted;
-            if (auto command = ReceiverCommand::parse(*m_family, body, notTaken)) {
+            if (auto command = ReceiverCommand::Parse(*m_family, body, notTaken)) {
                 out.push_back(*command);
             } else {
                 ++m_stats.notTaken;
@@ -120,22 +120,22 @@ void CommandReader::finishLine(std::vector<ReceiverCommand>& out) {
         }
     }
     if (!why.empty()) {
-        reject(m_line, why);
+        Reject(m_line, why);
     }
     m_line.clear();
     m_overlong = false;
 }
 
-void CommandReader::startFrame(std::vector<ReceiverCommand>& out) {
+void CommandReader::StartFrame(std::vector<ReceiverCommand>& out) {
     // The first sync byte went into the line; what came before it on the line ends there.
     if (!m_overlong && !m_line.empty()) {
         m_line.pop_back();
     }
-    finishLine(out);
+    FinishLine(out);
     m_frame.assign({kSync1, kSync2});
 }
 
-void CommandReader::takeFrameByte(char c, std::vector<ReceiverCommand>& out) {
+void CommandReader::TakeFrameByte(char c, std::vector<ReceiverCommand>& out) {
     m_frame += c;
     if (m_frame.size() < kFrameHeader) {
         return;
@@ -147,14 +147,14 @@ void CommandReader::takeFrameByte(char c, std::vector<ReceiverCommand>& out) {
     if (total > kMaxFrame) {
         ++m_stats.frames;
         ++m_stats.malformed;
-        reject(m_frame, "UBX frame too long");
+        Reject(m_frame, "UBX frame too long");
         m_frame.clear();
     } else if (m_frame.size() == total) {
-        finishFrame(out);
+        FinishFrame(out);
     }
 }
 
-void CommandReader::finishFrame(std::vector<ReceiverCommand>& out) {
+void CommandReader::FinishFrame(std::vector<ReceiverCommand>& out) {
     ++m_stats.frames;
     // The table's own frame builder gives the checksum the frame should end with.
     const std::string_view payload = std::string_view(m_frame).substr(
@@ -167,14 +167,14 @@ void CommandReader::finishFrame(std::vector<ReceiverCommand>& out) {
         why = "wrong checksum";
     } else {
         ++m_stats.accepted;
-        if (auto command = ReceiverCommand::parseFrame(*m_family, m_frame, why)) {
+        if (auto command = ReceiverCommand::ParseFrame(*m_family, m_frame, why)) {
             out.push_back(*command);
         } else {
             ++m_stats.notTaken;
         }
     }
     if (!why.empty()) {
-        reject(m_frame, why);
+        Reject(m_frame, why);
     }
     m_frame.clear();
 }

@@ -37,10 +37,10 @@ public:
 
     explicit CommandReader(ReceiverProtocol protocol = ReceiverProtocol::Psrf)
         : m_family(&ReceiverFamily::For(protocol)) {}
-    void setProtocol(ReceiverProtocol protocol) { m_family = &ReceiverFamily::For(protocol); }
+    void SetProtocol(ReceiverProtocol protocol) { m_family = &ReceiverFamily::For(protocol); }
 
     // Feeds received bytes; returns the commands completed by them, in order.
-    std::vector<ReceiverCommand> feed(std::string_view bytes);
+    std::vector<ReceiverCommand> Feed(std::string_view bytes);
 
     enum class Fault {
         None,
@@ -50,17 +50,17 @@ public:
 
     // Fault::None and the body of line if it is a sentence with a correct checksum;
     // otherwise the fault, and why in words.
-    static Fault checkedBody(std::string_view line, std::string& body, std::string_view& why);
+    static Fault CheckedBody(std::string_view line, std::string& body, std::string_view& why);
 
-    void setRejectHandler(RejectHandler handler) { m_onReject = std::move(handler); }
-    const Stats& stats() const { return m_stats; }
+    void SetRejectHandler(RejectHandler handler) { m_onReject = std::move(handler); }
+    const Stats& Statistics() const { return m_stats; }
 
 private:
-    void finishLine(std::vector<ReceiverCommand>& out);
-    void startFrame(std::vector<ReceiverCommand>& out);
-    void takeFrameByte(char c, std::vector<ReceiverCommand>& out);
-    void finishFrame(std::vector<ReceiverCommand>& out);
-    void reject(std::string_view input, std::string_view why);
+    void FinishLine(std::vector<ReceiverCommand>& out);
+    void StartFrame(std::vector<ReceiverCommand>& out);
+    void TakeFrameByte(char c, std::vector<ReceiverCommand>& out);
+    void FinishFrame(std::vector<ReceiverCommand>& out);
+    void Reject(std::string_view input, std::string_view why);
 
     const ReceiverFamily* m_family;
     std::string m_line;

@@ -13,7 +13,7 @@ using Matrix = std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns>;
 
 // Inverts the leading n x n block of m in place by Gauss-Jordan elimination with
 // partial pivoting; false when the matrix is (nearly) singular.
-bool invert(Matrix& m, int n) {
+bool Invert(Matrix& m, int n) {
     Matrix inv{};
     for (int i = 0; i < n; ++i) {
         inv[i][i] = 1.0;
@@ -53,7 +53,7 @@ bool invert(Matrix& m, int n) {
 } // namespace
 
 std::optional<DilutionOfPrecision>
-DilutionOfPrecision::compute(const std::vector<Satellite>& satellites, bool threeD) {
+DilutionOfPrecision::Compute(const std::vector<Satellite>& satellites, bool threeD) {
     // Unknowns: east, north, (up,) clock. Each row is the line of sight and the clock.
     const int n = threeD ? 4 : 3;
     Matrix normal{};
@@ -62,8 +62,8 @@ DilutionOfPrecision::compute(const std::vector<Satellite>& satellites, bool thre
         if (!sat.used) {
             continue;
         }
-        const double el = Geodesy::toRadians(sat.elevationDeg);
-        const double az = Geodesy::toRadians(sat.azimuthDeg);
+        const double el = Geodesy::ToRadians(sat.elevationDeg);
+        const double az = Geodesy::ToRadians(sat.azimuthDeg);
         std::array<double, kMaxUnknowns> row{};
         row[0] = std::cos(el) * std::sin(az);
         row[1] = std::cos(el) * std::cos(az);
@@ -80,7 +80,7 @@ DilutionOfPrecision::compute(const std::vector<Satellite>& satellites, bool thre
         }
         ++rows;
     }
-    if (rows < n || !invert(normal, n)) {
+    if (rows < n || !Invert(normal, n)) {
         return std::nullopt;
     }
     DilutionOfPrecision dop;

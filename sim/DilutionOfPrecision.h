@@ -15,6 +15,6 @@ struct DilutionOfPrecision {
 
     // From the used satellites: a 3D solution (position and clock) needs four, a 2D
     // one (height held) three. Empty when there are too few or they lie in one plane.
-    static std::optional<DilutionOfPrecision> compute(const std::vector<Satellite>& satellites,
+    static std::optional<DilutionOfPrecision> Compute(const std::vector<Satellite>& satellites,
                                                       bool threeD);
 };

@@ -22,8 +22,8 @@ struct EpochReport {
     std::vector<Satellite> satellites;
     DilutionOfPrecision dop;
 
-    bool hasFix() const { return fixMode != kNoFix; }
-    int usedCount() const {
+    bool HasFix() const { return fixMode != kNoFix; }
+    int UsedCount() const {
         int n = 0;
         for (const Satellite& s : satellites) {
             n += s.used ? 1 : 0;

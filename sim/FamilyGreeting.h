@@ -10,6 +10,6 @@
 // protocol listens for); and what it says once it has taken a restart, as the family table
 // has it, so that fixora-ttff finds there the acknowledgement it waits for.
 struct FamilyGreeting {
-    static std::vector<std::string> lines(ReceiverProtocol protocol);
-    static std::vector<std::string> afterRestart(ReceiverProtocol protocol, RestartMode mode);
+    static std::vector<std::string> Lines(ReceiverProtocol protocol);
+    static std::vector<std::string> AfterRestart(ReceiverProtocol protocol, RestartMode mode);
 };

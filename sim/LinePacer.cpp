@@ -15,12 +15,12 @@ LinePacer::LinePacer(long baud)
       m_burstBytes(std::max(kMinBurstBytes, m_bytesPerSecond * kBurstSeconds)),
       m_last(Clock::now()) {}
 
-void LinePacer::reset(Clock::time_point now) {
+void LinePacer::Reset(Clock::time_point now) {
     m_credit = 0.0;
     m_last = now;
 }
 
-void LinePacer::accrue(Clock::time_point now) {
+void LinePacer::Accrue(Clock::time_point now) {
     if (now > m_last) {
         const double seconds = std::chrono::duration<double>(now - m_last).count();
         m_credit = std::min(m_credit + seconds * m_bytesPerSecond, m_burstBytes);
@@ -28,10 +28,10 @@ void LinePacer::accrue(Clock::time_point now) {
     }
 }
 
-bool LinePacer::take(std::size_t bytes, Clock::time_point now) {
+bool LinePacer::Take(std::size_t bytes, Clock::time_point now) {
     if (m_unpaced)
         return true;
-    accrue(now);
+    Accrue(now);
     // A line longer than the burst goes once the credit is full, and leaves a debt.
     const double need = std::min(static_cast<double>(bytes), m_burstBytes);
     if (m_credit < need) {
@@ -41,7 +41,7 @@ bool LinePacer::take(std::size_t bytes, Clock::time_point now) {
     return true;
 }
 
-LinePacer::Clock::time_point LinePacer::readyAt(std::size_t bytes) const {
+LinePacer::Clock::time_point LinePacer::ReadyAt(std::size_t bytes) const {
     if (m_unpaced)
         return m_last;
     const double need = std::min(static_cast<double>(bytes), m_burstBytes);

@@ -17,18 +17,18 @@ public:
     explicit LinePacer(long baud);
 
     // Starts counting afresh from now, with no credit.
-    void reset(Clock::time_point now);
+    void Reset(Clock::time_point now);
 
     // Takes bytes if the line has carried them by now; otherwise false.
-    bool take(std::size_t bytes, Clock::time_point now);
+    bool Take(std::size_t bytes, Clock::time_point now);
 
-    // When take(bytes) will succeed.
-    Clock::time_point readyAt(std::size_t bytes) const;
+    // When Take(bytes) will succeed.
+    Clock::time_point ReadyAt(std::size_t bytes) const;
 
-    double bytesPerSecond() const { return m_bytesPerSecond; }
+    double BytesPerSecond() const { return m_bytesPerSecond; }
 
 private:
-    void accrue(Clock::time_point now);
+    void Accrue(Clock::time_point now);
 
     bool m_unpaced;
     double m_bytesPerSecond;

@@ -13,7 +13,7 @@ OutputFile::~OutputFile() {
     }
 }
 
-bool OutputFile::open(const std::string& path, Mode mode, std::string& error) {
+bool OutputFile::Open(const std::string& path, Mode mode, std::string& error) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
     m_fd = ::open(path.c_str(), flags, 0644);
     if (m_fd < 0) {
@@ -25,7 +25,7 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string& error) {
     return true;
 }
 
-bool OutputFile::write(std::string_view data) {
+bool OutputFile::Write(std::string_view data) {
     while (!data.empty() && m_fd >= 0) {
         const ssize_t n = ::write(m_fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) {
@@ -47,7 +47,7 @@ bool OutputFile::write(std::string_view data) {
     return true;
 }
 
-bool OutputFile::cutBack(std::size_t bytes) {
+bool OutputFile::CutBack(std::size_t bytes) {
     if (m_fd < 0 || bytes == 0) {
         return true;
     }

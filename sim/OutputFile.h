@@ -21,16 +21,16 @@ public:
     };
 
     // False with a message in error when the file cannot be opened.
-    bool open(const std::string& path, Mode mode, std::string& error);
-    bool isOpen() const { return m_fd >= 0; }
+    bool Open(const std::string& path, Mode mode, std::string& error);
+    bool IsOpen() const { return m_fd >= 0; }
 
     // Writes all of data; false (once reported, then silent) when the disk refuses.
-    bool write(std::string_view data);
+    bool Write(std::string_view data);
     // Takes back the last bytes written; false (once reported, then silent) when the
     // file cannot be shortened.
-    bool cutBack(std::size_t bytes);
+    bool CutBack(std::size_t bytes);
 
-    const std::string& path() const { return m_path; }
+    const std::string& Path() const { return m_path; }
 
 private:
     int m_fd = -1;

@@ -22,7 +22,7 @@ PtyChannel::~PtyChannel() {
     }
 }
 
-bool PtyChannel::open(std::string& error) {
+bool PtyChannel::Open(std::string& error) {
     auto fail = [&](const char* what) {
         error = std::string(what) + ": " + std::strerror(errno);
         return false;
@@ -87,7 +87,7 @@ bool PtyChannel::open(std::string& error) {
     return true;
 }
 
-void PtyChannel::readWatch() {
+void PtyChannel::ReadWatch() {
     if (m_watch < 0) {
         return;
     }
@@ -111,8 +111,8 @@ void PtyChannel::readWatch() {
     }
 }
 
-bool PtyChannel::refreshListener() {
-    readWatch();
+bool PtyChannel::RefreshListener() {
+    ReadWatch();
     pollfd p{m_fd, 0, 0};
     m_listener = ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
     // The kernel joins two like events in a row, so the count may drift; a hang-up says
@@ -124,23 +124,23 @@ bool PtyChannel::refreshListener() {
     return m_listener;
 }
 
-bool PtyChannel::takeListenerChanged() {
+bool PtyChannel::TakeListenerChanged() {
     const bool changed = m_everyoneLeft && m_listener;
     m_everyoneLeft = false;
     return changed;
 }
 
-bool PtyChannel::offer(std::string_view bytes) {
-    if (!m_listener || !hasRoomFor(bytes.size())) {
+bool PtyChannel::Offer(std::string_view bytes) {
+    if (!m_listener || !HasRoomFor(bytes.size())) {
         m_stats.bytesDropped += bytes.size();
         return false;
     }
     m_backlog += bytes;
-    flush();
+    Flush();
     return true;
 }
 
-void PtyChannel::offerFirst(std::string_view lines) {
+void PtyChannel::OfferFirst(std::string_view lines) {
     if (!m_listener) {
         m_stats.bytesDropped += lines.size();
         return;
@@ -152,19 +152,19 @@ void PtyChannel::offerFirst(std::string_view lines) {
         at = end == std::string::npos ? m_backlog.size() : end + 1;
     }
     m_backlog.insert(at, lines);
-    flush();
+    Flush();
 }
 
-void PtyChannel::flush() {
+void PtyChannel::Flush() {
     while (!m_backlog.empty()) {
         const ssize_t n = ::write(m_fd, m_backlog.data(), m_backlog.size());
         if (n > 0) {
             const auto sent = static_cast<std::size_t>(n);
             const std::string_view written = std::string_view(m_backlog).substr(0, sent);
             if (m_copy != nullptr) {
-                m_copy->write(written);
+                m_copy->Write(written);
             }
-            remember(written);
+            Remember(written);
             m_stats.bytesSent += sent;
             m_backlog.erase(0, sent);
             continue;
@@ -174,14 +174,14 @@ void PtyChannel::flush() {
         }
         if (n < 0 && errno == EIO) {
             // The listener closed between our look and the write; the backlog waits for
-            // takeBackUnread().
+            // TakeBackUnread().
             m_listener = false;
         }
         return; // EAGAIN: the terminal is full until the listener reads
     }
 }
 
-void PtyChannel::remember(std::string_view written) {
+void PtyChannel::Remember(std::string_view written) {
     m_written += written;
     if (m_written.size() <= 2 * kRememberedOutput) {
         return;
@@ -194,7 +194,7 @@ void PtyChannel::remember(std::string_view written) {
     }
 }
 
-std::string PtyChannel::readUnread() {
+std::string PtyChannel::ReadUnread() {
     // Opening the slave ourselves, for a moment, is the one way to see what is still
     // in the terminal: the master has no call for it. A non-blocking read says EAGAIN
     // only once the kernel has moved everything it holds into the line discipline.
@@ -227,20 +227,20 @@ std::string PtyChannel::readUnread() {
     // Our own open and close are not a listener's. (One of a listener's that falls in
     // this moment goes with them; the hang-up still tells whether anyone is there.)
     if (m_watch >= 0) {
-        readWatch();
+        ReadWatch();
         m_everyoneLeft = false;
     }
     return unread;
 }
 
-std::string PtyChannel::takeBackUnread() {
-    const std::size_t unread = std::min(readUnread().size(), m_written.size());
+std::string PtyChannel::TakeBackUnread() {
+    const std::size_t unread = std::min(ReadUnread().size(), m_written.size());
     const std::size_t read = m_written.size() - unread;
     const std::size_t lastEnd = read == 0 ? std::string::npos : m_written.rfind('\n', read - 1);
     const std::size_t keepFrom = lastEnd == std::string::npos ? 0 : lastEnd + 1;
     const std::size_t back = m_written.size() - keepFrom;
     if (m_copy != nullptr) {
-        m_copy->cutBack(back);
+        m_copy->CutBack(back);
     }
     m_stats.bytesSent -= back;
     m_stats.bytesTakenBack += back;
@@ -252,7 +252,7 @@ std::string PtyChannel::takeBackUnread() {
     return rest;
 }
 
-std::string PtyChannel::read() {
+std::string PtyChannel::Read() {
     std::string input;
     if (!m_listener) {
         return input; // the master reads EIO while nobody holds the slave

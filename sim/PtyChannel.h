@@ -41,51 +41,51 @@ public:
 
     // Opens the terminal pair in raw mode (no echo, no line editing, no translation of
     // any byte); false with a message in error.
-    bool open(std::string& error);
+    bool Open(std::string& error);
 
-    const std::string& slavePath() const { return m_slavePath; }
-    int fd() const { return m_fd; }
+    const std::string& SlavePath() const { return m_slavePath; }
+    int Fd() const { return m_fd; }
 
     // Looks again whether a program holds the slave open; returns the answer, which
-    // offer() and read() then go by.
-    bool refreshListener();
-    bool hasListener() const { return m_listener; }
+    // Offer() and Read() then go by.
+    bool RefreshListener();
+    bool HasListener() const { return m_listener; }
     // True once after every program that held the slave had closed it since the last
     // refresh, though one may hold it again now: the listener changed meanwhile.
-    bool takeListenerChanged();
+    bool TakeListenerChanged();
     // Readable when the slave is opened or closed; -1 where the system cannot watch it
     // (then only the hang-up tells a leave).
-    int watchFd() const { return m_watch; }
+    int WatchFd() const { return m_watch; }
 
     // Queues bytes and writes what the terminal takes now. False (and dropped) when
     // nobody listens or the backlog has no room for all of them.
-    bool offer(std::string_view bytes);
+    bool Offer(std::string_view bytes);
     // Queues whole lines ahead of the backlog, at its first line start, however long the
     // backlog is: what a receiver says as the port opens goes before anything else.
-    void offerFirst(std::string_view lines);
-    bool hasRoomFor(std::size_t bytes) const { return m_backlog.size() + bytes <= kMaxBacklog; }
-    bool hasBacklog() const { return !m_backlog.empty(); }
-    void flush();
+    void OfferFirst(std::string_view lines);
+    bool HasRoomFor(std::size_t bytes) const { return m_backlog.size() + bytes <= kMaxBacklog; }
+    bool HasBacklog() const { return !m_backlog.empty(); }
+    void Flush();
 
     // After the listener has gone: takes back from the terminal what it left unread and
     // returns it from the start of the first line it did not read whole, followed by
     // the backlog, which is emptied. The copy is cut back to the end of the last line
     // read whole, so it holds what listeners read whole.
-    std::string takeBackUnread();
+    std::string TakeBackUnread();
 
     // What the listener has written since the last call.
-    std::string read();
+    std::string Read();
 
     // Every byte the terminal accepts is also written here.
-    void setCopy(OutputFile* copy) { m_copy = copy; }
+    void SetCopy(OutputFile* copy) { m_copy = copy; }
 
-    const Stats& stats() const { return m_stats; }
+    const Stats& Statistics() const { return m_stats; }
 
 private:
-    void remember(std::string_view written);
-    std::string readUnread();
+    void Remember(std::string_view written);
+    std::string ReadUnread();
     // Counts the slave's opens and closes since the last look.
-    void readWatch();
+    void ReadWatch();
 
     int m_fd = -1;
     int m_watch = -1;

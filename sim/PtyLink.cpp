@@ -7,10 +7,10 @@
 #include <vector>
 
 PtyLink::~PtyLink() {
-    remove();
+    Remove();
 }
 
-bool PtyLink::create(const std::string& linkPath, const std::string& target, std::string& error) {
+bool PtyLink::Create(const std::string& linkPath, const std::string& target, std::string& error) {
     struct stat st {};
     if (::lstat(linkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         error = linkPath + " exists and is not a symbolic link";
@@ -34,7 +34,7 @@ bool PtyLink::create(const std::string& linkPath, const std::string& target, std
     return true;
 }
 
-void PtyLink::remove() {
+void PtyLink::Remove() {
     if (m_linkPath.empty()) {
         return;
     }

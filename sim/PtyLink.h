@@ -13,8 +13,8 @@ public:
 
     // Makes linkPath point to target, replacing a symbolic link already there (left
     // by an earlier run) but never a file or directory.
-    bool create(const std::string& linkPath, const std::string& target, std::string& error);
-    void remove();
+    bool Create(const std::string& linkPath, const std::string& target, std::string& error);
+    void Remove();
 
 private:
     std::string m_linkPath;

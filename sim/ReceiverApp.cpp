@@ -24,7 +24,7 @@ constexpr std::int64_t kMaxEpochCatchUp = 5;
 constexpr int kMaxLinesPerTurn = 512;
 constexpr std::size_t kRawChunk = 256;
 
-std::string printable(std::string_view line) {
+std::string Printable(std::string_view line) {
     std::string out;
     for (const char c : line.substr(0, 80)) {
         const auto u = static_cast<unsigned char>(c);
@@ -42,11 +42,11 @@ std::string printable(std::string_view line) {
 } // namespace
 
 ReceiverApp::ReceiverApp(const ReceiverOptions& options)
-    : m_options(options), m_pacer(options.flooding() ? options.floodBaud : options.baud) {}
+    : m_options(options), m_pacer(options.Flooding() ? options.floodBaud : options.baud) {}
 
 ReceiverApp::~ReceiverApp() = default;
 
-void ReceiverApp::note(const char* format, ...) const {
+void ReceiverApp::Note(const char* format, ...) const {
     if (!m_options.verbose) {
         return;
     }
@@ -58,29 +58,29 @@ void ReceiverApp::note(const char* format, ...) const {
     va_end(args);
 }
 
-bool ReceiverApp::setUp(std::string& error) {
-    if (m_options.replaying() && !m_replay.load(m_options.replayPath, error)) {
+bool ReceiverApp::SetUp(std::string& error) {
+    if (m_options.Replaying() && !m_replay.Load(m_options.replayPath, error)) {
         return false;
     }
     if (!m_options.writeLogPath.empty()) {
-        if (!m_writeLog.open(m_options.writeLogPath, OutputFile::Mode::Truncate, error)) {
+        if (!m_writeLog.Open(m_options.writeLogPath, OutputFile::Mode::Truncate, error)) {
             return false;
         }
-        m_channel.setCopy(&m_writeLog);
+        m_channel.SetCopy(&m_writeLog);
     }
     if (!m_options.ttffLogPath.empty() &&
-        !m_ttffLog.open(m_options.ttffLogPath, OutputFile::Mode::Append, error)) {
+        !m_ttffLog.Open(m_options.ttffLogPath, OutputFile::Mode::Append, error)) {
         return false;
     }
-    if (!m_channel.open(error)) {
+    if (!m_channel.Open(error)) {
         return false;
     }
     if (!m_options.linkPath.empty() &&
-        !m_link.create(m_options.linkPath, m_channel.slavePath(), error)) {
+        !m_link.Create(m_options.linkPath, m_channel.SlavePath(), error)) {
         return false;
     }
 
-    if (!m_options.replaying()) {
+    if (!m_options.Replaying()) {
         ReceiverSimulation::Setup setup;
         if (m_options.seed) {
             setup.seed = *m_options.seed;
@@ -107,26 +107,26 @@ bool ReceiverApp::setUp(std::string& error) {
         setup.protocol = m_options.protocol;
         setup.talkers = m_options.talkers;
         m_simulation = std::make_unique<ReceiverSimulation>(setup);
-        note("seed %llu", static_cast<unsigned long long>(setup.seed));
+        Note("seed %llu", static_cast<unsigned long long>(setup.seed));
     }
 
-    m_input.setProtocol(m_options.protocol);
-    m_input.setRejectHandler([this](std::string_view line, std::string_view why) {
-        note("ignored input (%.*s): %s", static_cast<int>(why.size()), why.data(),
-             printable(line).c_str());
+    m_input.SetProtocol(m_options.protocol);
+    m_input.SetRejectHandler([this](std::string_view line, std::string_view why) {
+        Note("ignored input (%.*s): %s", static_cast<int>(why.size()), why.data(),
+             Printable(line).c_str());
     });
     return true;
 }
 
-int ReceiverApp::run() {
+int ReceiverApp::Run() {
     SignalWatch signals;
     std::string error;
-    if (!setUp(error)) {
+    if (!SetUp(error)) {
         std::fprintf(stderr, "fixora-receiver: %s\n", error.c_str());
         return 1;
     }
     // The first line of output is the terminal's path, for whoever started us.
-    std::printf("%s\n", m_channel.slavePath().c_str());
+    std::printf("%s\n", m_channel.SlavePath().c_str());
     std::fflush(stdout);
 
     m_start = Clock::now();
@@ -138,64 +138,65 @@ int ReceiverApp::run() {
                                  std::chrono::duration<double>(*m_options.durationS));
     }
     if (m_simulation && m_options.bootMode) {
-        m_simulation->restart(*m_options.bootMode, 0);
-        note("boot: %s start", std::string(resetModeName(*m_options.bootMode)).c_str());
+        m_simulation->Restart(*m_options.bootMode, 0);
+        Note("boot: %s start",
+             std::string(ReceiverFamily::RestartModeName(*m_options.bootMode)).c_str());
     }
 
     bool listener = false;
-    while (!signals.stopRequested()) {
+    while (!signals.StopRequested()) {
         Clock::time_point now = Clock::now();
         if (deadline && now >= *deadline) {
             break;
         }
-        const bool present = m_channel.refreshListener();
+        const bool present = m_channel.RefreshListener();
         // A listener that left and another that came before we looked: the first one's
         // leave, then the second one's arrival, as with time between them.
-        const bool changed = m_channel.takeListenerChanged();
+        const bool changed = m_channel.TakeListenerChanged();
         if (listener && (!present || changed)) {
-            onListenerLeft();
+            OnListenerLeft();
         }
         if (present && (!listener || changed)) {
-            onListenerArrived(now);
+            OnListenerArrived(now);
         }
         listener = present;
         if (present) {
-            serveInput(now);
-            m_channel.flush();
+            ServeInput(now);
+            m_channel.Flush();
         }
 
         Clock::time_point next;
-        if (m_options.replaying()) {
-            next = m_options.replayRaw ? produceReplayRaw(now) : produceReplay(now);
-        } else if (m_options.flooding()) {
-            next = produceFlood(now);
+        if (m_options.Replaying()) {
+            next = m_options.replayRaw ? ProduceReplayRaw(now) : ProduceReplay(now);
+        } else if (m_options.Flooding()) {
+            next = ProduceFlood(now);
         } else {
-            next = produceLive(now);
+            next = ProduceLive(now);
         }
-        noteFirstFix(Clock::now());
+        NoteFirstFix(Clock::now());
 
-        if (!m_channel.hasListener()) {
+        if (!m_channel.HasListener()) {
             next = std::min(next, now + kListenerLookPeriod);
         }
         if (deadline) {
             next = std::min(next, *deadline);
         }
-        waitUntil(next, signals);
+        WaitUntil(next, signals);
     }
 
-    if (signals.stopRequested()) {
-        note("stopped by signal %d", signals.signalNumber());
+    if (signals.StopRequested()) {
+        Note("stopped by signal %d", signals.SignalNumber());
     }
     // What the listener has not read yet goes when the terminal does: it was never read.
-    if (m_channel.refreshListener()) {
-        m_channel.takeBackUnread();
+    if (m_channel.RefreshListener()) {
+        m_channel.TakeBackUnread();
     }
-    reportStats();
-    m_link.remove();
+    ReportStats();
+    m_link.Remove();
     return 0;
 }
 
-void ReceiverApp::waitUntil(Clock::time_point until, const SignalWatch& signals) {
+void ReceiverApp::WaitUntil(Clock::time_point until, const SignalWatch& signals) {
     const auto now = Clock::now();
     const auto wait = std::max(Clock::duration::zero(), until - now);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
@@ -203,45 +204,45 @@ void ReceiverApp::waitUntil(Clock::time_point until, const SignalWatch& signals)
                      static_cast<long>(ns % 1'000'000'000)};
     // The slave's watch wakes us at a listener's close, so that what it left unread is
     // taken back before a listener that opens the port at once can read it.
-    pollfd p[2] = {{m_channel.watchFd(), POLLIN, 0}, {m_channel.fd(), 0, 0}};
+    pollfd p[2] = {{m_channel.WatchFd(), POLLIN, 0}, {m_channel.Fd(), 0, 0}};
     nfds_t count = 2;
-    if (m_channel.hasListener()) {
-        p[1].events = POLLIN | (m_channel.hasBacklog() ? POLLOUT : 0);
+    if (m_channel.HasListener()) {
+        p[1].events = POLLIN | (m_channel.HasBacklog() ? POLLOUT : 0);
     } else {
         count = 1; // the master says hang-up all the time now
     }
     // Signals are let in only here, so none is lost between a check and the wait.
-    ::ppoll(p, count, &timeout, signals.waitMask());
+    ::ppoll(p, count, &timeout, signals.WaitMask());
 }
 
-void ReceiverApp::onListenerArrived(Clock::time_point now) {
-    note("listener connected to %s", m_channel.slavePath().c_str());
+void ReceiverApp::OnListenerArrived(Clock::time_point now) {
+    Note("listener connected to %s", m_channel.SlavePath().c_str());
     // On the handset, opening the port powers the receiver up, and it introduces itself.
-    if (m_options.replaying()) {
+    if (m_options.Replaying()) {
         m_nextReplay = now;
-        m_pacer.reset(now);
+        m_pacer.Reset(now);
         // What the last listener left unread goes first, so a replay loses nothing.
-        m_channel.offerFirst(m_replayUnsent);
+        m_channel.OfferFirst(m_replayUnsent);
         m_replayUnsent.clear();
-    } else if (m_options.flooding()) {
-        m_pacer.reset(now);
-        if (!floodDone()) {
-            const std::vector<std::string> greeting = m_simulation->greeting();
+    } else if (m_options.Flooding()) {
+        m_pacer.Reset(now);
+        if (!FloodDone()) {
+            const std::vector<std::string> greeting = m_simulation->Greeting();
             m_floodQueue.insert(m_floodQueue.begin(), greeting.begin(), greeting.end());
         }
     } else {
-        for (const std::string& line : m_simulation->greeting()) {
-            m_channel.offer(line);
+        for (const std::string& line : m_simulation->Greeting()) {
+            m_channel.Offer(line);
         }
     }
 }
 
-void ReceiverApp::onListenerLeft() {
-    std::string unread = m_channel.takeBackUnread();
-    note("listener disconnected, %zu bytes unread", unread.size());
-    if (m_options.replaying()) {
+void ReceiverApp::OnListenerLeft() {
+    std::string unread = m_channel.TakeBackUnread();
+    Note("listener disconnected, %zu bytes unread", unread.size());
+    if (m_options.Replaying()) {
         m_replayUnsent = std::move(unread);
-    } else if (m_options.flooding()) {
+    } else if (m_options.Flooding()) {
         // Those lines go out again, first, and count once they have.
         std::vector<std::string> lines;
         for (std::size_t start = 0; start < unread.size();) {
@@ -255,180 +256,180 @@ void ReceiverApp::onListenerLeft() {
     // The live simulation sends what is due now to whoever opens the port next.
 }
 
-void ReceiverApp::serveInput(Clock::time_point now) {
-    const std::string input = m_channel.read();
+void ReceiverApp::ServeInput(Clock::time_point now) {
+    const std::string input = m_channel.Read();
     if (input.empty()) {
         return;
     }
-    for (const ReceiverCommand& command : m_input.feed(input)) {
+    for (const ReceiverCommand& command : m_input.Feed(input)) {
         if (!m_simulation) {
-            note("ignored during replay: %s", command.describe().c_str());
+            Note("ignored during replay: %s", command.Describe().c_str());
             continue;
         }
         const std::int64_t simMs =
-            m_options.flooding() ? m_simulation->epochSimMs(m_nextEpoch) : simNowMs(now);
+            m_options.Flooding() ? m_simulation->EpochSimMs(m_nextEpoch) : SimNowMs(now);
         if (command.kind == ReceiverCommand::Kind::NavigationInit) {
             m_restartWall = now;
         }
-        note("%s at %.3f s", command.describe().c_str(), static_cast<double>(simMs) / 1000.0);
-        const std::vector<std::string> reply = m_simulation->handle(command, simMs);
-        if (m_options.flooding()) {
+        Note("%s at %.3f s", command.Describe().c_str(), static_cast<double>(simMs) / 1000.0);
+        const std::vector<std::string> reply = m_simulation->Handle(command, simMs);
+        if (m_options.Flooding()) {
             m_floodQueue.insert(m_floodQueue.begin(), reply.begin(), reply.end());
         } else {
             for (const std::string& line : reply) {
-                m_channel.offer(line);
+                m_channel.Offer(line);
             }
         }
     }
 }
 
-void ReceiverApp::noteFirstFix(Clock::time_point now) {
+void ReceiverApp::NoteFirstFix(Clock::time_point now) {
     if (!m_simulation) {
         return;
     }
-    const auto first = m_simulation->takeFirstFix();
+    const auto first = m_simulation->TakeFirstFix();
     if (!first) {
         return;
     }
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - m_restartWall).count();
-    note("first fix after %s start: %.3f s simulated, %.3f s wall",
-         std::string(resetModeName(first->mode)).c_str(),
+    Note("first fix after %s start: %.3f s simulated, %.3f s wall",
+         std::string(ReceiverFamily::RestartModeName(first->mode)).c_str(),
          static_cast<double>(first->ttffMs) / 1000.0, static_cast<double>(wallMs) / 1000.0);
-    if (m_ttffLog.isOpen()) {
-        m_ttffLog.write(
-            TtffLog::line(first->mode, first->ttffMs, wallMs, std::chrono::system_clock::now()));
+    if (m_ttffLog.IsOpen()) {
+        m_ttffLog.Write(
+            TtffLog::Line(first->mode, first->ttffMs, wallMs, std::chrono::system_clock::now()));
     }
 }
 
-std::int64_t ReceiverApp::simNowMs(Clock::time_point now) const {
+std::int64_t ReceiverApp::SimNowMs(Clock::time_point now) const {
     const double wallMs = std::chrono::duration<double, std::milli>(now - m_start).count();
     return static_cast<std::int64_t>(wallMs * m_options.timeScale);
 }
 
-ReceiverApp::Clock::duration ReceiverApp::epochWallPeriod() const {
+ReceiverApp::Clock::duration ReceiverApp::EpochWallPeriod() const {
     return std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / (m_options.rateHz * m_options.timeScale)));
 }
 
-ReceiverApp::Clock::time_point ReceiverApp::epochWallTime(std::int64_t index) const {
+ReceiverApp::Clock::time_point ReceiverApp::EpochWallTime(std::int64_t index) const {
     const double seconds = static_cast<double>(index) / (m_options.rateHz * m_options.timeScale);
     return m_start +
            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-ReceiverApp::Clock::time_point ReceiverApp::produceLive(Clock::time_point now) {
+ReceiverApp::Clock::time_point ReceiverApp::ProduceLive(Clock::time_point now) {
     const double elapsed = std::chrono::duration<double>(now - m_start).count();
     const auto due =
         static_cast<std::int64_t>(std::floor(elapsed * m_options.rateHz * m_options.timeScale));
     if (due - m_nextEpoch > kMaxEpochCatchUp) {
-        note("%lld epochs behind, skipping them", static_cast<long long>(due - m_nextEpoch));
+        Note("%lld epochs behind, skipping them", static_cast<long long>(due - m_nextEpoch));
         m_nextEpoch = due;
     }
     while (m_nextEpoch <= due) {
-        const std::vector<std::string> lines = m_simulation->epoch(m_nextEpoch);
+        const std::vector<std::string> lines = m_simulation->Epoch(m_nextEpoch);
         // A first fix is logged before its epoch goes out: whoever reads the fix from the
         // terminal finds it in the log already.
-        noteFirstFix(Clock::now());
+        NoteFirstFix(Clock::now());
         for (const std::string& line : lines) {
-            m_channel.offer(line);
+            m_channel.Offer(line);
         }
         ++m_nextEpoch;
     }
-    return epochWallTime(m_nextEpoch);
+    return EpochWallTime(m_nextEpoch);
 }
 
-bool ReceiverApp::floodDone() const {
+bool ReceiverApp::FloodDone() const {
     return m_options.floodLines && m_floodSent >= *m_options.floodLines;
 }
 
-ReceiverApp::Clock::time_point ReceiverApp::produceFlood(Clock::time_point now) {
+ReceiverApp::Clock::time_point ReceiverApp::ProduceFlood(Clock::time_point now) {
     const auto idle = now + std::chrono::hours(1);
-    if (!m_channel.hasListener()) {
+    if (!m_channel.HasListener()) {
         return idle; // a flood waits for its listener, so every line reaches one
     }
     for (int i = 0; i < kMaxLinesPerTurn; ++i) {
-        if (floodDone()) {
+        if (FloodDone()) {
             return idle;
         }
         if (m_floodQueue.empty()) {
-            for (std::string& line : m_simulation->epoch(m_nextEpoch++)) {
+            for (std::string& line : m_simulation->Epoch(m_nextEpoch++)) {
                 m_floodQueue.push_back(std::move(line));
             }
         }
         const std::string& line = m_floodQueue.front();
-        if (!m_channel.hasRoomFor(line.size())) {
+        if (!m_channel.HasRoomFor(line.size())) {
             return idle; // wait for the listener to read: woken by POLLOUT
         }
-        if (!m_pacer.take(line.size(), now)) {
-            return m_pacer.readyAt(line.size());
+        if (!m_pacer.Take(line.size(), now)) {
+            return m_pacer.ReadyAt(line.size());
         }
-        m_channel.offer(line);
+        m_channel.Offer(line);
         m_floodQueue.pop_front();
         ++m_floodSent;
     }
     return now;
 }
 
-ReceiverApp::Clock::time_point ReceiverApp::produceReplay(Clock::time_point now) {
+ReceiverApp::Clock::time_point ReceiverApp::ProduceReplay(Clock::time_point now) {
     const auto idle = now + std::chrono::hours(1);
     if (m_replayDone) {
         return idle;
     }
-    if (!m_channel.hasListener()) {
+    if (!m_channel.HasListener()) {
         return idle; // paused until a listener comes, then it goes on where it was
     }
     int epochs = 0;
     while (now >= m_nextReplay && epochs++ <= kMaxEpochCatchUp) {
-        for (const std::string_view line : m_replay.nextEpoch()) {
-            m_channel.offer(line);
+        for (const std::string_view line : m_replay.NextEpoch()) {
+            m_channel.Offer(line);
         }
-        m_nextReplay += epochWallPeriod();
-        if (m_replay.atEnd()) {
+        m_nextReplay += EpochWallPeriod();
+        if (m_replay.AtEnd()) {
             if (!m_options.loop) {
-                note("replay finished");
+                Note("replay finished");
                 m_replayDone = true;
                 return idle;
             }
-            m_replay.rewind();
+            m_replay.Rewind();
         }
     }
     if (now >= m_nextReplay) {
-        m_nextReplay = now + epochWallPeriod();
+        m_nextReplay = now + EpochWallPeriod();
     }
     return m_nextReplay;
 }
 
-ReceiverApp::Clock::time_point ReceiverApp::produceReplayRaw(Clock::time_point now) {
+ReceiverApp::Clock::time_point ReceiverApp::ProduceReplayRaw(Clock::time_point now) {
     const auto idle = now + std::chrono::hours(1);
-    if (m_replayDone || !m_channel.hasListener()) {
+    if (m_replayDone || !m_channel.HasListener()) {
         return idle;
     }
     for (int i = 0; i < kMaxLinesPerTurn; ++i) {
-        if (m_replay.atEnd()) {
+        if (m_replay.AtEnd()) {
             if (!m_options.loop) {
-                note("replay finished");
+                Note("replay finished");
                 m_replayDone = true;
                 return idle;
             }
-            m_replay.rewind();
+            m_replay.Rewind();
         }
-        const std::size_t chunk = std::min(kRawChunk, m_replay.remainingBytes());
-        if (!m_channel.hasRoomFor(chunk)) {
+        const std::size_t chunk = std::min(kRawChunk, m_replay.RemainingBytes());
+        if (!m_channel.HasRoomFor(chunk)) {
             return idle;
         }
-        if (!m_pacer.take(chunk, now)) {
-            return m_pacer.readyAt(chunk);
+        if (!m_pacer.Take(chunk, now)) {
+            return m_pacer.ReadyAt(chunk);
         }
-        m_channel.offer(m_replay.nextBytes(chunk));
+        m_channel.Offer(m_replay.NextBytes(chunk));
     }
     return now;
 }
 
-void ReceiverApp::reportStats() const {
-    const CommandReader::Stats& in = m_input.stats();
-    const PtyChannel::Stats& out = m_channel.stats();
-    note("in: %llu lines, %llu frames, %llu accepted, %llu bad checksum, %llu malformed, "
+void ReceiverApp::ReportStats() const {
+    const CommandReader::Stats& in = m_input.Statistics();
+    const PtyChannel::Stats& out = m_channel.Statistics();
+    Note("in: %llu lines, %llu frames, %llu accepted, %llu bad checksum, %llu malformed, "
          "%llu too long, %llu not for a %s receiver; out: %llu bytes sent, %llu dropped, "
          "%llu taken back unread",
          static_cast<unsigned long long>(in.lines), static_cast<unsigned long long>(in.frames),

@@ -28,30 +28,30 @@ public:
     ~ReceiverApp();
 
     // Runs until a signal or the end of --duration; returns the exit status.
-    int run();
+    int Run();
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    bool setUp(std::string& error);
-    void serveInput(Clock::time_point now);
-    void onListenerArrived(Clock::time_point now);
-    void onListenerLeft();
+    bool SetUp(std::string& error);
+    void ServeInput(Clock::time_point now);
+    void OnListenerArrived(Clock::time_point now);
+    void OnListenerLeft();
 
     // Each sends what is due at now and returns when it next has something to do.
-    Clock::time_point produceLive(Clock::time_point now);
-    Clock::time_point produceFlood(Clock::time_point now);
-    bool floodDone() const;
-    Clock::time_point produceReplay(Clock::time_point now);
-    Clock::time_point produceReplayRaw(Clock::time_point now);
+    Clock::time_point ProduceLive(Clock::time_point now);
+    Clock::time_point ProduceFlood(Clock::time_point now);
+    bool FloodDone() const;
+    Clock::time_point ProduceReplay(Clock::time_point now);
+    Clock::time_point ProduceReplayRaw(Clock::time_point now);
 
-    void noteFirstFix(Clock::time_point now);
-    std::int64_t simNowMs(Clock::time_point now) const;
-    Clock::time_point epochWallTime(std::int64_t index) const;
-    Clock::duration epochWallPeriod() const;
-    void waitUntil(Clock::time_point until, const SignalWatch& signals);
-    void reportStats() const;
-    void note(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void NoteFirstFix(Clock::time_point now);
+    std::int64_t SimNowMs(Clock::time_point now) const;
+    Clock::time_point EpochWallTime(std::int64_t index) const;
+    Clock::duration EpochWallPeriod() const;
+    void WaitUntil(Clock::time_point until, const SignalWatch& signals);
+    void ReportStats() const;
+    void Note(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     ReceiverOptions m_options;
     PtyChannel m_channel;

@@ -8,7 +8,7 @@ namespace {
 // $PSRF101,X,Y,Z,ClkOffset,TimeOfWeek,WeekNo,Channels,ResetCfg
 constexpr std::size_t kNavInitFields = 9;
 
-std::vector<std::string_view> split(std::string_view body) {
+std::vector<std::string_view> Split(std::string_view body) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     for (;;) {
@@ -22,21 +22,21 @@ std::vector<std::string_view> split(std::string_view body) {
     }
 }
 
-bool isNumber(std::string_view text) {
+bool IsNumber(std::string_view text) {
     long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-ReceiverCommand restartCommand(RestartMode mode) {
+ReceiverCommand RestartCommand(RestartMode mode) {
     ReceiverCommand command;
     command.kind = ReceiverCommand::Kind::NavigationInit;
-    command.resetMode = resetModeOf(mode);
+    command.restartMode = mode;
     return command;
 }
 
 // The reset configuration of one of the table's $PSRF101 sentences: its last field.
-std::string_view resetField(std::string_view sentence) {
+std::string_view ResetField(std::string_view sentence) {
     const std::size_t star = sentence.rfind('*');
     const std::size_t comma = sentence.rfind(',', star);
     return sentence.substr(comma + 1, star - comma - 1);
@@ -45,9 +45,8 @@ std::string_view resetField(std::string_view sentence) {
 // A $PSRF101 with any seed: a receiver of this family takes the seed position, clock, time
 // and channel count as given (the simulated receiver stays where it is and keeps its own
 // clock), and restarts as the table's sentence with the same reset configuration does.
-std::optional<ReceiverCommand> sirfStart(const ReceiverFamily& family, std::string_view body,
-                                         std::string& why) {
-    const std::vector<std::string_view> fields = split(body);
+std::optional<ReceiverCommand> SirfStart(std::string_view body, std::string& why) {
+    const std::vector<std::string_view> fields = Split(body);
     if (fields[0] == "PSRF105") {
         why = "development-data sentence needs one field, 0 or 1";
         return std::nullopt;
@@ -61,41 +60,41 @@ std::optional<ReceiverCommand> sirfStart(const ReceiverFamily& family, std::stri
         return std::nullopt;
     }
     for (std::size_t i = 1; i < kNavInitFields; ++i) {
-        if (!isNumber(fields[i])) {
+        if (!IsNumber(fields[i])) {
             why = "navigation-initialisation field " + std::to_string(i) + " is not a number";
             return std::nullopt;
         }
     }
     for (int i = 0; i < 4; ++i) {
         const auto mode = static_cast<RestartMode>(i);
-        if (resetField(family.Restart(mode)) == fields[kNavInitFields - 1]) {
-            return restartCommand(mode);
+        if (ReceiverCommand::ResetConfig(mode) == fields[kNavInitFields - 1]) {
+            return RestartCommand(mode);
         }
     }
     why = "reset configuration is not 1, 2, 4 or 8";
     return std::nullopt;
 }
 
-std::string notTaken(const ReceiverFamily& family, std::string_view what) {
+std::string NotTaken(const ReceiverFamily& family, std::string_view what) {
     return std::string(what) + " is not a command of a " + std::string(family.name) + " receiver";
 }
 
 } // namespace
 
-std::string ReceiverCommand::describe() const {
+std::string ReceiverCommand::Describe() const {
     if (kind == Kind::DevelopmentData) {
         return developmentDataOn ? "development data on" : "development data off";
     }
-    return std::string(resetModeName(resetMode)) + " start";
+    return std::string(ReceiverFamily::RestartModeName(restartMode)) + " start";
 }
 
-std::optional<ReceiverCommand> ReceiverCommand::parse(const ReceiverFamily& family,
+std::optional<ReceiverCommand> ReceiverCommand::Parse(const ReceiverFamily& family,
                                                       std::string_view body, std::string& why) {
     // Spelt as the table spells it (upper-case checksum, CR LF), the sentence is one of the
     // family's commands byte for byte or none of them.
     const std::string sentence = ReceiverFamily::NmeaSentence(body);
     if (const auto mode = family.RestartOf(sentence)) {
-        return restartCommand(*mode);
+        return RestartCommand(*mode);
     }
     if (family.HasDevelopmentData() &&
         (sentence == family.developmentDataOn || sentence == family.developmentDataOff)) {
@@ -105,18 +104,22 @@ std::optional<ReceiverCommand> ReceiverCommand::parse(const ReceiverFamily& fami
         return command;
     }
     if (family.protocol == ReceiverProtocol::Psrf) {
-        return sirfStart(family, body, why);
+        return SirfStart(body, why);
     }
-    why = notTaken(family, "this sentence");
+    why = NotTaken(family, "this sentence");
     return std::nullopt;
 }
 
-std::optional<ReceiverCommand> ReceiverCommand::parseFrame(const ReceiverFamily& family,
+std::optional<ReceiverCommand> ReceiverCommand::ParseFrame(const ReceiverFamily& family,
                                                            std::string_view frame,
                                                            std::string& why) {
     if (const auto mode = family.RestartOf(frame)) {
-        return restartCommand(*mode);
+        return RestartCommand(*mode);
     }
-    why = notTaken(family, "this UBX frame");
+    why = NotTaken(family, "this UBX frame");
     return std::nullopt;
+}
+
+std::string_view ReceiverCommand::ResetConfig(RestartMode mode) {
+    return ResetField(ReceiverFamily::For(ReceiverProtocol::Psrf).Restart(mode));
 }

@@ -1,7 +1,8 @@
 #include "ReceiverOptions.h"
 
-#include "Constellation.h"
 #include "LinePacer.h"
+#include "ReceiverCommand.h"
+#include "SatelliteOrbits.h"
 
 #include "tools/cli/OptionTable.h"
 
@@ -20,27 +21,27 @@ struct OptionValue {
     const std::string& text;
     std::string& error;
 
-    bool refuse(std::string_view wanted) const {
+    bool Refuse(std::string_view wanted) const {
         error = OptionTable::Refusal(name, wanted, text);
         return false;
     }
-    template <typename T> bool number(double min, double max, T& out) const {
-        return store(OptionTable::ReadNumber(name, text, min, max, error), out);
+    template <typename T> bool Number(double min, double max, T& out) const {
+        return Store(OptionTable::ReadNumber(name, text, min, max, error), out);
     }
     // A whole number within bounds, into a count, a line speed or an optional seed alike.
-    template <typename T> bool whole(std::uint64_t min, std::uint64_t max, T& out) const {
-        return store(OptionTable::ReadWhole(name, text, min, max, error), out);
+    template <typename T> bool Whole(std::uint64_t min, std::uint64_t max, T& out) const {
+        return Store(OptionTable::ReadWhole(name, text, min, max, error), out);
     }
-    bool path(std::string& out) const {
+    bool Path(std::string& out) const {
         if (text.empty()) {
-            return refuse("a path");
+            return Refuse("a path");
         }
         out = text;
         return true;
     }
 
 private:
-    template <typename V, typename T> static bool store(const std::optional<V>& value, T& out) {
+    template <typename V, typename T> static bool Store(const std::optional<V>& value, T& out) {
         if (!value) {
             return false;
         }
@@ -50,7 +51,7 @@ private:
 };
 
 // "now" or YYYY-MM-DDThh:mm:ss with an optional Z.
-bool toUtc(const std::string& text, std::optional<std::int64_t>& out) {
+bool ToUtc(const std::string& text, std::optional<std::int64_t>& out) {
     if (text == "now") {
         out.reset();
         return true;
@@ -73,10 +74,15 @@ bool toUtc(const std::string& text, std::optional<std::int64_t>& out) {
     return true;
 }
 
-bool toResetMode(const std::string& text, std::optional<ResetMode>& out) {
-    for (const ResetMode mode :
-         {ResetMode::Hot, ResetMode::Warm, ResetMode::Cold, ResetMode::ClearMemory}) {
-        if (text == resetModeName(mode) || text == std::to_string(static_cast<int>(mode))) {
+// A restart by its name or by its reset configuration.
+bool ToRestartMode(const std::string& text, std::optional<RestartMode>& out) {
+    if (const auto named = ReceiverFamily::RestartModeFromName(text)) {
+        out = named;
+        return true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto mode = static_cast<RestartMode>(i);
+        if (text == ReceiverCommand::ResetConfig(mode)) {
             out = mode;
             return true;
         }
@@ -93,7 +99,7 @@ struct Setting {
     Apply apply = nullptr;
 };
 
-const std::vector<Setting>& settings() {
+const std::vector<Setting>& Settings() {
     using O = ReceiverOptions;
     using V = OptionValue;
     static const std::vector<Setting> table = {
@@ -101,11 +107,11 @@ const std::vector<Setting>& settings() {
         {{"link", "PATH",
           "also make PATH a symbolic link to the terminal (an old link\n"
           "there is replaced; the link is removed on exit)"},
-         [](O& o, const V& v) { return v.path(o.linkPath); }},
+         [](O& o, const V& v) { return v.Path(o.linkPath); }},
         {{"duration", "SECONDS", "exit after this many wall-clock seconds"},
-         [](O& o, const V& v) { return v.number(0.001, 1e9, o.durationS); }},
+         [](O& o, const V& v) { return v.Number(0.001, 1e9, o.durationS); }},
         {{"write-log", "FILE", "write a copy of every line a listener read whole to FILE"},
-         [](O& o, const V& v) { return v.path(o.writeLogPath); }},
+         [](O& o, const V& v) { return v.Path(o.writeLogPath); }},
         {{"verbose", "",
           "report connections, commands, ignored input and statistics\n"
           "on standard error",
@@ -114,59 +120,59 @@ const std::vector<Setting>& settings() {
 
         {OptionTable::Heading("Simulation:")},
         {{"rate", "HZ", "epochs per simulated second (default 1, 0.01 to 50)"},
-         [](O& o, const V& v) { return v.number(0.01, 50.0, o.rateHz); }},
+         [](O& o, const V& v) { return v.Number(0.01, 50.0, o.rateHz); }},
         {{"time-scale", "F",
           "simulated time runs F times faster than the wall clock\n"
           "(default 1, 0.01 to 10000): epochs and times to first fix shrink"},
-         [](O& o, const V& v) { return v.number(0.01, 10'000.0, o.timeScale); }},
+         [](O& o, const V& v) { return v.Number(0.01, 10'000.0, o.timeScale); }},
         {{"seed", "N",
           "seed of the constellation, signals and restart times; the same\n"
           "seed gives the same stream for the same input and timing. A\n"
           "seeded run starts at 2024-06-01T12:00:00Z unless --utc is given"},
-         [](O& o, const V& v) { return v.whole(0, UINT64_MAX, o.seed); }},
+         [](O& o, const V& v) { return v.Whole(0, UINT64_MAX, o.seed); }},
         {{"utc", "TIME", "simulated start time, YYYY-MM-DDThh:mm:ss[Z] or now (default)"},
          [](O& o, const V& v) {
-             return toUtc(v.text, o.utcStartMs) ||
-                    v.refuse("YYYY-MM-DDThh:mm:ss (1980 to 2079) or now");
+             return ToUtc(v.text, o.utcStartMs) ||
+                    v.Refuse("YYYY-MM-DDThh:mm:ss (1980 to 2079) or now");
          }},
         {{"lat", "DEG", "receiver latitude  (default 37.387815, the start sentences' seed)"},
-         [](O& o, const V& v) { return v.number(-89.9999, 89.9999, o.position.latitudeDeg); }},
+         [](O& o, const V& v) { return v.Number(-89.9999, 89.9999, o.position.latitudeDeg); }},
         {{"lon", "DEG", "receiver longitude (default -121.972586)"},
-         [](O& o, const V& v) { return v.number(-180.0, 180.0, o.position.longitudeDeg); }},
+         [](O& o, const V& v) { return v.Number(-180.0, 180.0, o.position.longitudeDeg); }},
         {{"alt", "M", "receiver height in metres (default 25)"},
-         [](O& o, const V& v) { return v.number(-1'000.0, 18'000.0, o.position.heightM); }},
+         [](O& o, const V& v) { return v.Number(-1'000.0, 18'000.0, o.position.heightM); }},
         {{"noise-m", "SIGMA",
           "report the position with a Gaussian error of SIGMA metres on the\n"
           "east and north axes each (1.5 SIGMA up), drawn afresh each epoch,\n"
           "in place of the slow wander (default 0: the wander; at most 1000)"},
-         [](O& o, const V& v) { return v.number(0.0, 1'000.0, o.noiseM); }},
+         [](O& o, const V& v) { return v.Number(0.0, 1'000.0, o.noiseM); }},
         {{"restart-bias-m", "M",
           "after each restart, add an error of M metres in a seeded direction\n"
           "that falls to 1/e every 10 s (default 0; at most 10000)"},
-         [](O& o, const V& v) { return v.number(0.0, 10'000.0, o.restartBiasM); }},
+         [](O& o, const V& v) { return v.Number(0.0, 10'000.0, o.restartBiasM); }},
         {{"speed", "KNOTS", "move at this speed over the ground (default 0)"},
-         [](O& o, const V& v) { return v.number(0.0, 1'000.0, o.speedKnots); }},
+         [](O& o, const V& v) { return v.Number(0.0, 1'000.0, o.speedKnots); }},
         {{"course", "DEG", "course over the ground, degrees true (default 0)"},
          [](O& o, const V& v) {
              // 360 is north again, but a course is written below it.
              double course = 0.0;
-             if (!v.number(0.0, 360.0, course) || course >= 360.0) {
-                 return v.refuse("a number from 0 to below 360");
+             if (!v.Number(0.0, 360.0, course) || course >= 360.0) {
+                 return v.Refuse("a number from 0 to below 360");
              }
              o.courseDeg = course;
              return true;
          }},
         {{"satellites", "N", "satellites in the constellation (default 31, 24 to 32)"},
          [](O& o, const V& v) {
-             return v.whole(Constellation::kMinSatellites, Constellation::kMaxSatellites,
+             return v.Whole(SatelliteOrbits::kMinSatellites, SatelliteOrbits::kMaxSatellites,
                             o.satellites);
          }},
         {{"boot", "MODE",
           "start with a restart: hot, warm, cold or clear (or 1, 2, 4, 8);\n"
           "by default the receiver starts with a fix"},
          [](O& o, const V& v) {
-             return toResetMode(v.text, o.bootMode) ||
-                    v.refuse("hot, warm, cold or clear (or 1, 2, 4, 8)");
+             return ToRestartMode(v.text, o.bootMode) ||
+                    v.Refuse("hot, warm, cold or clear (or 1, 2, 4, 8)");
          }},
         {{"protocol", "FAMILY",
           "the receiver family it is: psrf (default), pmtk, ubx or pair.\n"
@@ -175,7 +181,7 @@ const std::vector<Setting>& settings() {
          [](O& o, const V& v) {
              const auto named = ReceiverFamily::FromName(v.text);
              if (!named) {
-                 return v.refuse("psrf, pmtk, ubx or pair");
+                 return v.Refuse("psrf, pmtk, ubx or pair");
              }
              o.protocol = *named;
              return true;
@@ -197,13 +203,13 @@ const std::vector<Setting>& settings() {
         {{"replay", "FILE",
           "send a recorded capture instead of simulating, one epoch (the\n"
           "lines up to the next GGA) per epoch period"},
-         [](O& o, const V& v) { return v.path(o.replayPath); }},
+         [](O& o, const V& v) { return v.Path(o.replayPath); }},
         {{"replay-raw", "", "send the capture's bytes as fast as the line speed allows"},
          [](O& o, const V&) { return o.replayRaw = true; }},
         {{"baud", "BAUD",
           "line speed for --replay-raw, and only with it (default 57600,\n"
           "10 bits a byte)"},
-         [](O& o, const V& v) { return v.whole(50, 10'000'000, o.baud); }},
+         [](O& o, const V& v) { return v.Whole(50, 10'000'000, o.baud); }},
         {{"loop", "",
           "start the capture again at its end; without it the receiver\n"
           "falls silent there and stays open"},
@@ -219,20 +225,20 @@ const std::vector<Setting>& settings() {
                  o.floodBaud = LinePacer::kUnpaced;
                  return true;
              }
-             return v.whole(50, 10'000'000, o.floodBaud) ||
-                    v.refuse("a whole number from 50 to 10000000, or max");
+             return v.Whole(50, 10'000'000, o.floodBaud) ||
+                    v.Refuse("a whole number from 50 to 10000000, or max");
          }},
         {{"flood-lines", "N",
           "stop the flood once N lines have reached listeners whole,\n"
           "greetings included, and stay open"},
-         [](O& o, const V& v) { return v.whole(1, UINT64_MAX, o.floodLines); }},
+         [](O& o, const V& v) { return v.Whole(1, UINT64_MAX, o.floodLines); }},
 
         {OptionTable::Heading("Start tests:")},
         {{"ttff-log", "FILE",
           "append a line per first fix after a restart:\n"
           "MODE RESETCFG SIM_MS WALL_MS ARRIVED_UTC_MS FIX_UTC_MS,\n"
           "e.g. \"cold 4 40250 2013 1798106400123 1798106402136\""},
-         [](O& o, const V& v) { return v.path(o.ttffLogPath); }},
+         [](O& o, const V& v) { return v.Path(o.ttffLogPath); }},
 
         {OptionTable::Heading("")},
         {{"help", "", "show this text", 'h'}, [](O& o, const V&) { return o.help = true; }},
@@ -242,10 +248,10 @@ const std::vector<Setting>& settings() {
     return table;
 }
 
-const OptionTable& optionTable() {
+const OptionTable& Table() {
     static const OptionTable table = [] {
         std::vector<OptionTable::Option> options;
-        for (const Setting& setting : settings()) {
+        for (const Setting& setting : Settings()) {
             options.push_back(setting.option);
         }
         return OptionTable(std::move(options));
@@ -253,8 +259,8 @@ const OptionTable& optionTable() {
     return table;
 }
 
-const Setting& settingOf(const std::string& name) {
-    for (const Setting& setting : settings()) {
+const Setting& SettingOf(const std::string& name) {
+    for (const Setting& setting : Settings()) {
         if (setting.option.name == name) {
             return setting;
         }
@@ -264,12 +270,12 @@ const Setting& settingOf(const std::string& name) {
 
 } // namespace
 
-std::string ReceiverOptions::usage() {
+std::string ReceiverOptions::Usage() {
     return R"(Usage: fixora-receiver [OPTION]...
 Simulated GPS receiver on a pseudo-terminal. Prints the terminal's path as the first
 line of standard output, then speaks NMEA 0183 on it until SIGINT, SIGTERM or SIGHUP.
 
-)" + optionTable().HelpText() +
+)" + Table().HelpText() +
            R"(
 Input: sentences and UBX frames with a correct checksum only. psrf: $PSRF105,1*3E
 switches development data (extra debug lines each epoch) on, $PSRF105,0*3F off, and
@@ -282,9 +288,9 @@ Exit status: 0 on a signal or at the end of --duration, 1 on a runtime error,
 )";
 }
 
-bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
+bool ReceiverOptions::Parse(int argc, char** argv, std::string& error) {
     OptionTable::Values values;
-    if (!optionTable().Parse(std::vector<std::string>(argv + 1, argv + argc), values, error)) {
+    if (!Table().Parse(std::vector<std::string>(argv + 1, argv + argc), values, error)) {
         return false;
     }
     if (!values.Operands().empty()) {
@@ -293,24 +299,24 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
     }
     // In the order given, so that the first bad value is the one named.
     for (const OptionTable::Values::Given& given : values.InOrder()) {
-        if (!settingOf(given.name).apply(*this, OptionValue{given.name, given.value, error})) {
+        if (!SettingOf(given.name).apply(*this, OptionValue{given.name, given.value, error})) {
             return false;
         }
     }
 
-    if (replaying() && flooding()) {
+    if (Replaying() && Flooding()) {
         error = "--replay and --flood cannot be combined";
         return false;
     }
-    if (replaying() && bootMode) {
+    if (Replaying() && bootMode) {
         error = "--boot has no meaning with --replay";
         return false;
     }
-    if (replaying() && talkers != Talkers::Gp) {
+    if (Replaying() && talkers != Talkers::Gp) {
         error = "--talkers has no meaning with --replay";
         return false;
     }
-    if (!replaying() && (replayRaw || loop)) {
+    if (!Replaying() && (replayRaw || loop)) {
         error = std::string(replayRaw ? "--replay-raw" : "--loop") + " needs --replay";
         return false;
     }
@@ -318,7 +324,7 @@ bool ReceiverOptions::parse(int argc, char** argv, std::string& error) {
         error = "--baud needs --replay-raw (a flood takes its speed from --flood)";
         return false;
     }
-    if (floodLines && !flooding()) {
+    if (floodLines && !Flooding()) {
         error = "--flood-lines needs --flood";
         return false;
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Constellation.h"
 #include "GeodeticPosition.h"
-#include "ResetMode.h"
+#include "SatelliteOrbits.h"
 #include "Talkers.h"
 
 #include "gps/ReceiverFamily.h"
@@ -34,8 +33,8 @@ struct ReceiverOptions {
     // The error model of the reported position (ReceiverSimulation::Setup); both 0: the wander.
     double noiseM = 0.0;
     double restartBiasM = 0.0;
-    int satellites = Constellation::kDefaultSatellites;
-    std::optional<ResetMode> bootMode;
+    int satellites = SatelliteOrbits::kDefaultSatellites;
+    std::optional<RestartMode> bootMode;
     // The family whose restart commands it obeys and whose greeting it sends.
     ReceiverProtocol protocol = ReceiverProtocol::Psrf;
     Talkers talkers = Talkers::Gp;
@@ -55,10 +54,10 @@ struct ReceiverOptions {
     bool version = false;
 
     // Parses argv; on a bad command line returns false with a message in error.
-    bool parse(int argc, char** argv, std::string& error);
+    bool Parse(int argc, char** argv, std::string& error);
 
-    bool replaying() const { return !replayPath.empty(); }
-    bool flooding() const { return floodBaud > 0; }
+    bool Replaying() const { return !replayPath.empty(); }
+    bool Flooding() const { return floodBaud > 0; }
 
-    static std::string usage();
+    static std::string Usage();
 };

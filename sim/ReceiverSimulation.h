@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Constellation.h"
 #include "EpochReport.h"
 #include "ReceiverCommand.h"
 #include "RestartModel.h"
+#include "SatelliteOrbits.h"
 #include "SeededNoise.h"
 #include "SkyView.h"
 #include "Talkers.h"
@@ -31,7 +31,7 @@ public:
         // direction seeded per restart, falling as exp(-t / 10 s) from the restart.
         double noiseM = 0.0;
         double restartBiasM = 0.0;
-        int satellites = Constellation::kDefaultSatellites; // of GPS
+        int satellites = SatelliteOrbits::kDefaultSatellites; // of GPS
         double rateHz = 1.0;
         ReceiverProtocol protocol = ReceiverProtocol::Psrf; // how it greets
         Talkers talkers = Talkers::Gp; // Gn: GLONASS, Galileo and BeiDou fly too
@@ -39,39 +39,39 @@ public:
 
     explicit ReceiverSimulation(const Setup& setup);
 
-    std::int64_t epochSimMs(std::int64_t index) const;
+    std::int64_t EpochSimMs(std::int64_t index) const;
 
     // What the receiver knows at simMs.
-    EpochReport report(std::int64_t simMs);
+    EpochReport Report(std::int64_t simMs);
 
     // The lines of epoch index: GGA, RMC, GSA, the GSV group (with GN talkers a GSA
     // and a GSV group per system), and the debug lines while development data is on.
-    std::vector<std::string> epoch(std::int64_t index);
+    std::vector<std::string> Epoch(std::int64_t index);
 
     // What the receiver's family says when it starts: the version sentence for psrf
     // (FamilyGreeting).
-    std::vector<std::string> greeting() const;
+    std::vector<std::string> Greeting() const;
 
     // Acts on a command received at simMs; returns what is sent at once in reply (after a
     // restart, the family's acknowledgement of it).
-    std::vector<std::string> handle(const ReceiverCommand& command, std::int64_t simMs);
+    std::vector<std::string> Handle(const ReceiverCommand& command, std::int64_t simMs);
 
-    void restart(ResetMode mode, std::int64_t simMs);
+    void Restart(RestartMode mode, std::int64_t simMs);
 
     // The first fix after a restart, once, from the epoch that reported it.
-    std::optional<RestartModel::FirstFix> takeFirstFix();
+    std::optional<RestartModel::FirstFix> TakeFirstFix();
 
-    bool developmentData() const { return m_developmentData; }
+    bool DevelopmentData() const { return m_developmentData; }
 
 private:
-    GeodeticPosition truePosition(std::int64_t simMs) const;
-    void applyAcquisition(std::vector<Satellite>& satellites, std::int64_t simMs) const;
-    std::vector<std::string> sentences(const EpochReport& epoch) const;
-    std::vector<std::string> debugLines(const EpochReport& epoch, std::int64_t simMs) const;
+    GeodeticPosition TruePosition(std::int64_t simMs) const;
+    void ApplyAcquisition(std::vector<Satellite>& satellites, std::int64_t simMs) const;
+    std::vector<std::string> Sentences(const EpochReport& epoch) const;
+    std::vector<std::string> DebugLines(const EpochReport& epoch, std::int64_t simMs) const;
 
     Setup m_setup;
     SeededNoise m_noise;
-    std::vector<Constellation> m_constellations;
+    std::vector<SatelliteOrbits> m_orbits;
     SkyView m_skyView;
     RestartModel m_restart;
     bool m_developmentData = false;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-bool ReplaySource::load(const std::string& path, std::string& error) {
+bool ReplaySource::Load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path + ": " + std::strerror(errno);
@@ -35,24 +35,24 @@ bool ReplaySource::load(const std::string& path, std::string& error) {
         m_lines.push_back(all.substr(start, end - start));
         start = end;
     }
-    rewind();
+    Rewind();
     return true;
 }
 
-void ReplaySource::rewind() {
+void ReplaySource::Rewind() {
     m_lineIndex = 0;
     m_byteOffset = 0;
 }
 
-bool ReplaySource::isGga(std::string_view line) {
+bool ReplaySource::IsGga(std::string_view line) {
     return line.size() >= 6 && line[0] == '$' && line.substr(3, 3) == "GGA";
 }
 
-std::vector<std::string_view> ReplaySource::nextEpoch() {
+std::vector<std::string_view> ReplaySource::NextEpoch() {
     std::vector<std::string_view> epoch;
     while (m_lineIndex < m_lines.size()) {
         const std::string_view line = m_lines[m_lineIndex];
-        if (!epoch.empty() && isGga(line)) {
+        if (!epoch.empty() && IsGga(line)) {
             break;
         }
         epoch.push_back(line);
@@ -64,7 +64,7 @@ std::vector<std::string_view> ReplaySource::nextEpoch() {
     return epoch;
 }
 
-std::string_view ReplaySource::nextBytes(std::size_t max) {
+std::string_view ReplaySource::NextBytes(std::size_t max) {
     const std::string_view chunk = std::string_view(m_bytes).substr(m_byteOffset, max);
     m_byteOffset += chunk.size();
     if (m_byteOffset >= m_bytes.size()) {

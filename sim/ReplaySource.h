@@ -10,21 +10,21 @@
 class ReplaySource {
 public:
     // False with a message in error when the file cannot be read or is empty.
-    bool load(const std::string& path, std::string& error);
+    bool Load(const std::string& path, std::string& error);
 
-    bool atEnd() const { return m_lineIndex >= m_lines.size() && m_byteOffset >= m_bytes.size(); }
-    void rewind();
+    bool AtEnd() const { return m_lineIndex >= m_lines.size() && m_byteOffset >= m_bytes.size(); }
+    void Rewind();
 
     // The next epoch: lines up to, not including, the next GGA after the first line.
-    std::vector<std::string_view> nextEpoch();
+    std::vector<std::string_view> NextEpoch();
 
-    std::size_t remainingBytes() const { return m_bytes.size() - m_byteOffset; }
+    std::size_t RemainingBytes() const { return m_bytes.size() - m_byteOffset; }
 
     // Up to max raw bytes from where the last call stopped.
-    std::string_view nextBytes(std::size_t max);
+    std::string_view NextBytes(std::size_t max);
 
     // Whether line is a GGA of any talker ("$GPGGA", "$GNGGA", ...).
-    static bool isGga(std::string_view line);
+    static bool IsGga(std::string_view line);
 
 private:
     std::string m_bytes;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ResetMode.h"
 #include "Satellite.h"
 #include "SeededNoise.h"
+
+#include "gps/ReceiverFamily.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,7 @@
 class RestartModel {
 public:
     struct FirstFix {
-        ResetMode mode;
+        RestartMode mode;
         std::int64_t ttffMs;
     };
 
@@ -27,35 +28,35 @@ public:
         double trackLag;        // and tracked up to this share of the TTFF later
     };
 
-    static Timing timing(ResetMode mode);
+    static Timing TimingOf(RestartMode mode);
 
     explicit RestartModel(const SeededNoise& noise) : m_noise(noise) {}
 
-    void restart(ResetMode mode, std::int64_t simMs);
+    void Restart(RestartMode mode, std::int64_t simMs);
 
     // True from a restart until its first fix has been reported.
-    bool acquiring() const { return m_acquiring; }
-    ResetMode mode() const { return m_mode; }
-    std::int64_t restartMs() const { return m_restartMs; }
-    std::int64_t plannedTtffMs() const { return m_ttffMs; }
+    bool Acquiring() const { return m_acquiring; }
+    RestartMode Mode() const { return m_mode; }
+    std::int64_t RestartMs() const { return m_restartMs; }
+    std::int64_t PlannedTtffMs() const { return m_ttffMs; }
 
     // During acquisition: drops the satellites not found yet and blanks the signal of
     // those found but not yet tracked.
-    void applyAcquisition(std::vector<Satellite>& satellites, std::int64_t simMs) const;
+    void ApplyAcquisition(std::vector<Satellite>& satellites, std::int64_t simMs) const;
 
     // Whether a fix may be reported at simMs (always, outside acquisition).
-    bool fixAllowed(std::int64_t simMs) const;
+    bool FixAllowed(std::int64_t simMs) const;
 
     // Tell the model an epoch at simMs reports a fix; the first after a restart ends
     // the acquisition and is returned with its time to first fix.
-    std::optional<FirstFix> onFix(std::int64_t simMs);
+    std::optional<FirstFix> OnFix(std::int64_t simMs);
 
 private:
-    double sinceRestartShare(std::int64_t simMs) const;
+    double SinceRestartShare(std::int64_t simMs) const;
 
     SeededNoise m_noise;
     bool m_acquiring = false;
-    ResetMode m_mode = ResetMode::Hot;
+    RestartMode m_mode = RestartMode::Hot;
     std::int64_t m_restartMs = 0;
     std::int64_t m_ttffMs = 0;
     std::uint64_t m_restarts = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GnssSystem.h"
+#include "nmea/Constellations.h"
 
 #include <cstdint>
 
@@ -9,7 +9,7 @@ struct Satellite {
     static constexpr int kNoSignal = -1;
     static constexpr std::uint64_t kKeysPerSystem = 100;
 
-    GnssSystem system = GnssSystem::Gps;
+    Constellation system = Constellation::GPS;
     int prn = 0; // the number as reported: GPS 1-32, GLONASS 65-96, Galileo and BeiDou from 1
     double elevationDeg = 0.0;
     double azimuthDeg = 0.0;
@@ -17,11 +17,12 @@ struct Satellite {
     int snr = kNoSignal;
     bool used = false;
 
-    bool tracked() const { return snr != kNoSignal; }
+    bool Tracked() const { return snr != kNoSignal; }
 
     // Tells satellites apart across systems (Galileo 5 is not GPS 5) where seeded draws
     // are keyed on a satellite; a GPS satellite's key is its number.
-    std::uint64_t key() const {
-        return static_cast<std::uint64_t>(prn) + kKeysPerSystem * gnssIndex(system);
+    std::uint64_t Key() const {
+        return static_cast<std::uint64_t>(prn) +
+               kKeysPerSystem * static_cast<std::uint64_t>(Constellations::Index(system));
     }
 };

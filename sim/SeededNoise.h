@@ -29,23 +29,23 @@ public:
 
     explicit SeededNoise(std::uint64_t seed) : m_seed(seed) {}
 
-    std::uint64_t seed() const { return m_seed; }
+    std::uint64_t Seed() const { return m_seed; }
 
-    std::uint64_t bits(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
+    std::uint64_t Bits(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
 
     // Uniform in [0, 1).
-    double unit(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
+    double Unit(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
 
     // Uniform in [-1, 1).
-    double symmetric(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
+    double Symmetric(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
 
     // A value in [-1, 1] that drifts smoothly with t: hashed knots at whole t, eased in
     // between. Signal levels and position wander this way rather than jumping each epoch.
-    double smooth(Stream stream, std::uint64_t a, double t) const;
+    double Smooth(Stream stream, std::uint64_t a, double t) const;
 
     // Standard normal (mean 0, deviation 1), by the Box-Muller transform of two uniform
     // values of the key; b picks one of independent values for the same key.
-    double gaussian(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
+    double Gaussian(Stream stream, std::uint64_t a, std::uint64_t b = 0) const;
 
 private:
     std::uint64_t m_seed;

@@ -8,7 +8,7 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 
 constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void onStopSignal(int signal) {
+extern "C" void OnStopSignal(int signal) {
     g_stopSignal = signal;
 }
 
@@ -24,7 +24,7 @@ SignalWatch::SignalWatch() {
     sigprocmask(SIG_BLOCK, &blocked, &m_previousMask);
     m_waitMask = m_previousMask;
     struct sigaction action {};
-    action.sa_handler = onStopSignal;
+    action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     for (const int s : kStopSignals) {
         sigdelset(&m_waitMask, s);
@@ -36,10 +36,10 @@ SignalWatch::~SignalWatch() {
     sigprocmask(SIG_SETMASK, &m_previousMask, nullptr);
 }
 
-bool SignalWatch::stopRequested() const {
+bool SignalWatch::StopRequested() const {
     return g_stopSignal != 0;
 }
 
-int SignalWatch::signalNumber() const {
+int SignalWatch::SignalNumber() const {
     return g_stopSignal;
 }

@@ -4,7 +4,7 @@
 
 // Turns SIGINT, SIGTERM and SIGHUP into a stop request that the main loop sees at its
 // next wait, with no race: the signals stay blocked except inside ppoll(), which gets
-// waitMask(). SIGPIPE is ignored, so a write to a closed file can only fail.
+// WaitMask(). SIGPIPE is ignored, so a write to a closed file can only fail.
 class SignalWatch {
 public:
     SignalWatch();
@@ -12,9 +12,9 @@ public:
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
-    bool stopRequested() const;
-    int signalNumber() const;
-    const sigset_t* waitMask() const { return &m_waitMask; }
+    bool StopRequested() const;
+    int SignalNumber() const;
+    const sigset_t* WaitMask() const { return &m_waitMask; }
 
 private:
     sigset_t m_previousMask{};

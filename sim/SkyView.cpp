@@ -18,28 +18,28 @@ constexpr double kSignalDriftPeriodS = 6.0;
 } // namespace
 
 SkyView::SkyView(const SeededNoise& noise)
-    : m_noise(noise), m_obstructionAzimuthDeg(360.0 * noise.unit(SeededNoise::Obstruction, 0)) {}
+    : m_noise(noise), m_obstructionAzimuthDeg(360.0 * noise.Unit(SeededNoise::Obstruction, 0)) {}
 
-void SkyView::addVisible(const Constellation& constellation, const GeodeticPosition& receiver,
+void SkyView::AddVisible(const SatelliteOrbits& constellation, const GeodeticPosition& receiver,
                          double utcSeconds, std::vector<Satellite>& into) const {
-    const Vec3 receiverEcef = Geodesy::toEcef(receiver);
-    for (int i = 0; i < constellation.size(); ++i) {
-        const LookAngles look =
-            Geodesy::lookAngles(receiver, receiverEcef, constellation.positionEcef(i, utcSeconds));
+    const Vec3 receiverEcef = Geodesy::ToEcef(receiver);
+    for (int i = 0; i < constellation.Size(); ++i) {
+        const LookAngles look = Geodesy::LookAnglesTo(receiver, receiverEcef,
+                                                      constellation.PositionEcef(i, utcSeconds));
         if (look.elevationDeg <= 0.0) {
             continue;
         }
         Satellite sat;
-        sat.system = constellation.system();
-        sat.prn = constellation.prn(i);
+        sat.system = constellation.System();
+        sat.prn = constellation.Prn(i);
         sat.elevationDeg = look.elevationDeg;
         sat.azimuthDeg = look.azimuthDeg;
-        sat.snr = signalLevel(sat, utcSeconds);
+        sat.snr = SignalLevel(sat, utcSeconds);
         into.push_back(sat);
     }
 }
 
-void SkyView::keepHighest(std::vector<Satellite>& satellites, std::size_t max) {
+void SkyView::KeepHighest(std::vector<Satellite>& satellites, std::size_t max) {
     if (satellites.size() > max) {
         std::sort(satellites.begin(), satellites.end(), [](const Satellite& a, const Satellite& b) {
             return a.elevationDeg > b.elevationDeg;
@@ -47,23 +47,23 @@ void SkyView::keepHighest(std::vector<Satellite>& satellites, std::size_t max) {
         satellites.resize(max);
     }
     std::sort(satellites.begin(), satellites.end(),
-              [](const Satellite& a, const Satellite& b) { return a.key() < b.key(); });
+              [](const Satellite& a, const Satellite& b) { return a.Key() < b.Key(); });
 }
 
-int SkyView::signalLevel(const Satellite& sat, double utcSeconds) const {
-    if (sat.elevationDeg < kTrackingMaskDeg || obstructed(sat.elevationDeg, sat.azimuthDeg)) {
+int SkyView::SignalLevel(const Satellite& sat, double utcSeconds) const {
+    if (sat.elevationDeg < kTrackingMaskDeg || Obstructed(sat.elevationDeg, sat.azimuthDeg)) {
         return Satellite::kNoSignal;
     }
-    const std::uint64_t key = sat.key();
+    const std::uint64_t key = sat.Key();
     const double level =
-        kSignalFloorDb + kSignalRangeDb * std::sin(Geodesy::toRadians(sat.elevationDeg)) +
-        kSignalOffsetDb * m_noise.symmetric(SeededNoise::SignalOffset, key) +
+        kSignalFloorDb + kSignalRangeDb * std::sin(Geodesy::ToRadians(sat.elevationDeg)) +
+        kSignalOffsetDb * m_noise.Symmetric(SeededNoise::SignalOffset, key) +
         kSignalDriftDb *
-            m_noise.smooth(SeededNoise::SignalJitter, key, utcSeconds / kSignalDriftPeriodS);
+            m_noise.Smooth(SeededNoise::SignalJitter, key, utcSeconds / kSignalDriftPeriodS);
     return std::clamp(static_cast<int>(std::lround(level)), 0, 99);
 }
 
-bool SkyView::obstructed(double elevationDeg, double azimuthDeg) const {
+bool SkyView::Obstructed(double elevationDeg, double azimuthDeg) const {
     double off = std::fabs(azimuthDeg - m_obstructionAzimuthDeg);
     off = std::min(off, 360.0 - off);
     return off < kObstructionWidthDeg / 2.0 && elevationDeg < kObstructionHeightDeg;

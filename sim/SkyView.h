@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Constellation.h"
 #include "GeodeticPosition.h"
 #include "Satellite.h"
+#include "SatelliteOrbits.h"
 #include "SeededNoise.h"
 
 #include <cstddef>
@@ -26,16 +26,16 @@ public:
 
     // The constellation's satellites above the horizon at utcSeconds, by number, with
     // their nominal signal, appended to into.
-    void addVisible(const Constellation& constellation, const GeodeticPosition& receiver,
+    void AddVisible(const SatelliteOrbits& constellation, const GeodeticPosition& receiver,
                     double utcSeconds, std::vector<Satellite>& into) const;
 
     // Keeps at most max satellites, the highest ones, and puts them back in order of
     // system, then number.
-    static void keepHighest(std::vector<Satellite>& satellites, std::size_t max);
+    static void KeepHighest(std::vector<Satellite>& satellites, std::size_t max);
 
 private:
-    int signalLevel(const Satellite& sat, double utcSeconds) const;
-    bool obstructed(double elevationDeg, double azimuthDeg) const;
+    int SignalLevel(const Satellite& sat, double utcSeconds) const;
+    bool Obstructed(double elevationDeg, double azimuthDeg) const;
 
     SeededNoise m_noise;
     double m_obstructionAzimuthDeg;

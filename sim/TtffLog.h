@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ResetMode.h"
+#include "ReceiverCommand.h"
+
+#include "gps/ReceiverFamily.h"
 
 #include <chrono>
 #include <cstdint>
@@ -15,17 +17,18 @@
 class TtffLog {
 public:
     // fixOut is when the fix goes out; wallMs after the command arrived.
-    static std::string line(ResetMode mode, std::int64_t simMs, std::int64_t wallMs,
+    static std::string Line(RestartMode mode, std::int64_t simMs, std::int64_t wallMs,
                             std::chrono::system_clock::time_point fixOut) {
         const auto fixUtcMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(fixOut.time_since_epoch())
                 .count();
         char text[160];
-        const int n = std::snprintf(
-            text, sizeof text, "%s %d %lld %lld %lld %lld\n",
-            std::string(resetModeName(mode)).c_str(), static_cast<int>(mode),
-            static_cast<long long>(simMs), static_cast<long long>(wallMs),
-            static_cast<long long>(fixUtcMs - wallMs), static_cast<long long>(fixUtcMs));
+        const int n = std::snprintf(text, sizeof text, "%s %s %lld %lld %lld %lld\n",
+                                    std::string(ReceiverFamily::RestartModeName(mode)).c_str(),
+                                    std::string(ReceiverCommand::ResetConfig(mode)).c_str(),
+                                    static_cast<long long>(simMs), static_cast<long long>(wallMs),
+                                    static_cast<long long>(fixUtcMs - wallMs),
+                                    static_cast<long long>(fixUtcMs));
         return std::string(text, static_cast<std::size_t>(n));
     }
 };

@@ -11,6 +11,6 @@ struct Vec3 {
     Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     Vec3 operator*(double f) const { return {x * f, y * f, z * f}; }
-    double dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
-    double norm() const { return std::sqrt(dot(*this)); }
+    double Dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
+    double Norm() const { return std::sqrt(Dot(*this)); }
 };

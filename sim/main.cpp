@@ -12,7 +12,7 @@
 namespace {
 
 // Prints the help or the version; a full disk or a closed output is a runtime error.
-int printOut(const std::string& text) {
+int PrintOut(const std::string& text) {
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "fixora-receiver: cannot write the output: %s\n",
                      std::strerror(errno));
@@ -26,16 +26,16 @@ int printOut(const std::string& text) {
 int main(int argc, char** argv) {
     ReceiverOptions options;
     std::string error;
-    if (!options.parse(argc, argv, error)) {
+    if (!options.Parse(argc, argv, error)) {
         std::fprintf(stderr, "fixora-receiver: %s\nTry 'fixora-receiver --help'.\n", error.c_str());
         return 2;
     }
     if (options.help) {
-        return printOut(ReceiverOptions::usage());
+        return PrintOut(ReceiverOptions::Usage());
     }
     if (options.version) {
-        return printOut("fixora-receiver " FIXORA_VERSION "\n");
+        return PrintOut("fixora-receiver " FIXORA_VERSION "\n");
     }
     ReceiverApp app(options);
-    return app.run();
+    return app.Run();
 }

@@ -1,9 +1,9 @@
 #include "tools/EpochReader.h"
 
-#include "control/StartRule.h"
+#include "gps/SentenceId.h"
+#include "nmea/GgaReading.h"
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/PositionField.h"
-#include "nmea/SentenceId.h"
 
 #include <algorithm>
 #include <charconv>
@@ -155,27 +155,28 @@ void EpochReader::AtTime(std::string_view t, std::string_view talker) {
 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
 void EpochReader::Gga(const NmeaFieldSpans& f, std::string_view talker) {
-    AtTime(f.Field(1), talker);
-    m_epoch.quality = Whole(f.Field(6));
-    const bool fix = StartRule::IsFixQuality(f.Field(6));
-    m_epoch.satellitesUsed = Whole(f.Field(7));
-    if (const auto hdop = Number(f.Field(8)); hdop && !m_epoch.hdop)
+    const GgaReading gga(f);
+    const GgaReading::Texts& text = gga.Text();
+    AtTime(text.time, talker);
+    m_epoch.quality = Whole(text.quality);
+    m_epoch.satellitesUsed = Whole(text.satellitesUsed);
+    if (const auto hdop = Number(text.hdop); hdop && !m_epoch.hdop)
         m_epoch.hdop = hdop;
-    if (!fix) {
+    if (!gga.IsFix()) {
         if (m_epoch.mode == 0)
             m_epoch.mode = 1;
         return;
     }
-    const auto lat = PositionField::Degrees(f.Field(2), f.Field(3), PositionField::Axis::Latitude);
-    const auto lon = PositionField::Degrees(f.Field(4), f.Field(5), PositionField::Axis::Longitude);
+    const auto lat = gga.Latitude();
+    const auto lon = gga.Longitude();
     if (lat && lon) {
         m_epoch.latitude = lat;
         m_epoch.longitude = lon;
     }
-    if (f.Field(10) == "M" || f.Field(10).empty())
-        m_epoch.altitudeMsl = Number(f.Field(9));
-    if (f.Field(12) == "M" || f.Field(12).empty())
-        m_epoch.geoidSeparation = Number(f.Field(11));
+    if (text.altitudeUnit == "M" || text.altitudeUnit.empty())
+        m_epoch.altitudeMsl = Number(text.altitude);
+    if (text.geoidUnit == "M" || text.geoidUnit.empty())
+        m_epoch.geoidSeparation = Number(text.geoidSeparation);
     if (m_epoch.mode < 2)
         m_epoch.mode = m_epoch.altitudeMsl ? 3 : 2;
 }

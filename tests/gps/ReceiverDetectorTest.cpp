@@ -54,6 +54,7 @@ const DetectCase kCases[] = {
      ""},
     {"text sentence that names no maker", {"$GPTXT,01,01,02,ANTSTATUS=OK*3B\r\n"}, nullptr, ""},
     {"maker named outside a text sentence", {"$GPZZZ,u-blox*00\r\n"}, nullptr, ""},
+    {"maker named in a proprietary sentence", {"$PXTXT,u-blox*00\r\n"}, nullptr, ""},
     {"sentence still without its line end", {"$PMTK010,001*2E"}, nullptr, ""},
     // Noise at a wrong line speed holds the sync every few thousand bytes.
     {"ubx sync alone in noise", {"\x13\xB5\x62\x99\xFF\x37\x12\x00\x01\x02"s}, nullptr, ""},

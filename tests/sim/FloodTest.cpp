@@ -15,10 +15,10 @@
 namespace {
 
 // Reads lines until count have come; returns their bytes, empty if they did not.
-std::string readLines(ReceiverProcess& receiver, int count) {
+std::string ReadLines(ReceiverProcess& receiver, int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) {
-        const auto line = receiver.readLine();
+        const auto line = receiver.ReadLine();
         if (!line) {
             return {};
         }
@@ -27,45 +27,45 @@ std::string readLines(ReceiverProcess& receiver, int count) {
     return bytes;
 }
 
-std::string floodOnce(const std::vector<std::string>& extra, int lines) {
+std::string FloodOnce(const std::vector<std::string>& extra, int lines) {
     std::vector<std::string> args{"--flood", "max", "--flood-lines", std::to_string(lines)};
     args.insert(args.end(), extra.begin(), extra.end());
     ReceiverProcess receiver(args);
-    if (!receiver.connect()) {
+    if (!receiver.Connect()) {
         return {};
     }
-    return readLines(receiver, lines);
+    return ReadLines(receiver, lines);
 }
 
 TEST(Flood, SendsExactlyTheLinesAskedForAndWriteLogHoldsEveryByte) {
     TempDir dir;
-    const std::string log = dir.file("sent.txt");
+    const std::string log = dir.File("sent.txt");
     ReceiverProcess receiver(
         {"--seed", "71", "--flood", "460800", "--flood-lines", "400", "--write-log", log});
-    ASSERT_TRUE(receiver.connect());
-    const std::string received = readLines(receiver, 400);
+    ASSERT_TRUE(receiver.Connect());
+    const std::string received = ReadLines(receiver, 400);
     ASSERT_FALSE(received.empty());
-    EXPECT_TRUE(receiver.drain(ReceiverProcess::Ms(300)).empty()) << "lines after the last";
-    EXPECT_TRUE(receiver.running()) << "the terminal stays open after the flood";
-    EXPECT_EQ(receiver.stop(), 0);
-    EXPECT_EQ(TempDir::read(log), received);
+    EXPECT_TRUE(receiver.Drain(ReceiverProcess::Ms(300)).empty()) << "lines after the last";
+    EXPECT_TRUE(receiver.Running()) << "the terminal stays open after the flood";
+    EXPECT_EQ(receiver.Stop(), 0);
+    EXPECT_EQ(TempDir::Read(log), received);
 
     std::size_t start = 0;
     int sentences = 0;
     while (start < received.size()) {
         const std::size_t end = received.find('\n', start);
-        const NmeaLine line = NmeaLine::parse(received.substr(start, end + 1 - start));
+        const NmeaLine line = NmeaLine::Parse(received.substr(start, end + 1 - start));
         EXPECT_TRUE(line.isSentence && line.checksumOk && line.endsWithCrLf) << line.raw;
-        sentences += line.is("GPGGA") ? 1 : 0;
+        sentences += line.Is("GPGGA") ? 1 : 0;
         start = end + 1;
     }
     EXPECT_GT(sentences, 40) << "a flood is epochs of the simulated sentences";
 }
 
 TEST(Flood, SameSeedGivesTheSameStreamAndAnotherSeedAnother) {
-    const std::string a = floodOnce({"--seed", "72"}, 150);
-    const std::string b = floodOnce({"--seed", "72"}, 150);
-    const std::string c = floodOnce({"--seed", "73"}, 150);
+    const std::string a = FloodOnce({"--seed", "72"}, 150);
+    const std::string b = FloodOnce({"--seed", "72"}, 150);
+    const std::string c = FloodOnce({"--seed", "73"}, 150);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
@@ -73,18 +73,18 @@ TEST(Flood, SameSeedGivesTheSameStreamAndAnotherSeedAnother) {
 
 TEST(Flood, WaitsForAListenerSoNoLineIsLost) {
     TempDir dir;
-    const std::string log = dir.file("sent.txt");
+    const std::string log = dir.File("sent.txt");
     ReceiverProcess receiver(
         {"--seed", "74", "--flood", "1000000", "--flood-lines", "50", "--write-log", log});
-    ASSERT_TRUE(receiver.started());
+    ASSERT_TRUE(receiver.Started());
     // Nobody listens yet: nothing may go out in the meantime.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(TempDir::read(log).empty());
-    ASSERT_TRUE(receiver.connect());
-    const std::string received = readLines(receiver, 50);
+    EXPECT_TRUE(TempDir::Read(log).empty());
+    ASSERT_TRUE(receiver.Connect());
+    const std::string received = ReadLines(receiver, 50);
     ASSERT_FALSE(received.empty());
-    const NmeaLine first = NmeaLine::parse(received.substr(0, received.find('\n') + 1));
-    EXPECT_NE(first.id().find("FTXTQYM"), std::string::npos)
+    const NmeaLine first = NmeaLine::Parse(received.substr(0, received.find('\n') + 1));
+    EXPECT_NE(first.Id().find("FTXTQYM"), std::string::npos)
         << "the flood begins with the receiver's greeting: " << first.raw;
 }
 
@@ -94,7 +94,7 @@ struct Session {
     std::string cut;
 };
 
-Session split(const std::string& bytes) {
+Session Split(const std::string& bytes) {
     Session session;
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -104,7 +104,7 @@ Session split(const std::string& bytes) {
     return session;
 }
 
-bool isGreeting(const std::string& line) {
+bool IsGreeting(const std::string& line) {
     return line.rfind("$PFTXTQYM", 0) == 0;
 }
 
@@ -114,46 +114,46 @@ TEST(Flood, AListenerThatComesAndGoesGetsEveryLineWholeAndEachCountedOnce) {
     // line of this seed's stream, and the first is less than the terminal holds.
     const std::vector<std::size_t> portions{9'001, 35'003, 20'011, 41'017, 27'001};
     TempDir dir;
-    const std::string log = dir.file("sent.txt");
+    const std::string log = dir.File("sent.txt");
     ReceiverProcess receiver({"--seed", "75", "--flood", "max", "--flood-lines",
                               std::to_string(kLines), "--write-log", log, "--verbose"});
     std::vector<Session> sessions;
     for (std::size_t i = 0; i < portions.size(); ++i) {
-        ASSERT_TRUE(receiver.connect());
-        const std::string bytes = receiver.readBytes(portions[i]);
+        ASSERT_TRUE(receiver.Connect());
+        const std::string bytes = receiver.ReadBytes(portions[i]);
         ASSERT_EQ(bytes.size(), portions[i]);
-        receiver.disconnect();
+        receiver.Disconnect();
         // Another program could open the port at once; here each comes once the receiver
         // has seen the last one go, as a user's Close and Open do.
-        ASSERT_TRUE(receiver.waitForError("listener disconnected", i + 1));
-        sessions.push_back(split(bytes));
+        ASSERT_TRUE(receiver.WaitForError("listener disconnected", i + 1));
+        sessions.push_back(Split(bytes));
     }
-    ASSERT_TRUE(receiver.connect());
+    ASSERT_TRUE(receiver.Connect());
     std::size_t lines = 0;
     for (const Session& s : sessions) {
         lines += s.lines.size();
     }
     std::string last;
     for (; lines < kLines; ++lines) {
-        const auto line = receiver.readLine();
+        const auto line = receiver.ReadLine();
         ASSERT_TRUE(line) << "only " << lines << " whole lines of " << kLines;
         last += *line;
     }
-    EXPECT_TRUE(receiver.drain(ReceiverProcess::Ms(300)).empty()) << "lines after the last";
-    sessions.push_back(split(last));
+    EXPECT_TRUE(receiver.Drain(ReceiverProcess::Ms(300)).empty()) << "lines after the last";
+    sessions.push_back(Split(last));
 
     std::string whole;
     std::vector<std::string> flood;
     for (std::size_t i = 0; i < sessions.size(); ++i) {
         const Session& s = sessions[i];
         ASSERT_FALSE(s.lines.empty());
-        EXPECT_TRUE(isGreeting(s.lines[0])) << "listener " << i << " is greeted first";
+        EXPECT_TRUE(IsGreeting(s.lines[0])) << "listener " << i << " is greeted first";
         for (const std::string& line : s.lines) {
-            const NmeaLine nmea = NmeaLine::parse(line);
+            const NmeaLine nmea = NmeaLine::Parse(line);
             EXPECT_TRUE(nmea.isSentence && nmea.checksumOk && nmea.endsWithCrLf)
                 << "listener " << i << ": " << line;
             whole += line;
-            if (!isGreeting(line)) {
+            if (!IsGreeting(line)) {
                 flood.push_back(line);
             }
         }
@@ -165,21 +165,21 @@ TEST(Flood, AListenerThatComesAndGoesGetsEveryLineWholeAndEachCountedOnce) {
         }
     }
     EXPECT_TRUE(sessions.back().cut.empty());
-    EXPECT_EQ(TempDir::read(log), whole) << "the log holds the lines read whole";
+    EXPECT_EQ(TempDir::Read(log), whole) << "the log holds the lines read whole";
 
     // The same stream as for one listener that stays: nothing lost, nothing twice.
     std::vector<std::string> alone;
-    for (const std::string& line : split(floodOnce({"--seed", "75"}, kLines)).lines) {
-        if (!isGreeting(line)) {
+    for (const std::string& line : Split(FloodOnce({"--seed", "75"}, kLines)).lines) {
+        if (!IsGreeting(line)) {
             alone.push_back(line);
         }
     }
     ASSERT_GE(alone.size(), flood.size());
     alone.resize(flood.size());
     EXPECT_TRUE(flood == alone);
-    EXPECT_EQ(receiver.stop(), 0);
-    EXPECT_NE(receiver.errorOutput().find(" 0 dropped"), std::string::npos)
-        << receiver.errorOutput();
+    EXPECT_EQ(receiver.Stop(), 0);
+    EXPECT_NE(receiver.ErrorOutput().find(" 0 dropped"), std::string::npos)
+        << receiver.ErrorOutput();
 }
 
 } // namespace

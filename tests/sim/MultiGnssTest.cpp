@@ -17,7 +17,7 @@
 
 namespace {
 
-bool matches(const std::string& text, const char* pattern) {
+bool Matches(const std::string& text, const char* pattern) {
     return std::regex_match(text, std::regex(pattern));
 }
 
@@ -39,14 +39,14 @@ constexpr SystemCase kSystems[] = {
 };
 
 // The checks every epoch passes, with or without a fix.
-void expectWellFormed(const ReceivedGnssEpoch& e) {
+void ExpectWellFormed(const ReceivedGnssEpoch& e) {
     ASSERT_TRUE(e.gga && e.rmc);
     for (const NmeaLine* line : {&*e.gga, &*e.rmc}) {
         EXPECT_TRUE(line->checksumOk && line->endsWithCrLf) << line->raw;
     }
-    EXPECT_EQ(e.rmc->field(1), e.gga->field(1)) << "GGA and RMC of one epoch share the time";
+    EXPECT_EQ(e.rmc->Field(1), e.gga->Field(1)) << "GGA and RMC of one epoch share the time";
     EXPECT_EQ(e.rmc->fields.size(), 14u) << "RMC ends with the navigational status";
-    EXPECT_EQ(e.rmc->field(13), "V") << e.rmc->raw;
+    EXPECT_EQ(e.rmc->Field(13), "V") << e.rmc->raw;
 
     ASSERT_EQ(e.gsa.size(), std::size(kSystems));
     ASSERT_EQ(e.groups.size(), std::size(kSystems));
@@ -57,16 +57,16 @@ void expectWellFormed(const ReceivedGnssEpoch& e) {
         const NmeaLine& gsa = e.gsa[s];
         EXPECT_TRUE(gsa.checksumOk && gsa.endsWithCrLf) << gsa.raw;
         ASSERT_EQ(gsa.fields.size(), 19u) << gsa.raw;
-        EXPECT_EQ(gsa.intField(18), c.systemId) << gsa.raw;
+        EXPECT_EQ(gsa.IntField(18), c.systemId) << gsa.raw;
         for (std::size_t f = 1; f <= 2; ++f) {
-            EXPECT_EQ(gsa.field(f), e.gsa[0].field(f)) << "one fix mode for all: " << gsa.raw;
+            EXPECT_EQ(gsa.Field(f), e.gsa[0].Field(f)) << "one fix mode for all: " << gsa.raw;
         }
         for (std::size_t f = 15; f <= 17; ++f) {
-            EXPECT_EQ(gsa.field(f), e.gsa[0].field(f)) << "one solution's DOPs: " << gsa.raw;
+            EXPECT_EQ(gsa.Field(f), e.gsa[0].Field(f)) << "one solution's DOPs: " << gsa.raw;
         }
-        for (const std::string& number : e.used(c.systemId)) {
-            EXPECT_TRUE(matches(number, R"(\d\d)")) << number;
-            const auto* sat = e.find(c.talker, std::atoi(number.c_str()));
+        for (const std::string& number : e.Used(c.systemId)) {
+            EXPECT_TRUE(Matches(number, R"(\d\d)")) << number;
+            const auto* sat = e.Find(c.talker, std::atoi(number.c_str()));
             ASSERT_NE(sat, nullptr) << "used " << number << " is not in the group";
             EXPECT_FALSE(sat->snr.empty()) << "used " << number << " has no signal";
             ++used;
@@ -74,21 +74,21 @@ void expectWellFormed(const ReceivedGnssEpoch& e) {
 
         const ReceivedGnssEpoch::Group& group = e.groups[s];
         ASSERT_EQ(group.talker, c.talker);
-        const int messages = group.messages.front().intField(1);
-        const int inView = group.messages.front().intField(3);
+        const int messages = group.messages.front().IntField(1);
+        const int inView = group.messages.front().IntField(3);
         EXPECT_EQ(messages, std::max(1, (inView + 3) / 4));
         ASSERT_EQ(static_cast<int>(group.messages.size()), messages);
         for (int m = 0; m < messages; ++m) {
             const NmeaLine& msg = group.messages[static_cast<std::size_t>(m)];
             EXPECT_TRUE(msg.checksumOk && msg.endsWithCrLf) << msg.raw;
-            EXPECT_EQ(msg.intField(1), messages) << msg.raw;
-            EXPECT_EQ(msg.intField(2), m + 1) << msg.raw;
-            EXPECT_EQ(msg.intField(3), inView) << msg.raw;
+            EXPECT_EQ(msg.IntField(1), messages) << msg.raw;
+            EXPECT_EQ(msg.IntField(2), m + 1) << msg.raw;
+            EXPECT_EQ(msg.IntField(3), inView) << msg.raw;
             const int here = m + 1 < messages ? 4 : inView - 4 * (messages - 1);
             ASSERT_EQ(msg.fields.size(), static_cast<std::size_t>(4 + 4 * here + 1)) << msg.raw;
             EXPECT_EQ(msg.fields.back(), c.signalId) << msg.raw;
         }
-        EXPECT_EQ(e.inView(c.talker), inView);
+        EXPECT_EQ(e.InViewCount(c.talker), inView);
         std::set<int> numbers;
         for (const auto& sat : e.satellites) {
             if (sat.talker != c.talker) {
@@ -101,33 +101,33 @@ void expectWellFormed(const ReceivedGnssEpoch& e) {
             EXPECT_LE(sat.elevation, 90);
             EXPECT_GE(sat.azimuth, 0);
             EXPECT_LT(sat.azimuth, 360);
-            EXPECT_TRUE(sat.snr.empty() || matches(sat.snr, R"(\d\d)")) << sat.snr;
+            EXPECT_TRUE(sat.snr.empty() || Matches(sat.snr, R"(\d\d)")) << sat.snr;
         }
     }
-    EXPECT_EQ(e.gga->intField(7), static_cast<int>(used))
+    EXPECT_EQ(e.gga->IntField(7), static_cast<int>(used))
         << "GGA counts the used satellites of every system";
 }
 
 TEST(MultiGnss, EachEpochHasTheCombinedFixAGsaPerSystemAndAGsvGroupPerTalker) {
     ReceiverProcess receiver({"--seed", "81", "--time-scale", "20", "--talkers", "gn"});
-    ASSERT_TRUE(receiver.connect());
+    ASSERT_TRUE(receiver.Connect());
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("epoch " + std::to_string(i));
-        const auto e = ReceivedGnssEpoch::read(receiver);
+        const auto e = ReceivedGnssEpoch::Read(receiver);
         ASSERT_TRUE(e) << "no complete epoch";
         if (i == 0) {
             ASSERT_EQ(e->before.size(), 1u);
             EXPECT_EQ(e->before[0].raw, "$PFTXTQYM-FIX-SIM-1.0*09\r\n");
         }
-        expectWellFormed(*e);
-        ASSERT_TRUE(e->hasFix());
-        EXPECT_TRUE(matches(e->gga->field(2), R"(\d{4}\.\d{4})")) << e->gga->raw;
-        EXPECT_TRUE(matches(e->gga->field(4), R"(\d{5}\.\d{4})")) << e->gga->raw;
-        EXPECT_EQ(e->gga->field(8), e->gsa[0].field(16)) << "one HDOP for GGA and GSA";
-        EXPECT_EQ(e->rmc->field(2), "A");
-        EXPECT_EQ(e->gsa[0].field(2), "3");
+        ExpectWellFormed(*e);
+        ASSERT_TRUE(e->HasFix());
+        EXPECT_TRUE(Matches(e->gga->Field(2), R"(\d{4}\.\d{4})")) << e->gga->raw;
+        EXPECT_TRUE(Matches(e->gga->Field(4), R"(\d{5}\.\d{4})")) << e->gga->raw;
+        EXPECT_EQ(e->gga->Field(8), e->gsa[0].Field(16)) << "one HDOP for GGA and GSA";
+        EXPECT_EQ(e->rmc->Field(2), "A");
+        EXPECT_EQ(e->gsa[0].Field(2), "3");
         for (const SystemCase& c : kSystems) {
-            EXPECT_GE(e->used(c.systemId).size(), 3u) << c.legend << " helps the fix";
+            EXPECT_GE(e->Used(c.systemId).size(), 3u) << c.legend << " helps the fix";
         }
     }
 }
@@ -137,25 +137,25 @@ TEST(MultiGnss, AboutTwentyFiveToThirtyFiveSatellitesAreInViewAllDayOnOrbitsThat
     constexpr int kEpochs = 864;
     ReceiverProcess receiver(
         {"--seed", "82", "--flood", "max", "--rate", "0.01", "--talkers", "gn"});
-    ASSERT_TRUE(receiver.connect());
+    ASSERT_TRUE(receiver.Connect());
     std::optional<ReceivedGnssEpoch> previous;
     long total = 0;
     int fewest = 100, most = 0;
     for (int i = 0; i < kEpochs; ++i) {
-        auto e = ReceivedGnssEpoch::read(receiver);
+        auto e = ReceivedGnssEpoch::Read(receiver);
         ASSERT_TRUE(e) << "epoch " << i;
         const int inView = static_cast<int>(e->satellites.size());
         total += inView;
         fewest = std::min(fewest, inView);
         most = std::max(most, inView);
-        ASSERT_TRUE(e->hasFix()) << "epoch " << i;
+        ASSERT_TRUE(e->HasFix()) << "epoch " << i;
         for (const SystemCase& c : kSystems) {
-            EXPECT_GE(e->inView(c.talker), 3) << c.legend << ", epoch " << i;
+            EXPECT_GE(e->InViewCount(c.talker), 3) << c.legend << ", epoch " << i;
         }
         if (previous) {
             // 100 s apart: a satellite of any of the four systems moves a degree or so.
             for (const auto& sat : e->satellites) {
-                const auto* before = previous->find(sat.talker, sat.number);
+                const auto* before = previous->Find(sat.talker, sat.number);
                 if (before != nullptr) {
                     EXPECT_LE(std::abs(sat.elevation - before->elevation), 3)
                         << sat.talker << sat.number << " at epoch " << i;
@@ -176,23 +176,23 @@ TEST(MultiGnss, AboutTwentyFiveToThirtyFiveSatellitesAreInViewAllDayOnOrbitsThat
 TEST(MultiGnss, AColdStartLosesTheFixOfEverySystemAndRegainsItWithAllOfThem) {
     ReceiverProcess receiver(
         {"--seed", "83", "--flood", "max", "--talkers", "gn", "--boot", "cold"});
-    ASSERT_TRUE(receiver.connect());
+    ASSERT_TRUE(receiver.Connect());
     std::map<std::string, int> mostWithoutFix;
     int epochs = 0;
     std::optional<ReceivedGnssEpoch> fixed;
     for (; epochs < 100 && !fixed; ++epochs) {
-        auto e = ReceivedGnssEpoch::read(receiver);
+        auto e = ReceivedGnssEpoch::Read(receiver);
         ASSERT_TRUE(e) << "epoch " << epochs;
-        expectWellFormed(*e);
-        if (e->hasFix()) {
+        ExpectWellFormed(*e);
+        if (e->HasFix()) {
             fixed = std::move(e);
             break;
         }
-        EXPECT_EQ(e->rmc->field(2), "V");
+        EXPECT_EQ(e->rmc->Field(2), "V");
         for (const SystemCase& c : kSystems) {
-            EXPECT_EQ(e->gsa[static_cast<std::size_t>(c.systemId - 1)].field(2), "1");
-            EXPECT_TRUE(e->used(c.systemId).empty()) << c.legend;
-            mostWithoutFix[c.talker] = std::max(mostWithoutFix[c.talker], e->inView(c.talker));
+            EXPECT_EQ(e->gsa[static_cast<std::size_t>(c.systemId - 1)].Field(2), "1");
+            EXPECT_TRUE(e->Used(c.systemId).empty()) << c.legend;
+            mostWithoutFix[c.talker] = std::max(mostWithoutFix[c.talker], e->InViewCount(c.talker));
         }
     }
     ASSERT_TRUE(fixed) << "no fix after " << epochs << " epochs";
@@ -200,7 +200,7 @@ TEST(MultiGnss, AColdStartLosesTheFixOfEverySystemAndRegainsItWithAllOfThem) {
     EXPECT_GE(epochs, 36);
     EXPECT_LE(epochs, 45);
     for (const SystemCase& c : kSystems) {
-        EXPECT_GE(fixed->used(c.systemId).size(), 3u) << c.legend;
+        EXPECT_GE(fixed->Used(c.systemId).size(), 3u) << c.legend;
         EXPECT_GT(mostWithoutFix[c.talker], 0) << c.legend << " found again during the search";
     }
 }

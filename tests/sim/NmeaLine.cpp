@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-NmeaLine NmeaLine::parse(std::string_view line) {
+NmeaLine NmeaLine::Parse(std::string_view line) {
     NmeaLine result;
     result.raw = line;
     result.endsWithCrLf = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
@@ -38,15 +38,15 @@ NmeaLine NmeaLine::parse(std::string_view line) {
     return result;
 }
 
-int NmeaLine::intField(std::size_t n) const {
-    return std::atoi(field(n).c_str());
+int NmeaLine::IntField(std::size_t n) const {
+    return std::atoi(Field(n).c_str());
 }
 
-double NmeaLine::doubleField(std::size_t n) const {
-    return std::atof(field(n).c_str());
+double NmeaLine::DoubleField(std::size_t n) const {
+    return std::atof(Field(n).c_str());
 }
 
-std::string NmeaLine::sentence(std::string_view body, std::optional<unsigned> forceChecksum) {
+std::string NmeaLine::Sentence(std::string_view body, std::optional<unsigned> forceChecksum) {
     unsigned sum = 0;
     for (const char c : body) {
         sum ^= static_cast<unsigned char>(c);

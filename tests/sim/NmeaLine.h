@@ -14,15 +14,15 @@ struct NmeaLine {
     bool checksumOk = false; // the two hex digits match the body
     bool endsWithCrLf = false;
 
-    static NmeaLine parse(std::string_view line);
+    static NmeaLine Parse(std::string_view line);
 
-    const std::string& id() const { return fields.front(); }
-    bool is(std::string_view identifier) const { return isSentence && id() == identifier; }
+    const std::string& Id() const { return fields.front(); }
+    bool Is(std::string_view identifier) const { return isSentence && Id() == identifier; }
     // Field n, or empty when the sentence is shorter.
-    std::string field(std::size_t n) const { return n < fields.size() ? fields[n] : std::string(); }
-    int intField(std::size_t n) const;
-    double doubleField(std::size_t n) const;
+    std::string Field(std::size_t n) const { return n < fields.size() ? fields[n] : std::string(); }
+    int IntField(std::size_t n) const;
+    double DoubleField(std::size_t n) const;
 
     // The whole body (between "$" and "*") with its checksum, ready to send.
-    static std::string sentence(std::string_view body, std::optional<unsigned> forceChecksum = {});
+    static std::string Sentence(std::string_view body, std::optional<unsigned> forceChecksum = {});
 };

@@ -46,7 +46,7 @@ void PrintTo(const Family& f, std::ostream* os) {
 
 const char* const kModeNames[4] = {"hot", "warm", "cold", "clear"};
 
-std::string familyName(const ::testing::TestParamInfo<Family>& info) {
+std::string FamilyName(const ::testing::TestParamInfo<Family>& info) {
     return info.param.name;
 }
 
@@ -57,14 +57,14 @@ class Greeting : public ::testing::TestWithParam<Family> {};
 TEST_P(Greeting, IsTheFamilysOwnAtStartAndTheAcknowledgementAfterARestart) {
     const Family& f = GetParam();
     ReceiverProcess receiver({"--seed", "71", "--time-scale", "50", "--protocol", f.name});
-    ASSERT_TRUE(receiver.connect());
-    EXPECT_EQ(receiver.readLine(), f.greeting);
-    ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
-    ASSERT_TRUE(receiver.send(f.commands->restarts[2]));
+    ASSERT_TRUE(receiver.Connect());
+    EXPECT_EQ(receiver.ReadLine(), f.greeting);
+    ASSERT_TRUE(ReceivedEpoch::Read(receiver).has_value());
+    ASSERT_TRUE(receiver.Send(f.commands->restarts[2]));
     // Ten epochs: the reply goes out at once, before the next epoch's sentences.
     std::vector<std::string> proprietary;
     for (int i = 0; i < 10; ++i) {
-        const auto e = ReceivedEpoch::read(receiver);
+        const auto e = ReceivedEpoch::Read(receiver);
         ASSERT_TRUE(e.has_value());
         for (const NmeaLine& l : e->before) {
             if (l.raw.rfind("$GP", 0) != 0)
@@ -73,7 +73,7 @@ TEST_P(Greeting, IsTheFamilysOwnAtStartAndTheAcknowledgementAfterARestart) {
     }
     EXPECT_EQ(proprietary, f.coldAcknowledged);
 }
-INSTANTIATE_TEST_SUITE_P(Families, Greeting, ::testing::ValuesIn(kFamilies), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, Greeting, ::testing::ValuesIn(kFamilies), FamilyName);
 
 struct OwnCase {
     Family family;
@@ -84,7 +84,7 @@ void PrintTo(const OwnCase& c, std::ostream* os) {
     *os << c.family.name << " " << kModeNames[c.mode];
 }
 
-std::vector<OwnCase> everyFamilyAndMode() {
+std::vector<OwnCase> EveryFamilyAndMode() {
     std::vector<OwnCase> cases;
     for (const Family& f : kFamilies) {
         for (int mode = 0; mode < 4; ++mode) {
@@ -99,34 +99,34 @@ class OwnRestart : public ::testing::TestWithParam<OwnCase> {};
 TEST_P(OwnRestart, DropsTheFixAndLogsTheModeItStandsFor) {
     const OwnCase& c = GetParam();
     TempDir dir;
-    const std::string ttffLog = dir.file("ttff.txt");
+    const std::string ttffLog = dir.File("ttff.txt");
     ReceiverProcess receiver(
         {"--seed", "72", "--time-scale", "50", "--protocol", c.family.name, "--ttff-log", ttffLog});
-    ASSERT_TRUE(receiver.connect());
-    auto before = ReceivedEpoch::read(receiver);
-    ASSERT_TRUE(before && before->hasFix());
+    ASSERT_TRUE(receiver.Connect());
+    auto before = ReceivedEpoch::Read(receiver);
+    ASSERT_TRUE(before && before->HasFix());
     // Sent in two writes: a command split between reads is still taken whole.
     const std::string& command = c.family.commands->restarts[c.mode];
-    ASSERT_TRUE(receiver.send(command.substr(0, 5)));
-    ASSERT_TRUE(receiver.send(command.substr(5)));
+    ASSERT_TRUE(receiver.Send(command.substr(0, 5)));
+    ASSERT_TRUE(receiver.Send(command.substr(5)));
     bool lostFix = false;
     for (int i = 0; i < 20 && !lostFix; ++i) {
-        const auto e = ReceivedEpoch::read(receiver);
+        const auto e = ReceivedEpoch::Read(receiver);
         ASSERT_TRUE(e.has_value());
-        lostFix = !e->hasFix();
+        lostFix = !e->HasFix();
     }
     ASSERT_TRUE(lostFix);
     // The first fix after it goes to the log under the mode's name (a hot start is over
     // within the epoch, so the lost fix above may already be back).
     std::string mode;
     for (int i = 0; i < 200 && mode.empty(); ++i) {
-        ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
-        std::istringstream(TempDir::read(ttffLog)) >> mode;
+        ASSERT_TRUE(ReceivedEpoch::Read(receiver).has_value());
+        std::istringstream(TempDir::Read(ttffLog)) >> mode;
     }
     EXPECT_EQ(mode, kModeNames[c.mode]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, OwnRestart, ::testing::ValuesIn(everyFamilyAndMode()),
+INSTANTIATE_TEST_SUITE_P(Families, OwnRestart, ::testing::ValuesIn(EveryFamilyAndMode()),
                          [](const auto& info) {
                              return std::string(info.param.family.name) +
                                     kModeNames[info.param.mode];
@@ -138,41 +138,41 @@ TEST_P(OtherFamilies, CommandsOfEveryOtherFamilyAreIgnoredAndCounted) {
     const Family& own = GetParam();
     ReceiverProcess receiver(
         {"--seed", "73", "--time-scale", "50", "--protocol", own.name, "--verbose"});
-    ASSERT_TRUE(receiver.connect());
-    ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
+    ASSERT_TRUE(receiver.Connect());
+    ASSERT_TRUE(ReceivedEpoch::Read(receiver).has_value());
     int sent = 0;
     for (const Family& other : kFamilies) {
         if (std::string(other.name) == own.name) {
             continue;
         }
         for (const std::string& command : other.commands->restarts) {
-            ASSERT_TRUE(receiver.send(command));
+            ASSERT_TRUE(receiver.Send(command));
             ++sent;
         }
         for (const std::string& command : other.commands->developmentData) {
-            ASSERT_TRUE(receiver.send(command));
+            ASSERT_TRUE(receiver.Send(command));
             ++sent;
         }
     }
     // Ten epochs, 0.2 s: the commands have long been read, and nothing changed.
     for (int i = 0; i < 10; ++i) {
-        const auto e = ReceivedEpoch::read(receiver);
+        const auto e = ReceivedEpoch::Read(receiver);
         ASSERT_TRUE(e.has_value());
-        EXPECT_TRUE(e->hasFix()) << own.name << ": " << e->gga->raw;
-        EXPECT_FALSE(e->hasBefore(std::string(own.greeting).substr(0, 8)))
+        EXPECT_TRUE(e->HasFix()) << own.name << ": " << e->gga->raw;
+        EXPECT_FALSE(e->HasBefore(std::string(own.greeting).substr(0, 8)))
             << own.name << ": restarted";
     }
     // Its own cold start after all that still works.
-    ASSERT_TRUE(receiver.send(own.commands->restarts[2]));
+    ASSERT_TRUE(receiver.Send(own.commands->restarts[2]));
     bool lostFix = false;
     for (int i = 0; i < 10 && !lostFix; ++i) {
-        const auto e = ReceivedEpoch::read(receiver);
+        const auto e = ReceivedEpoch::Read(receiver);
         ASSERT_TRUE(e.has_value());
-        lostFix = !e->hasFix();
+        lostFix = !e->HasFix();
     }
     EXPECT_TRUE(lostFix);
-    EXPECT_EQ(receiver.stop(), 0);
-    const std::string err = receiver.errorOutput();
+    EXPECT_EQ(receiver.Stop(), 0);
+    const std::string err = receiver.ErrorOutput();
     EXPECT_NE(err.find(std::to_string(sent) + " not for a " + own.name + " receiver"),
               std::string::npos)
         << err;
@@ -181,7 +181,7 @@ TEST_P(OtherFamilies, CommandsOfEveryOtherFamilyAreIgnoredAndCounted) {
         << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, OtherFamilies, ::testing::ValuesIn(kFamilies), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, OtherFamilies, ::testing::ValuesIn(kFamilies), FamilyName);
 
 } // namespace
 
@@ -191,14 +191,14 @@ TEST(ProtocolOption, OnlyTheFourFamiliesAreTakenAndHelpNamesThem) {
     // "auto" is Fixora's choice, not a receiver's.
     for (const char* bad : {"auto", "nmea", ""}) {
         ReceiverProcess receiver({"--protocol", bad});
-        EXPECT_FALSE(receiver.started()) << bad;
-        EXPECT_EQ(receiver.waitForExit(), 2) << bad;
-        EXPECT_NE(receiver.errorOutput().find("psrf, pmtk, ubx or pair"), std::string::npos)
-            << receiver.errorOutput();
+        EXPECT_FALSE(receiver.Started()) << bad;
+        EXPECT_EQ(receiver.WaitForExit(), 2) << bad;
+        EXPECT_NE(receiver.ErrorOutput().find("psrf, pmtk, ubx or pair"), std::string::npos)
+            << receiver.ErrorOutput();
     }
     ReceiverProcess help({"--help"});
-    EXPECT_NE(help.remainingOutput().find("--protocol FAMILY"), std::string::npos);
-    EXPECT_EQ(help.waitForExit(), 0);
+    EXPECT_NE(help.RemainingOutput().find("--protocol FAMILY"), std::string::npos);
+    EXPECT_EQ(help.WaitForExit(), 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
-std::optional<ReceivedEpoch> ReceivedEpoch::read(ReceiverProcess& receiver,
+std::optional<ReceivedEpoch> ReceivedEpoch::Read(ReceiverProcess& receiver,
                                                  ReceiverProcess::Ms wait) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + wait;
@@ -13,26 +13,26 @@ std::optional<ReceivedEpoch> ReceivedEpoch::read(ReceiverProcess& receiver,
         if (left.count() <= 0) {
             return std::nullopt;
         }
-        const std::optional<std::string> raw = receiver.readLine(left);
+        const std::optional<std::string> raw = receiver.ReadLine(left);
         if (!raw) {
             return std::nullopt;
         }
-        NmeaLine line = NmeaLine::parse(*raw);
-        if (line.is("GPGGA")) {
+        NmeaLine line = NmeaLine::Parse(*raw);
+        if (line.Is("GPGGA")) {
             epoch.gga = std::move(line);
             epoch.rmc.reset();
             epoch.gsa.reset();
             epoch.gsv.clear();
         } else if (!epoch.gga) {
             epoch.before.push_back(std::move(line));
-        } else if (line.is("GPRMC")) {
+        } else if (line.Is("GPRMC")) {
             epoch.rmc = std::move(line);
-        } else if (line.is("GPGSA")) {
+        } else if (line.Is("GPGSA")) {
             epoch.gsa = std::move(line);
-        } else if (line.is("GPGSV")) {
+        } else if (line.Is("GPGSV")) {
             epoch.gsv.push_back(std::move(line));
             const NmeaLine& last = epoch.gsv.back();
-            if (last.intField(2) == last.intField(1)) {
+            if (last.IntField(2) == last.IntField(1)) {
                 break;
             }
         } else {
@@ -42,18 +42,18 @@ std::optional<ReceivedEpoch> ReceivedEpoch::read(ReceiverProcess& receiver,
     for (const NmeaLine& message : epoch.gsv) {
         for (std::size_t f = 4; f + 2 < message.fields.size(); f += 4) {
             InView sat;
-            sat.prn = message.field(f);
-            sat.elevation = message.intField(f + 1);
-            sat.azimuth = message.intField(f + 2);
-            sat.snr = message.field(f + 3);
+            sat.prn = message.Field(f);
+            sat.elevation = message.IntField(f + 1);
+            sat.azimuth = message.IntField(f + 2);
+            sat.snr = message.Field(f + 3);
             epoch.satellites.push_back(sat);
         }
     }
     return epoch;
 }
 
-double ReceivedEpoch::secondsOfDay() const {
-    const std::string t = time();
+double ReceivedEpoch::SecondsOfDay() const {
+    const std::string t = Time();
     if (t.size() < 6) {
         return -1.0;
     }
@@ -61,19 +61,19 @@ double ReceivedEpoch::secondsOfDay() const {
            std::atof(t.substr(4).c_str());
 }
 
-std::vector<std::string> ReceivedEpoch::usedPrns() const {
+std::vector<std::string> ReceivedEpoch::UsedPrns() const {
     std::vector<std::string> prns;
     if (gsa) {
         for (std::size_t f = 3; f <= 14; ++f) {
-            if (!gsa->field(f).empty()) {
-                prns.push_back(gsa->field(f));
+            if (!gsa->Field(f).empty()) {
+                prns.push_back(gsa->Field(f));
             }
         }
     }
     return prns;
 }
 
-const ReceivedEpoch::InView* ReceivedEpoch::find(const std::string& prn) const {
+const ReceivedEpoch::InView* ReceivedEpoch::Find(const std::string& prn) const {
     for (const InView& sat : satellites) {
         if (sat.prn == prn) {
             return &sat;
@@ -82,7 +82,7 @@ const ReceivedEpoch::InView* ReceivedEpoch::find(const std::string& prn) const {
     return nullptr;
 }
 
-bool ReceivedEpoch::hasBefore(const std::string& prefix) const {
+bool ReceivedEpoch::HasBefore(const std::string& prefix) const {
     for (const NmeaLine& line : before) {
         if (line.raw.rfind(prefix, 0) == 0) {
             return true;

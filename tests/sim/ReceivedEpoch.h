@@ -27,13 +27,13 @@ struct ReceivedEpoch {
     // Reads lines up to the last message of a GSV group that follows a GGA. Empty at
     // the deadline or when the stream does not have that shape.
     static std::optional<ReceivedEpoch>
-    read(ReceiverProcess& receiver, ReceiverProcess::Ms wait = ReceiverProcess::kDefaultWait);
+    Read(ReceiverProcess& receiver, ReceiverProcess::Ms wait = ReceiverProcess::kDefaultWait);
 
-    bool hasFix() const { return gga && gga->field(6) == "1"; }
-    std::string time() const { return gga ? gga->field(1) : std::string(); }
+    bool HasFix() const { return gga && gga->Field(6) == "1"; }
+    std::string Time() const { return gga ? gga->Field(1) : std::string(); }
     // Seconds of the day from the GGA time.
-    double secondsOfDay() const;
-    std::vector<std::string> usedPrns() const;
-    const InView* find(const std::string& prn) const;
-    bool hasBefore(const std::string& prefix) const;
+    double SecondsOfDay() const;
+    std::vector<std::string> UsedPrns() const;
+    const InView* Find(const std::string& prn) const;
+    bool HasBefore(const std::string& prefix) const;
 };

@@ -5,13 +5,13 @@
 
 namespace {
 
-bool isGsv(const NmeaLine& line) {
-    return line.isSentence && line.id().size() == 5 && line.id().substr(2) == "GSV";
+bool IsGsv(const NmeaLine& line) {
+    return line.isSentence && line.Id().size() == 5 && line.Id().substr(2) == "GSV";
 }
 
 } // namespace
 
-std::optional<ReceivedGnssEpoch> ReceivedGnssEpoch::read(ReceiverProcess& receiver,
+std::optional<ReceivedGnssEpoch> ReceivedGnssEpoch::Read(ReceiverProcess& receiver,
                                                          ReceiverProcess::Ms wait) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + wait;
@@ -19,27 +19,27 @@ std::optional<ReceivedGnssEpoch> ReceivedGnssEpoch::read(ReceiverProcess& receiv
     for (;;) {
         const auto left = std::chrono::duration_cast<ReceiverProcess::Ms>(deadline - Clock::now());
         const std::optional<std::string> raw =
-            left.count() > 0 ? receiver.readLine(left) : std::nullopt;
+            left.count() > 0 ? receiver.ReadLine(left) : std::nullopt;
         if (!raw) {
             return std::nullopt;
         }
-        NmeaLine line = NmeaLine::parse(*raw);
-        if (line.is("GNGGA")) {
+        NmeaLine line = NmeaLine::Parse(*raw);
+        if (line.Is("GNGGA")) {
             epoch.gga = std::move(line);
         } else if (!epoch.gga) {
             epoch.before.push_back(std::move(line));
-        } else if (line.is("GNRMC")) {
+        } else if (line.Is("GNRMC")) {
             epoch.rmc = std::move(line);
-        } else if (line.is("GNGSA")) {
+        } else if (line.Is("GNGSA")) {
             epoch.gsa.push_back(std::move(line));
-        } else if (isGsv(line)) {
-            const std::string talker = line.id().substr(0, 2);
+        } else if (IsGsv(line)) {
+            const std::string talker = line.Id().substr(0, 2);
             if (epoch.groups.empty() || epoch.groups.back().talker != talker) {
                 epoch.groups.push_back({talker, {}});
             }
             epoch.groups.back().messages.push_back(std::move(line));
             const NmeaLine& last = epoch.groups.back().messages.back();
-            if (talker == "GB" && last.intField(2) == last.intField(1)) {
+            if (talker == "GB" && last.IntField(2) == last.IntField(1)) {
                 break;
             }
         } else {
@@ -52,10 +52,10 @@ std::optional<ReceivedGnssEpoch> ReceivedGnssEpoch::read(ReceiverProcess& receiv
             for (std::size_t f = 4; f + 3 < message.fields.size(); f += 4) {
                 InView sat;
                 sat.talker = group.talker;
-                sat.number = message.intField(f);
-                sat.elevation = message.intField(f + 1);
-                sat.azimuth = message.intField(f + 2);
-                sat.snr = message.field(f + 3);
+                sat.number = message.IntField(f);
+                sat.elevation = message.IntField(f + 1);
+                sat.azimuth = message.IntField(f + 2);
+                sat.snr = message.Field(f + 3);
                 epoch.satellites.push_back(sat);
             }
         }
@@ -63,22 +63,22 @@ std::optional<ReceivedGnssEpoch> ReceivedGnssEpoch::read(ReceiverProcess& receiv
     return epoch;
 }
 
-std::vector<std::string> ReceivedGnssEpoch::used(int systemId) const {
+std::vector<std::string> ReceivedGnssEpoch::Used(int systemId) const {
     std::vector<std::string> numbers;
     for (const NmeaLine& line : gsa) {
-        if (line.intField(18) != systemId) {
+        if (line.IntField(18) != systemId) {
             continue;
         }
         for (std::size_t f = 3; f <= 14; ++f) {
-            if (!line.field(f).empty()) {
-                numbers.push_back(line.field(f));
+            if (!line.Field(f).empty()) {
+                numbers.push_back(line.Field(f));
             }
         }
     }
     return numbers;
 }
 
-const ReceivedGnssEpoch::InView* ReceivedGnssEpoch::find(const std::string& talker,
+const ReceivedGnssEpoch::InView* ReceivedGnssEpoch::Find(const std::string& talker,
                                                          int number) const {
     for (const InView& sat : satellites) {
         if (sat.talker == talker && sat.number == number) {
@@ -88,7 +88,7 @@ const ReceivedGnssEpoch::InView* ReceivedGnssEpoch::find(const std::string& talk
     return nullptr;
 }
 
-int ReceivedGnssEpoch::inView(const std::string& talker) const {
+int ReceivedGnssEpoch::InViewCount(const std::string& talker) const {
     int n = 0;
     for (const InView& sat : satellites) {
         n += sat.talker == talker ? 1 : 0;

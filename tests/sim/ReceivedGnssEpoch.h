@@ -34,11 +34,11 @@ struct ReceivedGnssEpoch {
     // Reads lines up to the last message of the BeiDou group (the last of an epoch) after
     // a GNGGA. Empty at the deadline or when the stream does not have that shape.
     static std::optional<ReceivedGnssEpoch>
-    read(ReceiverProcess& receiver, ReceiverProcess::Ms wait = ReceiverProcess::kDefaultWait);
+    Read(ReceiverProcess& receiver, ReceiverProcess::Ms wait = ReceiverProcess::kDefaultWait);
 
-    bool hasFix() const { return gga && gga->field(6) == "1"; }
+    bool HasFix() const { return gga && gga->Field(6) == "1"; }
     // The numbers in the GSA with system ID systemId, as sent.
-    std::vector<std::string> used(int systemId) const;
-    const InView* find(const std::string& talker, int number) const;
-    int inView(const std::string& talker) const;
+    std::vector<std::string> Used(int systemId) const;
+    const InView* Find(const std::string& talker, int number) const;
+    int InViewCount(const std::string& talker) const;
 };

@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int millisecondsLeft(Clock::time_point deadline) {
+int MillisecondsLeft(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -26,7 +26,7 @@ int millisecondsLeft(Clock::time_point deadline) {
 
 } // namespace
 
-std::string ReceiverProcess::binaryPath() {
+std::string ReceiverProcess::BinaryPath() {
     return FIXORA_BINARY_DIR "/sim/fixora-receiver";
 }
 
@@ -42,7 +42,7 @@ ReceiverProcess::ReceiverProcess(const std::vector<std::string>& args) {
         ::close(errFd);
         return;
     }
-    std::vector<std::string> argv{binaryPath()};
+    std::vector<std::string> argv{BinaryPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     m_pid = ChildProcess::Spawn(argv, ChildProcess::Stream::Inherited(),
                                 ChildProcess::Stream::Descriptor(out[1]),
@@ -60,7 +60,7 @@ ReceiverProcess::ReceiverProcess(const std::vector<std::string>& args) {
     std::string first;
     while (first.find('\n') == std::string::npos) {
         pollfd p{m_stdout, POLLIN, 0};
-        if (::poll(&p, 1, millisecondsLeft(deadline)) <= 0) {
+        if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0) {
             return;
         }
         char c[256];
@@ -75,9 +75,9 @@ ReceiverProcess::ReceiverProcess(const std::vector<std::string>& args) {
 }
 
 ReceiverProcess::~ReceiverProcess() {
-    disconnect();
-    if (m_pid > 0 && stop(SIGTERM, Ms(3'000)) < 0) {
-        stop(SIGKILL);
+    Disconnect();
+    if (m_pid > 0 && Stop(SIGTERM, Ms(3'000)) < 0) {
+        Stop(SIGKILL);
     }
     if (m_stdout >= 0) {
         ::close(m_stdout);
@@ -87,7 +87,7 @@ ReceiverProcess::~ReceiverProcess() {
     }
 }
 
-bool ReceiverProcess::connect() {
+bool ReceiverProcess::Connect() {
     if (m_ptyPath.empty()) {
         return false;
     }
@@ -96,14 +96,14 @@ bool ReceiverProcess::connect() {
     return m_pty >= 0;
 }
 
-void ReceiverProcess::disconnect() {
+void ReceiverProcess::Disconnect() {
     if (m_pty >= 0) {
         ::close(m_pty);
         m_pty = -1;
     }
 }
 
-bool ReceiverProcess::send(std::string_view bytes) {
+bool ReceiverProcess::Send(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(m_pty, bytes.data(), bytes.size());
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -117,12 +117,12 @@ bool ReceiverProcess::send(std::string_view bytes) {
     return true;
 }
 
-bool ReceiverProcess::fill(Clock::time_point deadline, std::size_t most) {
+bool ReceiverProcess::Fill(Clock::time_point deadline, std::size_t most) {
     if (m_pty < 0) {
         return false;
     }
     pollfd p{m_pty, POLLIN, 0};
-    if (::poll(&p, 1, millisecondsLeft(deadline)) <= 0 || (p.revents & POLLIN) == 0) {
+    if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0 || (p.revents & POLLIN) == 0) {
         return false;
     }
     char chunk[4096];
@@ -134,7 +134,7 @@ bool ReceiverProcess::fill(Clock::time_point deadline, std::size_t most) {
     return true;
 }
 
-std::optional<std::string> ReceiverProcess::readLine(Ms wait) {
+std::optional<std::string> ReceiverProcess::ReadLine(Ms wait) {
     const auto deadline = Clock::now() + wait;
     for (;;) {
         const std::size_t end = m_buffer.find('\n');
@@ -143,31 +143,31 @@ std::optional<std::string> ReceiverProcess::readLine(Ms wait) {
             m_buffer.erase(0, end + 1);
             return line;
         }
-        if (!fill(deadline)) {
+        if (!Fill(deadline)) {
             return std::nullopt;
         }
     }
 }
 
-std::string ReceiverProcess::readBytes(std::size_t count, Ms wait) {
+std::string ReceiverProcess::ReadBytes(std::size_t count, Ms wait) {
     const auto deadline = Clock::now() + wait;
-    while (m_buffer.size() < count && fill(deadline, count - m_buffer.size())) {
+    while (m_buffer.size() < count && Fill(deadline, count - m_buffer.size())) {
     }
     std::string bytes = m_buffer.substr(0, count);
     m_buffer.erase(0, bytes.size());
     return bytes;
 }
 
-std::string ReceiverProcess::drain(Ms wait) {
+std::string ReceiverProcess::Drain(Ms wait) {
     const auto deadline = Clock::now() + wait;
-    while (fill(deadline)) {
+    while (Fill(deadline)) {
     }
     std::string bytes;
     bytes.swap(m_buffer);
     return bytes;
 }
 
-bool ReceiverProcess::running() {
+bool ReceiverProcess::Running() {
     if (m_pid <= 0 || m_exitStatus >= 0) {
         return false;
     }
@@ -175,9 +175,9 @@ bool ReceiverProcess::running() {
     return m_exitStatus < 0;
 }
 
-int ReceiverProcess::waitForExit(Ms wait) {
+int ReceiverProcess::WaitForExit(Ms wait) {
     const auto deadline = Clock::now() + wait;
-    while (running()) {
+    while (Running()) {
         if (Clock::now() >= deadline) {
             return -1;
         }
@@ -186,24 +186,24 @@ int ReceiverProcess::waitForExit(Ms wait) {
     return m_exitStatus;
 }
 
-int ReceiverProcess::stop(int signal, Ms wait) {
-    if (running()) {
+int ReceiverProcess::Stop(int signal, Ms wait) {
+    if (Running()) {
         ::kill(m_pid, signal);
     }
-    return waitForExit(wait);
+    return WaitForExit(wait);
 }
 
-std::string ReceiverProcess::errorOutput() const {
+std::string ReceiverProcess::ErrorOutput() const {
     std::string text;
     std::ifstream in(m_stderrPath, std::ios::binary);
     text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return text;
 }
 
-bool ReceiverProcess::waitForError(std::string_view text, std::size_t times, Ms wait) const {
+bool ReceiverProcess::WaitForError(std::string_view text, std::size_t times, Ms wait) const {
     const auto deadline = Clock::now() + wait;
     for (;;) {
-        const std::string errors = errorOutput();
+        const std::string errors = ErrorOutput();
         std::size_t found = 0;
         for (std::size_t at = errors.find(text); at != std::string::npos;
              at = errors.find(text, at + text.size())) {
@@ -219,11 +219,11 @@ bool ReceiverProcess::waitForError(std::string_view text, std::size_t times, Ms 
     }
 }
 
-std::string ReceiverProcess::remainingOutput(Ms wait) {
+std::string ReceiverProcess::RemainingOutput(Ms wait) {
     const auto deadline = Clock::now() + wait;
     while (m_stdout >= 0) {
         pollfd p{m_stdout, POLLIN, 0};
-        if (::poll(&p, 1, millisecondsLeft(deadline)) <= 0) {
+        if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0) {
             break;
         }
         char chunk[1024];

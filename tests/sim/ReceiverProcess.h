@@ -15,7 +15,7 @@ public:
     using Ms = std::chrono::milliseconds;
     static constexpr Ms kDefaultWait{10'000};
 
-    static std::string binaryPath();
+    static std::string BinaryPath();
 
     explicit ReceiverProcess(const std::vector<std::string>& args);
     ~ReceiverProcess();
@@ -23,39 +23,40 @@ public:
     ReceiverProcess& operator=(const ReceiverProcess&) = delete;
 
     // True once the receiver has printed its terminal's path.
-    bool started() const { return !m_ptyPath.empty(); }
-    const std::string& ptyPath() const { return m_ptyPath; }
+    bool Started() const { return !m_ptyPath.empty(); }
+    const std::string& PtyPath() const { return m_ptyPath; }
 
-    bool connect();
-    void disconnect();
-    bool send(std::string_view bytes);
+    bool Connect();
+    void Disconnect();
+    bool Send(std::string_view bytes);
 
     // The next line with its ending ("\n" closes a line), or empty at the deadline.
-    std::optional<std::string> readLine(Ms wait = kDefaultWait);
+    std::optional<std::string> ReadLine(Ms wait = kDefaultWait);
     // Lines up to and including the first for which stop is true; empty if none came.
-    template <typename Stop> std::vector<std::string> readUntil(Stop stop, Ms wait = kDefaultWait);
+    template <typename StopAt>
+    std::vector<std::string> ReadUntil(StopAt stop, Ms wait = kDefaultWait);
     // Exactly count bytes, or fewer at the deadline. Reads no more than that from the
     // terminal, so a listener that closes next has read exactly these.
-    std::string readBytes(std::size_t count, Ms wait = kDefaultWait);
+    std::string ReadBytes(std::size_t count, Ms wait = kDefaultWait);
     // Whatever arrives within wait.
-    std::string drain(Ms wait);
+    std::string Drain(Ms wait);
 
     // Sends signal (SIGTERM by default) and returns the exit status, -1 if it did not end.
-    int stop(int signal = 15, Ms wait = kDefaultWait);
+    int Stop(int signal = 15, Ms wait = kDefaultWait);
     // The exit status once the receiver ends by itself, -1 if it does not within wait.
-    int waitForExit(Ms wait = kDefaultWait);
-    bool running();
+    int WaitForExit(Ms wait = kDefaultWait);
+    bool Running();
 
     // What the receiver wrote on standard error so far.
-    std::string errorOutput() const;
+    std::string ErrorOutput() const;
     // Waits until standard error holds text at least times times (with --verbose, a
     // note says when the receiver has seen a listener come or go).
-    bool waitForError(std::string_view text, std::size_t times = 1, Ms wait = kDefaultWait) const;
+    bool WaitForError(std::string_view text, std::size_t times = 1, Ms wait = kDefaultWait) const;
     // Its standard output after the first line, up to its end (once the receiver exits).
-    std::string remainingOutput(Ms wait = kDefaultWait);
+    std::string RemainingOutput(Ms wait = kDefaultWait);
 
 private:
-    bool fill(std::chrono::steady_clock::time_point deadline, std::size_t most = 4096);
+    bool Fill(std::chrono::steady_clock::time_point deadline, std::size_t most = 4096);
 
     pid_t m_pid = -1;
     int m_stdout = -1;
@@ -67,7 +68,8 @@ private:
     std::string m_stdoutRest;
 };
 
-template <typename Stop> std::vector<std::string> ReceiverProcess::readUntil(Stop stop, Ms wait) {
+template <typename StopAt>
+std::vector<std::string> ReceiverProcess::ReadUntil(StopAt stop, Ms wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::vector<std::string> lines;
     for (;;) {
@@ -76,7 +78,7 @@ template <typename Stop> std::vector<std::string> ReceiverProcess::readUntil(Sto
         if (left.count() <= 0) {
             return {};
         }
-        std::optional<std::string> line = readLine(left);
+        std::optional<std::string> line = ReadLine(left);
         if (!line) {
             return {};
         }

@@ -20,22 +20,22 @@ const std::string kCapture =
 
 TEST(Replay, SendsTheCaptureOnceUnchangedThenNothingMore) {
     TempDir dir;
-    const std::string capture = dir.file("capture.txt");
-    TempDir::write(capture, kCapture);
+    const std::string capture = dir.File("capture.txt");
+    TempDir::Write(capture, kCapture);
     ReceiverProcess receiver({"--replay", capture, "--time-scale", "20"});
-    ASSERT_TRUE(receiver.connect());
-    EXPECT_EQ(receiver.readBytes(kCapture.size()), kCapture);
-    EXPECT_TRUE(receiver.drain(ReceiverProcess::Ms(300)).empty());
-    EXPECT_TRUE(receiver.running());
+    ASSERT_TRUE(receiver.Connect());
+    EXPECT_EQ(receiver.ReadBytes(kCapture.size()), kCapture);
+    EXPECT_TRUE(receiver.Drain(ReceiverProcess::Ms(300)).empty());
+    EXPECT_TRUE(receiver.Running());
 }
 
 TEST(Replay, LoopStartsTheCaptureAgain) {
     TempDir dir;
-    const std::string capture = dir.file("capture.txt");
-    TempDir::write(capture, kCapture);
+    const std::string capture = dir.File("capture.txt");
+    TempDir::Write(capture, kCapture);
     ReceiverProcess receiver({"--replay", capture, "--loop", "--time-scale", "20"});
-    ASSERT_TRUE(receiver.connect());
-    EXPECT_EQ(receiver.readBytes(3 * kCapture.size()), kCapture + kCapture + kCapture);
+    ASSERT_TRUE(receiver.Connect());
+    EXPECT_EQ(receiver.ReadBytes(3 * kCapture.size()), kCapture + kCapture + kCapture);
 }
 
 TEST(Replay, RawReplayPassesEveryByteValueThroughTheTerminal) {
@@ -47,21 +47,21 @@ TEST(Replay, RawReplayPassesEveryByteValueThroughTheTerminal) {
     }
     bytes += "\n\r\n\r";
     TempDir dir;
-    const std::string capture = dir.file("binary.bin");
-    TempDir::write(capture, bytes + bytes);
+    const std::string capture = dir.File("binary.bin");
+    TempDir::Write(capture, bytes + bytes);
     ReceiverProcess receiver({"--replay", capture, "--replay-raw", "--baud", "115200"});
-    ASSERT_TRUE(receiver.connect());
-    EXPECT_EQ(receiver.readBytes(2 * bytes.size()), bytes + bytes);
+    ASSERT_TRUE(receiver.Connect());
+    EXPECT_EQ(receiver.ReadBytes(2 * bytes.size()), bytes + bytes);
 }
 
 TEST(Replay, CommandsAreReadButChangeNothing) {
     TempDir dir;
-    const std::string capture = dir.file("capture.txt");
-    TempDir::write(capture, kCapture);
+    const std::string capture = dir.File("capture.txt");
+    TempDir::Write(capture, kCapture);
     ReceiverProcess receiver({"--replay", capture, "--loop", "--time-scale", "20"});
-    ASSERT_TRUE(receiver.connect());
-    ASSERT_TRUE(receiver.send("$PSRF105,1*3E\r\n"));
-    EXPECT_EQ(receiver.readBytes(2 * kCapture.size()), kCapture + kCapture);
+    ASSERT_TRUE(receiver.Connect());
+    ASSERT_TRUE(receiver.Send("$PSRF105,1*3E\r\n"));
+    EXPECT_EQ(receiver.ReadBytes(2 * kCapture.size()), kCapture + kCapture);
 }
 
 } // namespace

@@ -19,11 +19,11 @@ namespace {
 
 constexpr const char* kNavInitBody = "PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,";
 
-std::string startSentence(int resetConfig) {
-    return NmeaLine::sentence(kNavInitBody + std::to_string(resetConfig));
+std::string StartSentence(int resetConfig) {
+    return NmeaLine::Sentence(kNavInitBody + std::to_string(resetConfig));
 }
 
-int trackedCount(const ReceivedEpoch& e) {
+int TrackedCount(const ReceivedEpoch& e) {
     int n = 0;
     for (const auto& sat : e.satellites) {
         n += sat.snr.empty() ? 0 : 1;
@@ -50,34 +50,34 @@ class Restart : public ::testing::TestWithParam<RestartCase> {};
 TEST_P(Restart, DropsTheFixAndRegainsItAfterTheModesTimeToFirstFix) {
     const RestartCase& c = GetParam();
     TempDir dir;
-    const std::string ttffLog = dir.file("ttff.txt");
+    const std::string ttffLog = dir.File("ttff.txt");
     // 50 simulated seconds a wall second: a clear-memory start takes about one second.
     ReceiverProcess receiver({"--seed", "51", "--time-scale", "50", "--ttff-log", ttffLog});
-    ASSERT_TRUE(receiver.connect());
-    auto before = ReceivedEpoch::read(receiver);
-    ASSERT_TRUE(before && before->hasFix());
+    ASSERT_TRUE(receiver.Connect());
+    auto before = ReceivedEpoch::Read(receiver);
+    ASSERT_TRUE(before && before->HasFix());
     const int inViewWithFix = static_cast<int>(before->satellites.size());
 
-    ASSERT_TRUE(receiver.send(startSentence(c.resetConfig)));
+    ASSERT_TRUE(receiver.Send(StartSentence(c.resetConfig)));
     std::optional<ReceivedEpoch> lastFixBefore = before;
     std::vector<ReceivedEpoch> acquiring;
     std::optional<ReceivedEpoch> fixAgain;
     bool restarted = false;
     for (int i = 0; i < 200 && !fixAgain; ++i) {
-        auto e = ReceivedEpoch::read(receiver);
+        auto e = ReceivedEpoch::Read(receiver);
         ASSERT_TRUE(e.has_value()) << "stream stopped";
         if (!restarted) {
             // The version sentence marks the moment the receiver took the sentence.
             restarted = std::any_of(e->before.begin(), e->before.end(), [](const NmeaLine& l) {
-                return l.id().find("FTXTQYM") != std::string::npos;
+                return l.Id().find("FTXTQYM") != std::string::npos;
             });
             if (!restarted) {
-                ASSERT_TRUE(e->hasFix());
+                ASSERT_TRUE(e->HasFix());
                 lastFixBefore = e;
                 continue;
             }
         }
-        if (e->hasFix()) {
+        if (e->HasFix()) {
             fixAgain = e;
         } else {
             acquiring.push_back(*e);
@@ -88,24 +88,24 @@ TEST_P(Restart, DropsTheFixAndRegainsItAfterTheModesTimeToFirstFix) {
     ASSERT_FALSE(acquiring.empty()) << "the fix must drop at once";
 
     for (const ReceivedEpoch& e : acquiring) {
-        EXPECT_EQ(e.gga->field(6), "0") << e.gga->raw;
-        EXPECT_EQ(e.rmc->field(2), "V") << e.rmc->raw;
-        EXPECT_EQ(e.gsa->field(2), "1") << e.gsa->raw;
-        EXPECT_TRUE(e.usedPrns().empty()) << e.gsa->raw;
+        EXPECT_EQ(e.gga->Field(6), "0") << e.gga->raw;
+        EXPECT_EQ(e.rmc->Field(2), "V") << e.rmc->raw;
+        EXPECT_EQ(e.gsa->Field(2), "1") << e.gsa->raw;
+        EXPECT_TRUE(e.UsedPrns().empty()) << e.gsa->raw;
     }
     // Satellites are found and tracked one by one (a hot start is over too soon for a
     // 1 Hz stream to show it).
     const ReceivedEpoch& first = acquiring.front();
     if (c.resetConfig != 1) {
-        EXPECT_LT(trackedCount(first), trackedCount(*fixAgain));
+        EXPECT_LT(TrackedCount(first), TrackedCount(*fixAgain));
         EXPECT_LT(static_cast<int>(first.satellites.size()), inViewWithFix);
         for (std::size_t i = 1; i < acquiring.size(); ++i) {
-            EXPECT_GE(trackedCount(acquiring[i]) + 1, trackedCount(acquiring[i - 1]))
-                << "tracking lost at " << acquiring[i].time();
+            EXPECT_GE(TrackedCount(acquiring[i]) + 1, TrackedCount(acquiring[i - 1]))
+                << "tracking lost at " << acquiring[i].Time();
         }
     }
 
-    double seconds = fixAgain->secondsOfDay() - lastFixBefore->secondsOfDay();
+    double seconds = fixAgain->SecondsOfDay() - lastFixBefore->SecondsOfDay();
     if (seconds < 0) {
         seconds += 86'400.0;
     }
@@ -113,12 +113,12 @@ TEST_P(Restart, DropsTheFixAndRegainsItAfterTheModesTimeToFirstFix) {
     EXPECT_LE(seconds, c.maxSeconds);
 
     // The TTFF log holds the same start, timed from the sentence's arrival.
-    std::istringstream log(TempDir::read(ttffLog));
+    std::istringstream log(TempDir::Read(ttffLog));
     std::string mode;
     int config = 0;
     long long simMs = 0;
     long long wallMs = 0;
-    ASSERT_TRUE(log >> mode >> config >> simMs >> wallMs) << TempDir::read(ttffLog);
+    ASSERT_TRUE(log >> mode >> config >> simMs >> wallMs) << TempDir::Read(ttffLog);
     EXPECT_EQ(mode, c.modeName);
     EXPECT_EQ(config, c.resetConfig);
     EXPECT_LE(simMs, std::llround(seconds * 1000.0));
@@ -148,23 +148,23 @@ class IgnoredInput : public ::testing::TestWithParam<IgnoredCase> {};
 
 TEST_P(IgnoredInput, LeavesTheFixAloneWhileASoundSentenceStillRestarts) {
     ReceiverProcess receiver({"--seed", "52", "--time-scale", "50"});
-    ASSERT_TRUE(receiver.connect());
-    ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
-    ASSERT_TRUE(receiver.send(GetParam().bytes));
+    ASSERT_TRUE(receiver.Connect());
+    ASSERT_TRUE(ReceivedEpoch::Read(receiver).has_value());
+    ASSERT_TRUE(receiver.Send(GetParam().bytes));
     // Ten epochs, 0.2 s: the sentence has long been read, and nothing changed.
     for (int i = 0; i < 10; ++i) {
-        const auto e = ReceivedEpoch::read(receiver);
+        const auto e = ReceivedEpoch::Read(receiver);
         ASSERT_TRUE(e.has_value());
-        EXPECT_TRUE(e->hasFix()) << GetParam().legend << ": " << e->gga->raw;
-        EXPECT_FALSE(e->hasBefore("$PFTXTQYM")) << GetParam().legend << ": restarted";
+        EXPECT_TRUE(e->HasFix()) << GetParam().legend << ": " << e->gga->raw;
+        EXPECT_FALSE(e->HasBefore("$PFTXTQYM")) << GetParam().legend << ": restarted";
     }
     // The input side still works after the noise.
-    ASSERT_TRUE(receiver.send(startSentence(4)));
+    ASSERT_TRUE(receiver.Send(StartSentence(4)));
     bool lostFix = false;
     for (int i = 0; i < 10 && !lostFix; ++i) {
-        const auto e = ReceivedEpoch::read(receiver);
+        const auto e = ReceivedEpoch::Read(receiver);
         ASSERT_TRUE(e.has_value());
-        lostFix = !e->hasFix();
+        lostFix = !e->HasFix();
     }
     EXPECT_TRUE(lostFix) << "a sound cold start after " << GetParam().legend;
 }
@@ -172,36 +172,36 @@ TEST_P(IgnoredInput, LeavesTheFixAloneWhileASoundSentenceStillRestarts) {
 INSTANTIATE_TEST_SUITE_P(
     Sentences, IgnoredInput,
     ::testing::Values(
-        IgnoredCase{"wrong checksum", NmeaLine::sentence(std::string(kNavInitBody) + "4", 0x29)},
+        IgnoredCase{"wrong checksum", NmeaLine::Sentence(std::string(kNavInitBody) + "4", 0x29)},
         IgnoredCase{"no checksum", "$" + std::string(kNavInitBody) + "4\r\n"},
         IgnoredCase{"damaged in transit",
                     "$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,2*28\r\n"},
-        IgnoredCase{"unknown reset configuration", startSentence(3)},
-        IgnoredCase{"field missing", NmeaLine::sentence("PSRF101,-2686700,-4304200,3851624,4")},
+        IgnoredCase{"unknown reset configuration", StartSentence(3)},
+        IgnoredCase{"field missing", NmeaLine::Sentence("PSRF101,-2686700,-4304200,3851624,4")},
         IgnoredCase{"binary noise", std::string("\x00\xff\x13\x11$*\x80\r\n\x1b[A\r", 13)},
         IgnoredCase{"overlong line", "$PSRF101," + std::string(400, '9') + "*00\r\n"}),
     LegendName<IgnoredCase>);
 
 TEST(RestartInput, SentenceSplitOverSeveralWritesIsTakenWhole) {
     ReceiverProcess receiver({"--seed", "53", "--time-scale", "50"});
-    ASSERT_TRUE(receiver.connect());
-    ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
-    const std::string sentence = startSentence(8);
-    ASSERT_TRUE(receiver.send(sentence.substr(0, 10)));
-    ASSERT_TRUE(ReceivedEpoch::read(receiver).has_value());
-    ASSERT_TRUE(receiver.send(sentence.substr(10)));
+    ASSERT_TRUE(receiver.Connect());
+    ASSERT_TRUE(ReceivedEpoch::Read(receiver).has_value());
+    const std::string sentence = StartSentence(8);
+    ASSERT_TRUE(receiver.Send(sentence.substr(0, 10)));
+    ASSERT_TRUE(ReceivedEpoch::Read(receiver).has_value());
+    ASSERT_TRUE(receiver.Send(sentence.substr(10)));
     const auto lines =
-        receiver.readUntil([](const std::string& l) { return l.rfind("$PFTXTQYM", 0) == 0; });
+        receiver.ReadUntil([](const std::string& l) { return l.rfind("$PFTXTQYM", 0) == 0; });
     EXPECT_FALSE(lines.empty()) << "no restart";
 }
 
 TEST(RestartInput, BootOptionStartsWithoutAFix) {
     ReceiverProcess receiver({"--seed", "54", "--time-scale", "50", "--boot", "cold"});
-    ASSERT_TRUE(receiver.connect());
-    const auto e = ReceivedEpoch::read(receiver);
+    ASSERT_TRUE(receiver.Connect());
+    const auto e = ReceivedEpoch::Read(receiver);
     ASSERT_TRUE(e.has_value());
     // Connected within the first simulated seconds of a 36-44 s cold start.
-    EXPECT_FALSE(e->hasFix()) << e->gga->raw;
+    EXPECT_FALSE(e->HasFix()) << e->gga->raw;
 }
 
 } // namespace

@@ -19,11 +19,11 @@ TempDir::~TempDir() {
     }
 }
 
-std::string TempDir::read(const std::string& path) {
+std::string TempDir::Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void TempDir::write(const std::string& path, const std::string& bytes) {
+void TempDir::Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -10,11 +10,11 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
 
-    static std::string read(const std::string& path);
-    static void write(const std::string& path, const std::string& bytes);
+    static std::string Read(const std::string& path);
+    static void Write(const std::string& path, const std::string& bytes);
 
 private:
     std::string m_path;

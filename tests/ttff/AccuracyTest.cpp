@@ -85,9 +85,10 @@ TEST(PositionError, TruthIsLatLonAndAnOptionalHeight) {
 }
 
 // A GGA at so many metres north of the truth (at the equator), fixed or not.
-FixSentence::Gga North(double metres) {
-    FixSentence::Gga gga;
-    gga.quality = "1";
+GgaReading::Values North(double metres, bool fix = true) {
+    GgaReading::Values gga;
+    gga.quality = fix ? "1" : "0";
+    gga.fix = fix;
     gga.latitude = metres / 110574.0;
     gga.longitude = 0;
     gga.altitudeMslM = 30;
@@ -100,16 +101,16 @@ TEST(AccuracyTracker, TimeToAccuracyIsTheStartOfTheFirstHoldThatLasts) {
     const Clock::time_point t0 = Clock::now();
     const auto at = [t0](int s) { return t0 + std::chrono::seconds(s); };
     tracker.Begin(t0);
-    tracker.OnGga(North(20), true, at(1)); // the counted fix, outside
-    tracker.OnGga(North(3), true, at(2));  // within, but the hold is broken at 4 s...
-    tracker.OnGga(North(4), true, at(3));
-    tracker.OnGga(North(30), true, at(4));
-    tracker.OnGga(North(1), true, at(5)); // ...and again by a GGA without a fix at 6 s
-    tracker.OnGga(North(1), false, at(6));
-    tracker.OnGga(North(2), true, at(7)); // from here it holds for 2 s
-    tracker.OnGga(North(4.9), true, at(8));
+    tracker.OnGga(North(20), at(1)); // the counted fix, outside
+    tracker.OnGga(North(3), at(2));  // within, but the hold is broken at 4 s...
+    tracker.OnGga(North(4), at(3));
+    tracker.OnGga(North(30), at(4));
+    tracker.OnGga(North(1), at(5)); // ...and again by a GGA without a fix at 6 s
+    tracker.OnGga(North(1, false), at(6));
+    tracker.OnGga(North(2), at(7)); // from here it holds for 2 s
+    tracker.OnGga(North(4.9), at(8));
     EXPECT_FALSE(tracker.Settled());
-    tracker.OnGga(North(2), true, at(9));
+    tracker.OnGga(North(2), at(9));
     EXPECT_TRUE(tracker.Settled());
     StartRecord record;
     tracker.Fill(record, North(20));
@@ -123,8 +124,8 @@ TEST(AccuracyTracker, TimeToAccuracyIsTheStartOfTheFirstHoldThatLasts) {
     // truth without a height leaves the vertical error so.
     AccuracyTracker flat({TruePosition{0, 0, std::nullopt}, 5.0, 2.0});
     flat.Begin(t0);
-    flat.OnGga(North(1), true, at(1));
-    flat.OnGga(North(1), true, at(2));
+    flat.OnGga(North(1), at(1));
+    flat.OnGga(North(1), at(2));
     StartRecord unsettled;
     flat.Fill(unsettled, North(1));
     EXPECT_FALSE(unsettled.ttaMs);

@@ -11,14 +11,16 @@ FakeReceiver::~FakeReceiver() {
     m_thread.join();
 }
 
-std::string FakeReceiver::Gga(bool fix, bool damaged) {
-    const std::string body = fix ? "GPGGA,120001.000,3723.2692,N,12158.3550,W,1,08,0.9,22.4,M,"
-                                   "0.0,M,,0000"
-                                 : "GPGGA,120001.000,,,,,0,00,,,M,0.0,M,,0000";
+std::string FakeReceiver::Gga(Epoch epoch) {
+    const std::string position = "GPGGA,120001.000,3723.2692,N,12158.3550,W,";
+    const std::string body =
+        epoch == Epoch::NoFix
+            ? "GPGGA,120001.000,,,,,0,00,,,M,0.0,M,,0000"
+            : position + (epoch == Epoch::PpsFix ? "3" : "1") + ",08,0.9,22.4,M,0.0,M,,0000";
     unsigned sum = 0;
     for (const char c : body)
         sum ^= static_cast<unsigned char>(c);
-    if (damaged)
+    if (epoch == Epoch::DamagedFix)
         sum ^= 1;
     char tail[8];
     std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
@@ -42,6 +44,6 @@ void FakeReceiver::Run() {
         const Epoch epoch =
             step < m_script.afterCommand.size() ? m_script.afterCommand[step++] : Epoch::Fix;
         if (epoch != Epoch::Silent)
-            m_peer.Write(Gga(epoch != Epoch::NoFix, epoch == Epoch::DamagedFix));
+            m_peer.Write(Gga(epoch));
     }
 }

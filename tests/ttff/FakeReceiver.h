@@ -18,6 +18,7 @@ public:
         NoFix,      // a GGA of fix quality 0
         Silent,     // nothing at all
         DamagedFix, // a GGA with a fix whose checksum is wrong
+        PpsFix,     // a GGA with a position but of quality 3 (PPS), which is no fix
     };
     struct Script {
         std::vector<Epoch> afterCommand; // empty: it never shows a restart
@@ -31,8 +32,8 @@ public:
 
     const std::string& Port() const { return m_peer.SlavePath(); }
 
-    // "$GPGGA,...*hh\r\n", with a fix or without one; damaged: the checksum is off by one.
-    static std::string Gga(bool fix, bool damaged = false);
+    // "$GPGGA,...*hh\r\n" of an epoch that sends one.
+    static std::string Gga(Epoch epoch);
 
 private:
     void Run();

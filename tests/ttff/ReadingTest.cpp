@@ -1,13 +1,11 @@
-// What the tool reads: the Settings page's start-test logs, the receiver's GGA and version
-// sentences, the family a receiver gives away, and its own command line.
+// What the tool reads: the Settings page's start-test logs, the time of a fix's arrival and
+// its own command line. (Its GGAs are read as the pages read them: nmea/GgaReadingTest.)
 #include "control/StartRule.h"
-#include "tools/ttff/FixSentence.h"
 #include "tools/ttff/StartCampaign.h"
 #include "tools/ttff/StartLogReader.h"
 #include "tools/ttff/TtffProgram.h"
 
 #include "support/CaseName.h"
-#include "support/FixQualities.h"
 #include "support/ImpossibleNumbers.h"
 
 #include <gtest/gtest.h>
@@ -32,51 +30,6 @@ TEST(StartLogReader, BadLinesAreNamedByNumberAndTheRestKept) {
     EXPECT_EQ(log.badLines[0].line, 2);
     EXPECT_EQ(log.badLines[0].text, "002 00:00:3");
     EXPECT_EQ(log.badLines[1].line, 5);
-}
-
-// What a campaign asks of a GGA: its quality, read by the tool, judged by the start rule.
-TEST(FixSentence, OnlyAFixQualityIsAFix) {
-    for (const FixQualityCase& c : kFixQualities) {
-        const std::string gga = GgaOfQuality(c.quality);
-        EXPECT_EQ(StartRule::IsFixQuality(FixSentence::ReadGga(gga.c_str()).quality), c.fix) << gga;
-    }
-}
-
-TEST(FixSentence, ReadsTheFixOfAGga) {
-    const FixSentence::Gga gga = FixSentence::ReadGga(
-        "$GPGGA,120001.000,3723.2692,N,12158.3550,W,1,10,0.9,22.4,M,0.0,M,,0000*46");
-    EXPECT_EQ(gga.quality, "1");
-    EXPECT_EQ(gga.satellitesUsed, 10);
-    EXPECT_DOUBLE_EQ(*gga.hdop, 0.9);
-    EXPECT_NEAR(*gga.latitude, 37 + 23.2692 / 60, 1e-12);
-    EXPECT_NEAR(*gga.longitude, -(121 + 58.3550 / 60), 1e-12);
-
-    const FixSentence::Gga none =
-        FixSentence::ReadGga("$GPGGA,120002.000,,,,,0,00,,,M,0.0,M,,0000*5A");
-    EXPECT_EQ(none.quality, "0");
-    EXPECT_FALSE(none.latitude || none.longitude || none.hdop);
-    // A damaged position is unknown, not zero.
-    EXPECT_FALSE(FixSentence::ReadGga("$GPGGA,1,37x3.2,S,12158.3,E,1,4,1.0*00").latitude);
-    EXPECT_NEAR(*FixSentence::ReadGga("$GPGGA,1,3723.2,S,00158.3,E,1,4,1.0*00").latitude,
-                -(37 + 23.2 / 60), 1e-12);
-    // A position that cannot be true is unknown too, though every character is a digit.
-    for (const char* gga : {"$GPGGA,1,9999.9999,N,12158.3550,W,1,4,1.0*00",
-                            "$GPGGA,1,-3723.2692,N,12158.3550,W,1,4,1.0*00",
-                            "$GPGGA,1,3723.2692e5,N,12158.3550,W,1,4,1.0*00",
-                            "$GPGGA,1,3760.0000,N,12158.3550,W,1,4,1.0*00"})
-        EXPECT_FALSE(FixSentence::ReadGga(gga).latitude) << gga;
-    EXPECT_FALSE(FixSentence::ReadGga("$GPGGA,1,3723.2692,N,18100.0000,W,1,4,1.0*00").longitude);
-}
-
-TEST(FixSentence, TalkersAndTheVersionText) {
-    EXPECT_TRUE(FixSentence::IsGga("$GPGGA,1,2", false));
-    EXPECT_FALSE(FixSentence::IsGga("$GNGGA,1,2", false));
-    EXPECT_TRUE(FixSentence::IsGga("$GNGGA,1,2", true));
-    EXPECT_FALSE(FixSentence::IsGga("$GPGGAX,1", true));
-    EXPECT_FALSE(FixSentence::IsGga("$GPRMC,1", true));
-    EXPECT_EQ(FixSentence::VersionText("$PFTXTQYM-FIX-SIM-1.0*09"), "QYM-FIX-SIM-1.0");
-    // Only field 0 holds the token, as the Information page reads it.
-    EXPECT_FALSE(FixSentence::VersionText("$PSRF,FTXTQYM-1*00"));
 }
 
 struct ArrivalCase {

@@ -10,11 +10,11 @@ void AccuracyTracker::Begin(Clock::time_point t0) {
     m_ttaMs.reset();
 }
 
-void AccuracyTracker::OnGga(const FixSentence::Gga& gga, bool fixed, Clock::time_point arrival) {
+void AccuracyTracker::OnGga(const GgaReading::Values& gga, Clock::time_point arrival) {
     if (Settled())
         return;
     bool within = false;
-    if (fixed && gga.latitude && gga.longitude) {
+    if (gga.fix && gga.latitude && gga.longitude) {
         const auto offset =
             PositionError::EastNorth(m_settings.truth.latitudeDeg, m_settings.truth.longitudeDeg,
                                      *gga.latitude, *gga.longitude);
@@ -30,7 +30,7 @@ void AccuracyTracker::OnGga(const FixSentence::Gga& gga, bool fixed, Clock::time
         m_ttaMs = std::chrono::duration_cast<std::chrono::milliseconds>(*m_within - m_t0).count();
 }
 
-void AccuracyTracker::Fill(StartRecord& record, const FixSentence::Gga& firstFix) const {
+void AccuracyTracker::Fill(StartRecord& record, const GgaReading::Values& firstFix) const {
     if (firstFix.latitude && firstFix.longitude) {
         const auto offset =
             PositionError::EastNorth(m_settings.truth.latitudeDeg, m_settings.truth.longitudeDeg,

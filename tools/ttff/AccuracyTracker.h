@@ -6,7 +6,7 @@
 // the hold over. A hold the start's timeout cuts short leaves the time to accuracy unmeasured.
 // The campaign hands it the start's counted fix and every GGA after it, and keeps reading
 // until it is settled or the timeout comes.
-#include "tools/ttff/FixSentence.h"
+#include "nmea/GgaReading.h"
 #include "tools/ttff/PositionError.h"
 #include "tools/ttff/StartRecord.h"
 
@@ -31,11 +31,11 @@ public:
     // The command of a start has gone out at t0.
     void Begin(Clock::time_point t0);
     // A GGA of the start from its counted fix on (that one first), arrived at `arrival`.
-    void OnGga(const FixSentence::Gga& gga, bool fixed, Clock::time_point arrival);
+    void OnGga(const GgaReading::Values& gga, Clock::time_point arrival);
     // Nothing more to wait for: no limit was asked for, or the time to accuracy is known.
     bool Settled() const { return !m_settings.accuracyM || m_ttaMs.has_value(); }
     // The first fix's errors and the time to accuracy into the start's record.
-    void Fill(StartRecord& record, const FixSentence::Gga& firstFix) const;
+    void Fill(StartRecord& record, const GgaReading::Values& firstFix) const;
     // The truth, the limit and the hold, for the reports.
     void Describe(CampaignHeader& header, CampaignSummary& summary) const;
 

@@ -1,8 +1,8 @@
 #include "tools/ttff/StartCampaign.h"
 
 #include "gps/ReceiverDetector.h"
+#include "gps/SentenceId.h"
 #include "nmea/NmeaFieldSpans.h"
-#include "nmea/SentenceId.h"
 
 #include "tools/ttff/AccuracyTracker.h"
 #include "tools/ttff/CampaignReport.h"
@@ -66,7 +66,7 @@ void StartCampaign::OnSentence(const char* sentence, int length) {
     if (!m_gate.Admit(text)) {
         // A GGA it looks like still shows the receiver talking, so it breaks a silence, but it
         // says nothing about a fix.
-        if (FixSentence::IsGga(text, m_gate.AnyTalker()))
+        if (GgaReading::IsGga(text, m_gate.AnyTalker()))
             NoteGga(std::nullopt);
         return;
     }
@@ -74,22 +74,21 @@ void StartCampaign::OnSentence(const char* sentence, int length) {
     const NmeaFieldSpans fields(sentence);
     if (m_gate.HasNotice())
         Say(m_gate.TakeNotice());
-    if (auto version = FixSentence::VersionText(sentence))
-        m_versionText = std::move(version);
+    if (auto version = SentenceId::Version(fields.Field(0)))
+        m_versionText = std::string(*version);
     if (m_waiting && !m_evidence &&
         ReceiverFamily::For(m_settings.protocol).AcknowledgesRestart(text, m_settings.mode))
         m_evidence = RestartEvidence::Acknowledged;
-    if (!FixSentence::IsGga(text, m_gate.AnyTalker())) {
+    if (!GgaReading::IsGga(text, m_gate.AnyTalker())) {
         CountIgnoredFix(fields);
         return;
     }
-    const FixSentence::Gga gga = FixSentence::ReadGga(sentence);
-    const bool fixed = StartRule::IsFixQuality(gga.quality);
-    NoteGga(fixed);
+    const GgaReading::Values gga = GgaReading(fields).Read();
+    NoteGga(gga.fix);
     if (m_waiting && !m_fix)
-        JudgeGga(gga, fixed);
+        JudgeGga(gga);
     if (m_waiting && m_fix && m_settings.accuracy)
-        m_settings.accuracy->OnGga(gga, fixed, m_arrival);
+        m_settings.accuracy->OnGga(gga, m_arrival);
 }
 
 void StartCampaign::CountIgnoredFix(const NmeaFieldSpans& fields) {
@@ -97,7 +96,7 @@ void StartCampaign::CountIgnoredFix(const NmeaFieldSpans& fields) {
     // (The gate has said so once already; the summary gives the number.)
     const std::string_view id = fields.Field(0);
     if (m_settings.talkers == Talkers::Gp && TalkerChoice::OtherTalkersFixSentence(id) &&
-        SentenceId::Type(id, true) == "GGA" && StartRule::IsFixQuality(fields.Field(6)))
+        GgaReading::IsGga(id, true) && GgaReading(fields).IsFix())
         ++m_otherTalkerFixes;
 }
 
@@ -118,8 +117,8 @@ void StartCampaign::NoteGga(std::optional<bool> fixed) {
     }
 }
 
-void StartCampaign::JudgeGga(const FixSentence::Gga& gga, bool fixed) {
-    if (!fixed) {
+void StartCampaign::JudgeGga(const GgaReading::Values& gga) {
+    if (!gga.fix) {
         // A fix lost after the command is the receiver starting over; a receiver that had none
         // before shows nothing by still having none.
         if (!m_evidence && m_fixBeforeCommand && NoFixQuality(gga.quality))

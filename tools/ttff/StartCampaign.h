@@ -12,8 +12,8 @@
 #include "control/StartRule.h"
 #include "gps/LineAssembler.h"
 #include "gps/ReceiverFamily.h"
+#include "nmea/GgaReading.h"
 #include "nmea/SentenceGate.h"
-#include "tools/ttff/FixSentence.h"
 #include "tools/ttff/ProtocolChoice.h"
 #include "tools/ttff/StartRecord.h"
 
@@ -131,7 +131,7 @@ private:
     void OnSentence(const char* sentence, int length) override;
     // A GGA of the talkers read arrived (fixed: with a fix quality; a damaged one has none).
     void NoteGga(std::optional<bool> fixed);
-    void JudgeGga(const FixSentence::Gga& gga, bool fixed);
+    void JudgeGga(const GgaReading::Values& gga);
     void CountIgnoredFix(const NmeaFieldSpans& fields);
     // The receiver's epoch as measured from the GGAs' arrivals, when enough came.
     std::optional<Clock::duration> EpochPeriod() const;
@@ -169,7 +169,7 @@ private:
     std::optional<Clock::duration> m_period; // as known at the command
     std::optional<RestartEvidence> m_evidence;
     bool m_unconfirmedFix = false; // a fix that would count came before any evidence
-    std::optional<FixSentence::Gga> m_fix;
+    std::optional<GgaReading::Values> m_fix;
     Clock::time_point m_fixArrival;
     Clock::time_point m_nextRedraw; // when the progress line is next drawn
 };

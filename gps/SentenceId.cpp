@@ -1,9 +1,8 @@
-#include "nmea/SentenceId.h"
+#include "gps/SentenceId.h"
 
 namespace {
 
 constexpr size_t kTalkerEnd = 3;
-constexpr std::string_view kVersionToken = "FTXTQYM";
 // The version shown starts at the token's fifth character.
 constexpr size_t kVersionOffset = 4;
 
@@ -12,6 +11,10 @@ bool Capital(char c) {
 }
 
 } // namespace
+
+std::string_view SentenceId::Of(std::string_view sentence) {
+    return sentence.substr(0, sentence.find_first_of(",*\r\n"));
+}
 
 std::string_view SentenceId::Type(std::string_view id, bool anyTalker) {
     if (id.size() != kLength || id[0] != '$')
