@@ -9,7 +9,7 @@
 #include "platform/PortAutoOpen.h"
 #include "platform/SourceName.h"
 
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -17,7 +17,7 @@
 //
 //   fixora-decode-bench --write-captures=DIR   writes both captures, 100 MB each, and exits
 #include "tools/DecodeSession.h"
-#include "tools/JsonWriter.h"
+#include "tools/cli/JsonWriter.h"
 
 #include "bench/WithChecksum.h"
 

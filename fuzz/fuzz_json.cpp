@@ -9,7 +9,7 @@
 #include "fuzz/RecordingSink.h"
 #include "gps/LineAssembler.h"
 #include "tools/DecodeSession.h"
-#include "tools/JsonWriter.h"
+#include "tools/cli/JsonWriter.h"
 #include "tools/ttff/CampaignReport.h"
 
 #include <algorithm>
@@ -129,7 +129,7 @@ void CheckWriter(size_t pad, std::string_view text) {
         w.Utf8String(text);
         w.Raw(',');
         w.Key("wide");
-        w.String(CString(wide));
+        w.String(std::wstring_view(wide));
         w.Raw(',');
         w.Key("number");
         w.Int(number);
@@ -204,7 +204,7 @@ void CheckDecode(std::string_view text, Talkers talkers, bool verifyChecksums) {
 }
 
 // fixora-ttff's document with the text as every name and text it carries: a file name, a
-// port, the receiver's version text, a mode.
+// port, the receiver's version text, a campaign's mode (a start's is one of the four).
 void CheckReport(std::string_view text) {
     const std::string given(text);
     CampaignHeader header;
@@ -214,7 +214,7 @@ void CheckReport(std::string_view text) {
     header.mode = given;
     StartRecord start;
     start.number = 1;
-    start.mode = given;
+    start.mode = RestartMode::Cold;
     start.protocol = given;
     LogReport file{given, given, given, {start}, CampaignSummary::Of({start})};
     const std::vector<LogReport> files = {file};
@@ -230,9 +230,9 @@ void CheckReport(std::string_view text) {
     if (!written || !json.Check(document))
         Fail("the campaign report is not valid JSON", document);
     const std::u32string wanted = Utf8OrReplaced(text);
-    // Eleven times (the file's port too), less the two starts' modes when the text is empty (an
-    // unknown mode is null).
-    if (std::count(json.strings.begin(), json.strings.end(), wanted) < (text.empty() ? 9 : 11))
+    // Nine times: the header's four, the start's protocol in both lists of starts, and the
+    // file's path, port and mode.
+    if (std::count(json.strings.begin(), json.strings.end(), wanted) < 9)
         Fail("the campaign report does not carry the texts as given", document);
 }
 

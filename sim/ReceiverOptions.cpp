@@ -4,7 +4,7 @@
 #include "ReceiverCommand.h"
 #include "SatelliteOrbits.h"
 
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,17 +11,22 @@
 
 namespace {
 
+// A page's text as the JSON writer takes wide text.
+std::wstring_view Wide(const CString& text) {
+    return {text.GetString(), static_cast<size_t>(text.GetLength())};
+}
+
 // A satellite's object up to its used flag; the caller closes it.
 void WriteSatellite(JsonWriter& o, const CString& prn, const CString& elevation,
                     const CString& azimuth, const CString& snr, bool used) {
     o.Raw("{\"prn\":");
-    o.String(prn);
+    o.String(Wide(prn));
     o.Raw(",\"elevation\":");
-    o.String(elevation);
+    o.String(Wide(elevation));
     o.Raw(",\"azimuth\":");
-    o.String(azimuth);
+    o.String(Wide(azimuth));
     o.Raw(",\"snr\":");
-    o.String(snr);
+    o.String(Wide(snr));
     o.Raw(",\"used\":");
     o.Bool(used);
 }
@@ -184,7 +189,7 @@ void DecodeSession::WriteState(const char* sentence, int length) {
     };
     for (const auto& t : texts) {
         o.Key(t.key);
-        o.String(t.text);
+        o.String(Wide(t.text));
         o.Raw(',');
     }
     o.Key("satellites_in_view");
@@ -212,11 +217,11 @@ void DecodeSession::WriteSatellites() {
     for (int i = 0; i < used; ++i) {
         if (i > 0)
             o.Raw(',');
-        o.String(sat.m_strUsedPrn[i]);
+        o.String(Wide(sat.m_strUsedPrn[i]));
     }
     o.Raw("],");
     o.Key("satellite_fix_mode");
-    o.String(sat.m_strFixMode);
+    o.String(Wide(sat.m_strFixMode));
     o.Raw(',');
     o.Key("satellites");
     o.Raw('[');
@@ -246,12 +251,12 @@ void DecodeSession::WriteAllTalkerSatellites() {
             if (!first)
                 o.Raw(',');
             first = false;
-            o.String(SatelliteTable::Label(key));
+            o.String(Wide(SatelliteTable::Label(key)));
         }
     }
     o.Raw("],");
     o.Key("satellite_fix_mode");
-    o.String(m_table.m_strFixMode);
+    o.String(Wide(m_table.m_strFixMode));
     o.Raw(',');
     o.Key("satellites");
     o.Raw('[');

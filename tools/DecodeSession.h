@@ -12,8 +12,8 @@
 #include "nmea/SentenceGate.h"
 #include "tools/EpochReader.h"
 #include "tools/GpxWriter.h"
-#include "tools/JsonWriter.h"
 #include "tools/ValuesWriter.h"
+#include "tools/cli/JsonWriter.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "tools/GpxWriter.h"
 
-#include "tools/DecimalText.h"
-#include "tools/MarkupText.h"
+#include "tools/cli/DecimalText.h"
+#include "tools/cli/MarkupText.h"
 
 #include <cerrno>
 #include <utility>

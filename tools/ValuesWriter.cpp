@@ -1,7 +1,7 @@
 #include "tools/ValuesWriter.h"
 
-#include "tools/DecimalText.h"
 #include "tools/EpochReader.h"
+#include "tools/cli/DecimalText.h"
 
 #include <string>
 

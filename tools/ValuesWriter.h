@@ -4,7 +4,7 @@
 // one object per line), or as CSV, one row per epoch under a header. Absent values are left
 // out of the JSON and empty in the CSV.
 #include "tools/EpochValues.h"
-#include "tools/JsonWriter.h"
+#include "tools/cli/JsonWriter.h"
 
 class ValuesWriter {
 public:

@@ -15,9 +15,9 @@
 #include "platform/SourceName.h"
 #include "tools/DecodeSession.h"
 #include "tools/GpxWriter.h"
-#include "tools/JsonWriter.h"
-#include "tools/OptionTable.h"
 #include "tools/TrackFile.h"
+#include "tools/cli/JsonWriter.h"
+#include "tools/cli/OptionTable.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // fixora-decode as a program: the built binary on small captures.
-#include "tools/JsonValue.h"
+#include "tools/cli/JsonValue.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "tools/EpochReader.h"
 
 #include "support/FixQualities.h"
-#include "tools/JsonValue.h"
-#include "tools/JsonWriter.h"
 #include "tools/ValuesWriter.h"
+#include "tools/cli/JsonValue.h"
+#include "tools/cli/JsonWriter.h"
 
 #include "support/CaseName.h"
 

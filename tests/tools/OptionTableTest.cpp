@@ -1,7 +1,7 @@
 // The option table every command-line program parses with: what a command line gives, how a
 // bad one is named, the checked readings of its values, and the help made from the same
 // declarations.
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 
 #include "support/CaseName.h"
 #include "support/ImpossibleNumbers.h"

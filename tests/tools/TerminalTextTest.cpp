@@ -1,5 +1,5 @@
 // Text from outside echoed to a terminal: control characters shown, never obeyed.
-#include "tools/TerminalText.h"
+#include "tools/cli/TerminalText.h"
 
 #include <gtest/gtest.h>
 

@@ -572,6 +572,11 @@ INSTANTIATE_TEST_SUITE_P(
             "cannot open"},
         CommandLineCase{
             "NotATerminal", {"run", "--port", "/dev/null", "--mode", "cold"}, 1, "cannot open"},
+        CommandLineCase{
+            "NamesInAnyLetterCase",
+            {"run", "--port", "/dev/null,protocol=Auto", "--mode", "COLD", "--protocol", "UBX"},
+            1,
+            "cannot open"},
         CommandLineCase{"UnmappedPort",
                         {"run", "--port", "COM13:", "--mode", "cold"},
                         1,

@@ -1,7 +1,7 @@
 // compare's statistics against values an independent statistics package gives for the same
 // samples (scipy.stats.mannwhitneyu and fisher_exact, noted beside each case), the bootstrap's
 // reproducibility, and the command's verdicts and exit statuses on hand-made reports.
-#include "tools/JsonValue.h"
+#include "tools/cli/JsonValue.h"
 #include "tools/ttff/BootstrapInterval.h"
 #include "tools/ttff/FisherExact.h"
 #include "tools/ttff/MannWhitney.h"

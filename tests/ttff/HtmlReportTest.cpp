@@ -274,7 +274,7 @@ TEST_F(HtmlPage, TextsFromOutsideStayText) {
     header.mode = "cold";
     StartRecord start;
     start.number = 1;
-    start.mode = "cold";
+    start.mode = RestartMode::Cold;
     start.protocol = "psrf";
     start.result = StartResult::Fix;
     start.ttffMs = 40250;

@@ -7,7 +7,7 @@
 
 #include "platform/DeviceOpeners.h"
 #include "support/ChildProcess.h"
-#include "tools/JsonValue.h"
+#include "tools/cli/JsonValue.h"
 
 #include <gtest/gtest.h>
 

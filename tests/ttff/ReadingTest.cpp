@@ -23,7 +23,7 @@ TEST(StartLogReader, BadLinesAreNamedByNumberAndTheRestKept) {
     EXPECT_EQ(log.starts[0].number, 1);
     EXPECT_EQ(*log.starts[0].ttffMs, 41000);
     EXPECT_EQ(log.starts[1].number, 3);
-    EXPECT_EQ(log.starts[1].mode, "cold");
+    EXPECT_EQ(log.starts[1].mode, RestartMode::Cold);
     EXPECT_EQ(log.starts[1].result, StartResult::Fix);
     // The cut last line of a log whose test was still running is reported like any other.
     ASSERT_EQ(log.badLines.size(), 2u);
@@ -174,7 +174,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "--max-p95 wants a number from 0 to 10000000, not \"-0.5\""},
         RefusedCase{"BaudNotInTheList",
                     {"--port", "/dev/x", "--baud", "1200"},
-                    "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\""}),
+                    "--baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"1200\""},
+        RefusedCase{"PortsOwnBaudNotInTheList",
+                    {"--port", "/dev/x,baud=1200"},
+                    "--port /dev/x,baud=1200: baud wants 4800, 9600, 19200, 38400, 57600 or "
+                    "115200, not \"1200\""},
+        RefusedCase{"ProtocolNotAFamily",
+                    {"--port", "/dev/x", "--protocol", "nmea"},
+                    "--protocol wants psrf, pmtk, ubx, pair or auto, not \"nmea\""},
+        RefusedCase{"PortsOwnProtocolNotAFamily",
+                    {"--port", "/dev/x,protocol=nmea"},
+                    "--port /dev/x,protocol=nmea: protocol wants psrf, pmtk, ubx, pair or auto, "
+                    "not \"nmea\""},
+        RefusedCase{"ModeNotAMode",
+                    {"--port", "/dev/x", "--mode", "tepid"},
+                    "--mode wants hot, warm, cold or clear, not \"tepid\""}),
     LegendName<RefusedCase>);
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 StartRecord ColdFix() {
     StartRecord s;
     s.number = 1;
-    s.mode = "cold";
+    s.mode = RestartMode::Cold;
     s.protocol = "psrf";
     s.sentUtcMs = 1'798'106'400'123; // 2026-12-24T10:00:00.123Z
     s.result = StartResult::Fix;
@@ -32,7 +32,7 @@ StartRecord ColdFix() {
 StartRecord ColdTimeout() {
     StartRecord s;
     s.number = 2;
-    s.mode = "cold";
+    s.mode = RestartMode::Cold;
     s.protocol = "psrf";
     s.sentUtcMs = 1'798'106'700'500;
     s.result = StartResult::Timeout;
@@ -272,9 +272,9 @@ TEST(ProgressLine, WaitingAndFinishedLines) {
     a.ttffMs = 40400;
     c.number = 3;
     c.ttffMs = 41200;
-    EXPECT_EQ(ProgressLine::Waiting("cold", 4, 50, 23.44, {a, b, c}),
+    EXPECT_EQ(ProgressLine::Waiting(RestartMode::Cold, 4, 50, 23.44, {a, b, c}),
               "cold 4/50  waiting 23.4 s  (last 41.2 s, median 40.8 s, 1 timeout)");
-    EXPECT_EQ(ProgressLine::Waiting("hot", 1, 10, 0.0, {}), "hot 1/10  waiting 0.0 s");
+    EXPECT_EQ(ProgressLine::Waiting(RestartMode::Hot, 1, 10, 0.0, {}), "hot 1/10  waiting 0.0 s");
     EXPECT_EQ(ProgressLine::Finished(50, {a, b}), "cold 2/50  timeout  (median 40.4 s, 1 timeout)");
     StartRecord failed = ColdTimeout();
     failed.result = StartResult::Failed;

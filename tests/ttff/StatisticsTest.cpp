@@ -1,8 +1,8 @@
 // The campaign's statistics against cases worked out by hand: percentiles interpolated between
 // the closest ranks as numpy's default does, the sample standard deviation, distances, and a
 // summary over fixes, timeouts and failures.
+#include "tools/cli/SampleStatistics.h"
 #include "tools/ttff/CampaignSummary.h"
-#include "tools/ttff/TtffStatistics.h"
 
 #include "support/CaseName.h"
 
@@ -27,13 +27,13 @@ class Percentile : public ::testing::TestWithParam<PercentileCase> {};
 
 TEST_P(Percentile, InterpolatesBetweenTheClosestRanks) {
     const PercentileCase& c = GetParam();
-    const auto value = TtffStatistics::Percentile(c.sorted, c.p);
+    const auto value = SampleStatistics::Percentile(c.sorted, c.p);
     ASSERT_TRUE(value.has_value());
     EXPECT_NEAR(*value, c.expected, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    TtffStatistics, Percentile,
+    SampleStatistics, Percentile,
     ::testing::Values(PercentileCase{"EvenCountMedianIsTheMiddlePairsMean", {1, 2, 3, 4}, 50, 2.5},
                       PercentileCase{"P90OfFourAtRank2_7", {1, 2, 3, 4}, 90, 3.7},
                       PercentileCase{"P95OfFourAtRank2_85", {1, 2, 3, 4}, 95, 3.85},
@@ -46,32 +46,34 @@ INSTANTIATE_TEST_SUITE_P(
                       PercentileCase{"TiesStayPut", {7, 7, 7, 9}, 50, 7}),
     [](const ::testing::TestParamInfo<PercentileCase>& info) { return info.param.legend; });
 
-TEST(TtffStatistics, NothingToStandOnGivesNoValue) {
-    EXPECT_FALSE(TtffStatistics::Percentile({}, 50).has_value());
-    EXPECT_FALSE(TtffStatistics::Mean({}).has_value());
+TEST(SampleStatistics, NothingToStandOnGivesNoValue) {
+    EXPECT_FALSE(SampleStatistics::Percentile({}, 50).has_value());
+    EXPECT_FALSE(SampleStatistics::Mean({}).has_value());
     // A single start has no spread to speak of.
-    EXPECT_FALSE(TtffStatistics::SampleStdev({40000}).has_value());
+    EXPECT_FALSE(SampleStatistics::SampleStdev({40000}).has_value());
 }
 
-TEST(TtffStatistics, StandardDeviationIsTheSamples) {
+TEST(SampleStatistics, StandardDeviationIsTheSamples) {
     // Mean 5, squares 32, over n - 1 = 7.
-    EXPECT_NEAR(*TtffStatistics::SampleStdev({2, 4, 4, 4, 5, 5, 7, 9}), std::sqrt(32.0 / 7.0),
+    EXPECT_NEAR(*SampleStatistics::SampleStdev({2, 4, 4, 4, 5, 5, 7, 9}), std::sqrt(32.0 / 7.0),
                 1e-12);
-    EXPECT_DOUBLE_EQ(*TtffStatistics::SampleStdev({40000, 42000}), std::sqrt(2e6));
+    EXPECT_DOUBLE_EQ(*SampleStatistics::SampleStdev({40000, 42000}), std::sqrt(2e6));
 }
 
-TEST(TtffStatistics, DistancesOfNearbyFixes) {
-    const double arcMinute = TtffStatistics::kEarthMeanRadiusM * M_PI / 10800.0; // 1853.25 m
-    EXPECT_NEAR(TtffStatistics::DistanceM(37.0, -122.0, 37.0 + 1.0 / 60, -122.0), arcMinute, 1e-6);
+TEST(SampleStatistics, DistancesOfNearbyFixes) {
+    const double arcMinute = SampleStatistics::kEarthMeanRadiusM * M_PI / 10800.0; // 1853.25 m
+    EXPECT_NEAR(SampleStatistics::DistanceM(37.0, -122.0, 37.0 + 1.0 / 60, -122.0), arcMinute,
+                1e-6);
     // Along a parallel at 60 degrees a minute of longitude is half as long.
-    EXPECT_NEAR(TtffStatistics::DistanceM(60.0, 10.0, 60.0, 10.0 + 1.0 / 60), arcMinute / 2, 0.01);
-    EXPECT_EQ(TtffStatistics::DistanceM(37.5, -122.0, 37.5, -122.0), 0.0);
+    EXPECT_NEAR(SampleStatistics::DistanceM(60.0, 10.0, 60.0, 10.0 + 1.0 / 60), arcMinute / 2,
+                0.01);
+    EXPECT_EQ(SampleStatistics::DistanceM(37.5, -122.0, 37.5, -122.0), 0.0);
 }
 
 StartRecord Fix(int n, long long ms, double lat = 0, double lon = 0) {
     StartRecord s;
     s.number = n;
-    s.mode = "cold";
+    s.mode = RestartMode::Cold;
     s.result = StartResult::Fix;
     s.ttffMs = ms;
     s.latitude = lat;
@@ -82,7 +84,7 @@ StartRecord Fix(int n, long long ms, double lat = 0, double lon = 0) {
 StartRecord Without(int n, StartResult result) {
     StartRecord s;
     s.number = n;
-    s.mode = "cold";
+    s.mode = RestartMode::Cold;
     s.result = result;
     return s;
 }
@@ -108,7 +110,7 @@ TEST(CampaignSummary, CountsEveryStartAndTakesStatisticsOverTheFixesOnly) {
 TEST(CampaignSummary, SpreadIsTheDistanceOfEachFixFromTheMedianPosition) {
     // On the equator, 0.001 degree apart: the median latitude is 0.001, so the distances are
     // 0, one step and two steps.
-    const double step = TtffStatistics::kEarthMeanRadiusM * M_PI / 180.0 * 0.001; // 111.195 m
+    const double step = SampleStatistics::kEarthMeanRadiusM * M_PI / 180.0 * 0.001; // 111.195 m
     const CampaignSummary s =
         CampaignSummary::Of({Fix(1, 40000, 0.0, 0.0), Fix(2, 40000, 0.001, 0.0),
                              Fix(3, 40000, 0.003, 0.0), Without(4, StartResult::Timeout)});

@@ -1,6 +1,6 @@
 #include "tools/ttff/BootstrapInterval.h"
 
-#include "tools/ttff/TtffStatistics.h"
+#include "tools/cli/SampleStatistics.h"
 
 #include <algorithm>
 #include <random>
@@ -8,7 +8,7 @@
 namespace {
 
 // The statistics of one sample: its median and 95th percentile, interpolated linearly as
-// TtffStatistics::Percentile does, found by partial sorting (the sample is reordered).
+// SampleStatistics::Percentile does, found by partial sorting (the sample is reordered).
 struct Pair {
     double median;
     double p95;
@@ -47,8 +47,8 @@ void Resample(const std::vector<double>& from, std::vector<double>& into, std::m
 BootstrapInterval::Interval Bounds(double estimate, std::vector<double>& differences) {
     std::sort(differences.begin(), differences.end());
     const double tail = (1 - BootstrapInterval::kConfidence) / 2 * 100;
-    return {estimate, *TtffStatistics::Percentile(differences, tail),
-            *TtffStatistics::Percentile(differences, 100 - tail)};
+    return {estimate, *SampleStatistics::Percentile(differences, tail),
+            *SampleStatistics::Percentile(differences, 100 - tail)};
 }
 
 } // namespace

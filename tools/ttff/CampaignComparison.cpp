@@ -1,10 +1,10 @@
 #include "tools/ttff/CampaignComparison.h"
 
-#include "tools/JsonValue.h"
-#include "tools/JsonWriter.h"
+#include "tools/cli/JsonValue.h"
+#include "tools/cli/JsonWriter.h"
+#include "tools/cli/SampleStatistics.h"
 #include "tools/ttff/CampaignReport.h"
 #include "tools/ttff/FisherExact.h"
-#include "tools/ttff/TtffStatistics.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -193,8 +193,8 @@ bool CampaignComparison::Load(const std::string& path, Side& side, std::string& 
     }
     std::vector<double> sorted = side.ttffMs;
     std::sort(sorted.begin(), sorted.end());
-    side.medianMs = TtffStatistics::Percentile(sorted, 50);
-    side.p95Ms = TtffStatistics::Percentile(sorted, 95);
+    side.medianMs = SampleStatistics::Percentile(sorted, 50);
+    side.p95Ms = SampleStatistics::Percentile(sorted, 95);
     return true;
 }
 

@@ -1,10 +1,8 @@
 #include "tools/ttff/CampaignReport.h"
 
-#include "tools/DecimalText.h"
-#include "tools/JsonWriter.h"
+#include "tools/cli/DecimalText.h"
+#include "tools/cli/JsonWriter.h"
 
-#include <charconv>
-#include <cmath>
 #include <ctime>
 
 namespace {
@@ -49,7 +47,7 @@ constexpr Column kColumns[] = {
     {"n", [](const StartRecord& s) { return Whole(std::optional<int>(s.number)); }},
     {"mode",
      [](const StartRecord& s) {
-         return s.mode.empty() ? Cell{} : Text(s.mode); // a log whose name hides it
+         return Text(s.ModeName()); // none for a log whose name hides it
      }},
     {"protocol", [](const StartRecord& s) { return Text(s.protocol); }},
     {"sent_utc",

@@ -1,7 +1,7 @@
 #include "tools/ttff/CampaignSummary.h"
 
+#include "tools/cli/SampleStatistics.h"
 #include "tools/ttff/PositionError.h"
-#include "tools/ttff/TtffStatistics.h"
 
 #include <algorithm>
 
@@ -22,14 +22,15 @@ void Spread(const std::vector<StartRecord>& starts, CampaignSummary& summary) {
         std::vector<double> sortedLats = lats, sortedLons = lons;
         std::sort(sortedLats.begin(), sortedLats.end());
         std::sort(sortedLons.begin(), sortedLons.end());
-        const double medianLat = *TtffStatistics::Percentile(sortedLats, 50);
-        const double medianLon = *TtffStatistics::Percentile(sortedLons, 50);
+        const double medianLat = *SampleStatistics::Percentile(sortedLats, 50);
+        const double medianLon = *SampleStatistics::Percentile(sortedLons, 50);
         for (size_t i = 0; i < lats.size(); ++i)
-            distances.push_back(TtffStatistics::DistanceM(medianLat, medianLon, lats[i], lons[i]));
+            distances.push_back(
+                SampleStatistics::DistanceM(medianLat, medianLon, lats[i], lons[i]));
     }
     std::sort(distances.begin(), distances.end());
-    summary.spreadMedianM = TtffStatistics::Percentile(distances, 50);
-    summary.spreadP95M = TtffStatistics::Percentile(distances, 95);
+    summary.spreadMedianM = SampleStatistics::Percentile(distances, 50);
+    summary.spreadP95M = SampleStatistics::Percentile(distances, 95);
 }
 
 void Accuracy(const std::vector<StartRecord>& starts, CampaignSummary& summary) {
@@ -46,8 +47,8 @@ void Accuracy(const std::vector<StartRecord>& starts, CampaignSummary& summary) 
     summary.cep95M = PositionError::Cep(errors, 95);
     summary.drms2M = PositionError::Drms2(errors);
     std::sort(tta.begin(), tta.end());
-    summary.ttaMedianMs = TtffStatistics::Percentile(tta, 50);
-    summary.ttaP95Ms = TtffStatistics::Percentile(tta, 95);
+    summary.ttaMedianMs = SampleStatistics::Percentile(tta, 50);
+    summary.ttaP95Ms = SampleStatistics::Percentile(tta, 95);
     summary.ttaCount = static_cast<int>(tta.size());
 }
 
@@ -80,11 +81,11 @@ CampaignSummary CampaignSummary::Of(const std::vector<StartRecord>& starts) {
         summary.minMs = ttff.front();
         summary.maxMs = ttff.back();
     }
-    summary.medianMs = TtffStatistics::Percentile(ttff, 50);
-    summary.p90Ms = TtffStatistics::Percentile(ttff, 90);
-    summary.p95Ms = TtffStatistics::Percentile(ttff, 95);
-    summary.meanMs = TtffStatistics::Mean(ttff);
-    summary.stdevMs = TtffStatistics::SampleStdev(ttff);
+    summary.medianMs = SampleStatistics::Percentile(ttff, 50);
+    summary.p90Ms = SampleStatistics::Percentile(ttff, 90);
+    summary.p95Ms = SampleStatistics::Percentile(ttff, 95);
+    summary.meanMs = SampleStatistics::Mean(ttff);
+    summary.stdevMs = SampleStatistics::SampleStdev(ttff);
     Spread(starts, summary);
     Accuracy(starts, summary);
     return summary;

@@ -1,22 +1,21 @@
 #include "tools/ttff/CompareCommand.h"
 
-#include "tools/OptionTable.h"
-#include "tools/TerminalText.h"
+#include "tools/cli/OptionTable.h"
+#include "tools/cli/TerminalText.h"
 #include "tools/ttff/CampaignComparison.h"
 #include "tools/ttff/HtmlReport.h"
-#include "tools/ttff/ReportFile.h"
+#include "tools/ttff/ReportOutputs.h"
+#include "tools/ttff/TtffConsole.h"
 #include "tools/ttff/TtffPlot.h"
 #include "tools/ttff/TtffProgram.h"
 
 #include <atomic>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 
 namespace {
 
-constexpr const char* kProgram = "fixora-ttff";
+constexpr const char* kProgram = TtffConsole::kProgram;
 
 const OptionTable& Options() {
     static const OptionTable table({
@@ -36,23 +35,16 @@ const OptionTable& Options() {
 }
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n(%s compare --help for help)\n", kProgram, message.c_str(),
-                 kProgram);
-    return TtffProgram::kExitUsage;
+    return TtffConsole::Usage(message, "compare");
 }
 
-// A percentage from 0 to 10000, or none (with the message) for anything else.
-std::optional<double> Percent(const OptionTable::Values& values, const char* name,
-                              std::string& error) {
-    const std::string text = values.Get(name);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value) || value < 0 || value > 10000) {
-        error = "--" + std::string(name) + " wants a number from 0 to 10000, not \"" + text + "\"";
-        return std::nullopt;
-    }
-    return value;
+// A slowdown allowed, in percent, when the option is given; false with the refusal in error.
+bool ReadPercent(const OptionTable::Values& values, const char* name,
+                 std::optional<double>& percent, std::string& error) {
+    if (!values.Has(name))
+        return true;
+    percent = values.Number(name, 0, 0, 10000, error);
+    return percent.has_value();
 }
 
 // Written as run's and summarize's reports are: beside the target and renamed into place, so
@@ -108,27 +100,17 @@ std::string CompareCommand::Help() {
 
 int CompareCommand::Main(const std::vector<std::string>& args) {
     OptionTable::Values values;
+    if (const auto status = TtffConsole::Parse(Options(), args, Help, values, "compare"))
+        return *status;
     std::string error;
-    if (!Options().Parse(args, values, error))
-        return Usage(error);
-    if (values.Has("help")) {
-        std::fputs(Help().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? TtffProgram::kExitOk : TtffProgram::kExitFailure;
-    }
     const std::vector<std::string>& files = values.Operands();
     if (files.size() != 2)
         return Usage("compare wants two reports, BASE and NEW");
     std::optional<double> maxSlowdown, maxP95Slowdown;
-    if (values.Has("max-slowdown") && !(maxSlowdown = Percent(values, "max-slowdown", error)))
+    if (!ReadPercent(values, "max-slowdown", maxSlowdown, error) ||
+        !ReadPercent(values, "max-p95-slowdown", maxP95Slowdown, error))
         return Usage(error);
-    if (values.Has("max-p95-slowdown") &&
-        !(maxP95Slowdown = Percent(values, "max-p95-slowdown", error)))
-        return Usage(error);
-    std::vector<std::pair<std::string, std::string>> outputs;
-    for (const char* option : {"json", "svg", "html"})
-        if (values.Has(option))
-            outputs.emplace_back(option, values.Get(option));
-    if (const std::string clash = ReportFile::NameClash(outputs, files); !clash.empty())
+    if (const std::string clash = ReportOutputs::Clash(values, files); !clash.empty())
         return Usage(clash);
 
     const std::vector<std::string> ports = values.All("port");
@@ -143,7 +125,7 @@ int CompareCommand::Main(const std::vector<std::string>& args) {
     CampaignComparison::Side base, now;
     if (!CampaignComparison::Load(files[0], base, error, basePort) ||
         !CampaignComparison::Load(files[1], now, error, newPort)) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        TtffConsole::Complain(error);
         return TtffProgram::kExitFailure;
     }
     if (base.mode != now.mode) {

@@ -1,10 +1,10 @@
 #include "tools/ttff/HtmlReport.h"
 
-#include "tools/MarkupText.h"
+#include "tools/cli/MarkupText.h"
 
+#include "tools/cli/SampleStatistics.h"
 #include "tools/ttff/BootstrapInterval.h"
 #include "tools/ttff/TtffPlot.h"
-#include "tools/ttff/TtffStatistics.h"
 
 #include <algorithm>
 #include <chrono>
@@ -189,13 +189,13 @@ SummaryColumn FromSide(std::string label, const CampaignComparison::Side& side) 
     c.timeouts = side.timeouts;
     c.failures = side.failures;
     c.unconfirmed = side.unconfirmed;
-    c.minMs = TtffStatistics::Percentile(sorted, 0);
+    c.minMs = SampleStatistics::Percentile(sorted, 0);
     c.medianMs = side.medianMs;
-    c.meanMs = TtffStatistics::Mean(sorted);
-    c.p90Ms = TtffStatistics::Percentile(sorted, 90);
+    c.meanMs = SampleStatistics::Mean(sorted);
+    c.p90Ms = SampleStatistics::Percentile(sorted, 90);
     c.p95Ms = side.p95Ms;
-    c.maxMs = TtffStatistics::Percentile(sorted, 100);
-    c.stdevMs = TtffStatistics::SampleStdev(sorted);
+    c.maxMs = SampleStatistics::Percentile(sorted, 100);
+    c.stdevMs = SampleStatistics::SampleStdev(sorted);
     return c;
 }
 
@@ -265,10 +265,7 @@ std::optional<std::string> NumberOf(const std::optional<double>& v, int decimals
 
 constexpr StartColumn kStartColumns[] = {
     {"n", true, [](const StartRecord& s) { return WholeText(std::optional<int>(s.number)); }},
-    {"mode", false,
-     [](const StartRecord& s) {
-         return s.mode.empty() ? std::nullopt : std::optional<std::string>(s.mode);
-     }},
+    {"mode", false, [](const StartRecord& s) { return s.ModeName(); }},
     {"family", false, [](const StartRecord& s) { return s.protocol; }},
     {"command sent (UTC)", false,
      [](const StartRecord& s) {

@@ -8,7 +8,7 @@
 //
 // Every text from outside (the receiver's version text, file names, the options) is escaped,
 // and bytes that are no UTF-8 are replaced, so a receiver cannot put markup into the page.
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 #include "tools/ttff/CampaignComparison.h"
 #include "tools/ttff/CampaignReport.h"
 

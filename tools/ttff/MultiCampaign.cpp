@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <barrier>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -59,10 +58,9 @@ void MultiCampaign::Run(const std::function<void(size_t, const StartRecord&)>& o
                 r.error = error.empty() ? r.port + ": not there" : error;
                 r.header.port = r.port;
                 r.header.baud = r.baud;
-                r.header.protocol = r.protocolName;
+                r.header.protocol = std::string(r.protocol.Name());
                 r.header.mode = std::string(ReceiverFamily::RestartModeName(m_settings.mode));
-                r.header.ended =
-                    r.end == StartCampaign::End::Interrupted ? "interrupted" : "port lost";
+                r.header.ended = StartCampaign::EndName(r.end);
                 meeting.arrive_and_drop();
                 return;
             }
@@ -78,21 +76,7 @@ void MultiCampaign::Run(const std::function<void(size_t, const StartRecord&)>& o
                 r.sent[static_cast<size_t>(number - 1)] = Clock::now();
             };
             StartCampaign campaign(link, std::move(settings), m_stop);
-            if (r.protocolName == "auto") {
-                const auto found = campaign.DetectProtocol(kDetectSeconds);
-                if (found) {
-                    campaign.SetProtocol(*found);
-                    r.protocolSource = "detected";
-                } else {
-                    r.protocolSource = "guessed";
-                    std::fprintf(stderr,
-                                 "fixora-ttff: %s: no receiver family recognised within %g s; "
-                                 "using psrf\n",
-                                 r.port.c_str(), kDetectSeconds);
-                }
-            } else {
-                campaign.SetProtocol(*ReceiverFamily::FromName(r.protocolName));
-            }
+            r.protocolSource = campaign.ChooseProtocol(r.protocol);
             r.end = campaign.Run([&](const StartRecord& start) {
                 const std::lock_guard<std::mutex> lock(reporting);
                 onStart(i, start);
@@ -105,12 +89,11 @@ void MultiCampaign::Run(const std::function<void(size_t, const StartRecord&)>& o
             r.header.port = r.port;
             r.header.baud = r.baud;
             r.header.protocolSource = r.protocolSource;
-            r.header.protocol = r.starts.empty() ? r.protocolName : *r.starts.front().protocol;
+            r.header.protocol =
+                r.starts.empty() ? std::string(r.protocol.Name()) : *r.starts.front().protocol;
             r.header.versionText = campaign.VersionText();
             r.header.mode = std::string(ReceiverFamily::RestartModeName(m_settings.mode));
-            r.header.ended = r.end == StartCampaign::End::Done          ? "done"
-                             : r.end == StartCampaign::End::Interrupted ? "interrupted"
-                                                                        : "port lost";
+            r.header.ended = StartCampaign::EndName(r.end);
             if (r.end == StartCampaign::End::PortLost)
                 r.error = campaign.Error();
         });

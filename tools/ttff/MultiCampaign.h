@@ -26,7 +26,7 @@ public:
     struct Receiver {
         // As asked for.
         std::string port;
-        std::string protocolName; // as the settings spell it; "auto" included
+        ProtocolChoice protocol;
         int baud = 57600;
         // As it went.
         std::string protocolSource = "given";
@@ -59,7 +59,6 @@ public:
     std::vector<Spread> Spreads() const;
 
     static constexpr size_t kMostReceivers = 8;
-    static constexpr double kDetectSeconds = StartCampaign::kDetectSeconds;
 
 private:
     std::vector<Receiver> m_receivers;

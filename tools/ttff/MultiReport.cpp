@@ -1,7 +1,7 @@
 #include "tools/ttff/MultiReport.h"
 
-#include "tools/JsonWriter.h"
-#include "tools/ttff/TtffStatistics.h"
+#include "tools/cli/JsonWriter.h"
+#include "tools/cli/SampleStatistics.h"
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ MultiReport::MedianSpreadUs(const std::vector<MultiCampaign::Spread>& spreads) {
     for (const MultiCampaign::Spread& s : spreads)
         values.push_back(s.spreadUs);
     std::sort(values.begin(), values.end());
-    return TtffStatistics::Percentile(values, 50);
+    return SampleStatistics::Percentile(values, 50);
 }
 
 bool MultiReport::WriteJson(std::FILE* file, const CampaignHeader& header,
@@ -104,7 +104,8 @@ bool MultiReport::WriteJson(std::FILE* file, const CampaignHeader& header,
         out.Key("port");
         out.Utf8String(r.port);
         Whole(out, "baud", r.baud);
-        Text(out, "protocol", h.protocol ? h.protocol : std::optional<std::string>(r.protocolName));
+        Text(out, "protocol",
+             h.protocol ? h.protocol : std::optional<std::string>(r.protocol.Name()));
         Text(out, "protocol_source", r.protocolSource);
         Text(out, "version_text", h.versionText);
         Text(out, "talkers_read", h.talkersRead);
@@ -162,7 +163,7 @@ std::string MultiReport::ComparisonText(const std::vector<MultiCampaign::Receive
     for (const MultiCampaign::Receiver& r : receivers) {
         const CampaignSummary& s = r.summary;
         text += "  " + Padded(r.port, width) + "  " +
-                Padded(r.header.protocol.value_or(r.protocolName), 8) + "  " +
+                Padded(r.header.protocol.value_or(std::string(r.protocol.Name())), 8) + "  " +
                 Padded(std::to_string(s.fixes) + "/" + std::to_string(s.n), 5) + "  " +
                 Padded(std::to_string(s.timeouts), 8) + "  " +
                 Padded(std::to_string(s.unconfirmed), 11) + "  " + Padded(Seconds(s.medianMs), 9) +
@@ -183,7 +184,8 @@ std::string MultiReport::SummaryText(const std::vector<MultiCampaign::Receiver>&
                                      const std::vector<MultiCampaign::Spread>& spreads) {
     std::string text;
     for (const MultiCampaign::Receiver& r : receivers) {
-        const std::string label = r.port + " (" + r.header.protocol.value_or(r.protocolName) +
+        const std::string label = r.port + " (" +
+                                  r.header.protocol.value_or(std::string(r.protocol.Name())) +
                                   ", " + r.header.mode.value_or("?") + ")";
         text += CampaignReport::SummaryText(label, r.summary) +
                 CampaignReport::NotesText(r.header, r.summary);

@@ -1,17 +1,10 @@
 #include "tools/ttff/PortChoice.h"
 
-#include "gps/ProtocolSetting.h"
+#include "gps/BaudRates.h"
 #include "platform/FixoraConfig.h"
-#include "tools/OptionTable.h"
+#include "tools/cli/OptionTable.h"
 
 #include <algorithm>
-#include <string_view>
-
-namespace {
-
-constexpr std::string_view kBauds[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
-
-} // namespace
 
 bool PortChoice::Parse(const std::string& text, PortChoice& choice, std::string& error) {
     choice = PortChoice{};
@@ -33,18 +26,18 @@ bool PortChoice::Parse(const std::string& text, PortChoice& choice, std::string&
         const std::string key = part.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : part.substr(equals + 1);
         if (key == "protocol" && equals != std::string::npos && !choice.protocol) {
-            const std::string name = ProtocolSetting::Canonical(value);
-            if (name.empty()) {
-                error = "--port " + text;
-                error += ": protocol wants psrf, pmtk, ubx, pair or auto, not \"" + value + "\"";
-                return false;
-            }
-            choice.protocol = name;
-        } else if (key == "baud" && equals != std::string::npos && !choice.baud) {
-            if (std::find(std::begin(kBauds), std::end(kBauds), value) == std::end(kBauds)) {
+            choice.protocol = ProtocolChoice::FromName(value);
+            if (!choice.protocol) {
                 error = "--port " + text;
                 error +=
-                    ": baud wants 4800, 9600, 19200, 38400, 57600 or 115200, not \"" + value + "\"";
+                    ": protocol wants " + ProtocolChoice::NamesText() + ", not \"" + value + "\"";
+                return false;
+            }
+        } else if (key == "baud" && equals != std::string::npos && !choice.baud) {
+            const auto& bauds = BaudRates::kTexts;
+            if (std::find(bauds.begin(), bauds.end(), value) == bauds.end()) {
+                error = "--port " + text;
+                error += ": baud wants " + OptionTable::ListText(bauds) + ", not \"" + value + "\"";
                 return false;
             }
             choice.baud = std::stoi(value);

@@ -2,12 +2,14 @@
 // One receiver of a campaign as its --port names it: the port, and after commas the family
 // and line speed that receiver wants when they differ from --protocol and --baud:
 // "/dev/ttyUSB0,protocol=ubx,baud=115200".
+#include "tools/ttff/ProtocolChoice.h"
+
 #include <optional>
 #include <string>
 
 struct PortChoice {
     std::string port;
-    std::optional<std::string> protocol; // as the settings spell it: psrf ... pair or auto
+    std::optional<ProtocolChoice> protocol;
     std::optional<int> baud;
 
     // False, with the message for the usage error, when a part is not port, protocol=NAME or

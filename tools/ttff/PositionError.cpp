@@ -1,6 +1,6 @@
 #include "tools/ttff/PositionError.h"
 
-#include "tools/ttff/TtffStatistics.h"
+#include "tools/cli/SampleStatistics.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,7 +47,7 @@ double PositionError::HorizontalM(const Offset& offset) {
 
 std::optional<double> PositionError::Cep(std::vector<double> errorsM, double percent) {
     std::sort(errorsM.begin(), errorsM.end());
-    return TtffStatistics::Percentile(errorsM, percent);
+    return SampleStatistics::Percentile(errorsM, percent);
 }
 
 std::optional<double> PositionError::Drms2(const std::vector<double>& errorsM) {

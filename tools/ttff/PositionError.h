@@ -28,7 +28,7 @@ public:
     static double HorizontalM(const Offset& offset);
 
     // The radius of the circle round the truth that holds percent of the horizontal errors:
-    // their percentile, interpolated as TtffStatistics::Percentile does. CEP50 is the median
+    // their percentile, interpolated as SampleStatistics::Percentile does. CEP50 is the median
     // error, CEP95 its 95th percentile. Empty without errors.
     static std::optional<double> Cep(std::vector<double> errorsM, double percent);
     // Twice the root mean square of the horizontal errors.

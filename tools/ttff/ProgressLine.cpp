@@ -15,8 +15,9 @@ std::string Counted(int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Head(const std::string& mode, int number, int count) {
-    return mode + " " + std::to_string(number) + "/" + std::to_string(count);
+std::string Head(std::optional<RestartMode> mode, int number, int count) {
+    const std::string_view name = mode ? ReceiverFamily::RestartModeName(*mode) : "";
+    return std::string(name) + " " + std::to_string(number) + "/" + std::to_string(count);
 }
 
 } // namespace
@@ -45,7 +46,7 @@ std::string ProgressLine::Tally(const std::vector<StartRecord>& done, bool withL
     return text + ")";
 }
 
-std::string ProgressLine::Waiting(const std::string& mode, int number, int count, double waitedS,
+std::string ProgressLine::Waiting(RestartMode mode, int number, int count, double waitedS,
                                   const std::vector<StartRecord>& done) {
     return Head(mode, number, count) + "  waiting " + Seconds(waitedS) + Tally(done, true);
 }

@@ -12,7 +12,7 @@
 class ProgressLine {
 public:
     // The line while start `number` has waited waitedS seconds, after the starts done.
-    static std::string Waiting(const std::string& mode, int number, int count, double waitedS,
+    static std::string Waiting(RestartMode mode, int number, int count, double waitedS,
                                const std::vector<StartRecord>& done);
     // The line for the start just finished, the last of done.
     static std::string Finished(int count, const std::vector<StartRecord>& done);

@@ -1,6 +1,6 @@
 #include "tools/ttff/ReportStarts.h"
 
-#include "tools/JsonValue.h"
+#include "tools/cli/JsonValue.h"
 #include "tools/ttff/CampaignComparison.h"
 
 #include <cmath>
@@ -28,7 +28,7 @@ template <class Int> std::optional<Int> WholeOf(const JsonValue& value) {
 
 bool ReadStart(const JsonValue& in, StartRecord& start) {
     start.number = WholeOf<int>(in["n"]).value_or(0);
-    start.mode = TextOf(in["mode"]).value_or("");
+    start.mode = ReceiverFamily::RestartModeFromName(TextOf(in["mode"]).value_or(""));
     start.protocol = TextOf(in["protocol"]);
     const std::string result = TextOf(in["result"]).value_or("");
     bool known = false;

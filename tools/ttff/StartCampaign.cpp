@@ -211,6 +211,34 @@ StartCampaign::Wait StartCampaign::ReadUntil(Clock::time_point deadline, bool fo
     }
 }
 
+const char* StartCampaign::EndName(End end) {
+    switch (end) {
+    case End::Done:
+        return "done";
+    case End::Interrupted:
+        return "interrupted";
+    case End::PortLost:
+        break;
+    }
+    return "port lost";
+}
+
+std::string StartCampaign::ChooseProtocol(const ProtocolChoice& choice) {
+    if (!choice.IsAuto()) {
+        m_settings.protocol = *choice.family;
+        return "given";
+    }
+    if (const auto found = DetectProtocol(kDetectSeconds)) {
+        m_settings.protocol = *found;
+        return "detected";
+    }
+    // None recognised: psrf, the handset's family.
+    m_settings.protocol = ReceiverProtocol::Psrf;
+    Say("no receiver family recognised within " + CampaignReport::NumberText(kDetectSeconds, 0) +
+        " s; using " + std::string(ReceiverFamily::NameOf(m_settings.protocol)));
+    return "guessed";
+}
+
 std::optional<ReceiverProtocol> StartCampaign::DetectProtocol(double seconds) {
     // The Settings page's own detector, so that "auto" decides alike in both.
     ReceiverDetector detector;
@@ -233,7 +261,7 @@ std::optional<ReceiverProtocol> StartCampaign::DetectProtocol(double seconds) {
 StartRecord StartCampaign::RunStart(int number) {
     StartRecord record;
     record.number = number;
-    record.mode = std::string(ReceiverFamily::RestartModeName(m_settings.mode));
+    record.mode = m_settings.mode;
     record.protocol = std::string(ReceiverFamily::NameOf(m_settings.protocol));
     record.result = StartResult::Failed;
 
@@ -386,8 +414,7 @@ void StartCampaign::ShowWaiting(int number, Clock::time_point now) {
     m_nextRedraw = now - m_nextRedraw < period ? m_nextRedraw + period : now + period;
     const double waited = std::chrono::duration<double>(now - m_t0).count();
     const std::string line =
-        ProgressLine::Waiting(std::string(ReceiverFamily::RestartModeName(m_settings.mode)), number,
-                              m_settings.count, waited, m_starts);
+        ProgressLine::Waiting(m_settings.mode, number, m_settings.count, waited, m_starts);
     std::fprintf(m_settings.progress, "\r%s\033[K", line.c_str());
     std::fflush(m_settings.progress);
 }

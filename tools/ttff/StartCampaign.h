@@ -14,6 +14,7 @@
 #include "gps/ReceiverFamily.h"
 #include "nmea/GgaReading.h"
 #include "nmea/SentenceGate.h"
+#include "tools/ttff/ProtocolChoice.h"
 #include "tools/ttff/StartRecord.h"
 
 #include <atomic>
@@ -64,14 +65,17 @@ public:
         AccuracyTracker* accuracy = nullptr;
     };
     enum class End { Done, Interrupted, PortLost };
+    // "done", "interrupted" (a signal ended it) or "port lost", as the reports say it.
+    static const char* EndName(End end);
 
     // stop is set (to the signal's number) by a signal handler; the campaign looks at it at
     // least every kStopLookMs.
     StartCampaign(TtffLink& link, Settings settings, const std::atomic<int>& stop);
 
-    // Listens for up to seconds for a trigger of a receiver family.
-    std::optional<ReceiverProtocol> DetectProtocol(double seconds);
-    void SetProtocol(ReceiverProtocol protocol) { m_settings.protocol = protocol; }
+    // Restarts the family asked for; with auto, the one the receiver gives away within
+    // kDetectSeconds, or psrf (said on standard error) when none does. How the family was
+    // chosen, as the reports say it: "given", "detected" or "guessed".
+    std::string ChooseProtocol(const ProtocolChoice& choice);
 
     // Runs the starts; each finished one is handed to onStart at once (for the CSV).
     End Run(const std::function<void(const StartRecord&)>& onStart);
@@ -104,6 +108,9 @@ public:
 
 private:
     enum class Wait { Fixed, TimedOut, LinkLost, Stopped };
+
+    // Listens for up to seconds for a trigger of a receiver family.
+    std::optional<ReceiverProtocol> DetectProtocol(double seconds);
 
     // One read of what arrives within timeoutMs, through the byte rules; false when the link
     // hung up.

@@ -4,7 +4,8 @@
 
 StartLogReader::Log StartLogReader::Parse(std::string_view path, std::string_view content) {
     Log log;
-    if (const auto mode = StartLog::ModeFromName(path))
+    const std::optional<RestartMode> mode = StartLog::ModeFromName(path);
+    if (mode)
         log.mode = std::string(ReceiverFamily::RestartModeName(*mode));
     int lineNumber = 0;
     while (!content.empty()) {
@@ -24,7 +25,7 @@ StartLogReader::Log StartLogReader::Parse(std::string_view path, std::string_vie
         }
         StartRecord start;
         start.number = number;
-        start.mode = log.mode.value_or("");
+        start.mode = mode;
         start.result = StartResult::Fix;
         start.ttffMs = seconds * 1000;
         log.starts.push_back(start);

@@ -1,5 +1,11 @@
 #include "tools/ttff/StartRecord.h"
 
+std::optional<std::string> StartRecord::ModeName() const {
+    if (!mode)
+        return std::nullopt;
+    return std::string(ReceiverFamily::RestartModeName(*mode));
+}
+
 const char* StartRecord::ResultName(StartResult result) {
     switch (result) {
     case StartResult::Fix:

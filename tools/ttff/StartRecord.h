@@ -1,6 +1,8 @@
 #pragma once
 // One start of a campaign, as the CSV row and the JSON's "starts" entry give it. What a start
 // could not measure is empty, and written as null (JSON) or an empty cell (CSV).
+#include "gps/ReceiverFamily.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +18,9 @@ enum class StartResult { Fix, Timeout, Unconfirmed, Failed };
 enum class RestartEvidence { Acknowledged, FixLost, Silent, Assumed };
 
 struct StartRecord {
-    int number = 0;                      // from 1
-    std::string mode;                    // hot, warm, cold, clear
+    int number = 0; // from 1
+    // Empty for a log whose name hides it, or a report's start of no mode the tool knows.
+    std::optional<RestartMode> mode;
     std::optional<std::string> protocol; // empty for a start read back from a log
     std::optional<int64_t> sentUtcMs;    // when the command went out, ms since 1970 UTC
     StartResult result = StartResult::Failed;
@@ -34,6 +37,8 @@ struct StartRecord {
     std::optional<double> errorEastM, errorNorthM, errorHM, errorVM;
     std::optional<int64_t> ttaMs;
 
+    // "hot", "warm", "cold" or "clear"; empty when the mode is not known.
+    std::optional<std::string> ModeName() const;
     static const char* ResultName(StartResult result);
     // "acknowledged", "fix lost", "silent", "assumed".
     static const char* EvidenceName(RestartEvidence evidence);

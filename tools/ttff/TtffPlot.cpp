@@ -1,6 +1,6 @@
 #include "tools/ttff/TtffPlot.h"
 
-#include "tools/MarkupText.h"
+#include "tools/cli/MarkupText.h"
 #include "tools/ttff/CampaignReport.h"
 
 #include <algorithm>
@@ -109,17 +109,77 @@ std::string Marker(const Axis& a, bool horizontal, double value, const char* col
     return Line(p, from, p, to, style) + Text(p + 4, labelAt, label, "start", font);
 }
 
+// The document's opening: its size, the fonts, and a white ground for pasting anywhere.
+std::string Header(int height) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           std::to_string(TtffPlot::kWidth) + "\" height=\"" + std::to_string(height) +
+           "\" viewBox=\"0 0 " + std::to_string(TtffPlot::kWidth) + " " + std::to_string(height) +
+           "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
+           "font-size=\"12\" fill=\"#222\">\n"
+           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+}
+
+// A panel's frame.
+std::string Frame(double x, double y, double width, double height) {
+    return "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(width) +
+           "\" height=\"" + Num(height) + "\" fill=\"none\" stroke=\"#555\"/>\n";
+}
+
+// An axis label that reads upwards, centred on (x, y).
+std::string UpwardText(double x, double y, const std::string& text) {
+    return Text(x, y, text, "middle", " transform=\"rotate(-90 " + Num(x) + " " + Num(y) + ")\"");
+}
+
+// The titles over the two panels of the TTFFs.
+std::string PanelTitles() {
+    return Text((kLeftX0 + kLeftX1) / 2, kTop - 12, "TTFF per start", "middle",
+                " font-size=\"14\"") +
+           Text((kRightX0 + kRightX1) / 2, kTop - 12, "Distribution", "middle",
+                " font-size=\"14\"");
+}
+
+// Start numbers along the bottom of the per-start panel: 1, then multiples of a round step.
+std::string StartNumbers(const Axis& x, int n) {
+    std::string svg;
+    const auto step = static_cast<int>(std::max(1.0, TickStep(n, 6)));
+    for (int k = step == 1 ? 1 : step; k <= n; k += step)
+        svg += Text(x(k), kBottom + 16, std::to_string(k));
+    return svg;
+}
+
+// The share of starts, from 0 to 100 %, up a distribution's panel from x0 to x1.
+std::string ShareAxis(const Axis& y, double x0, double x1) {
+    std::string svg;
+    for (int k = 0; k <= 4; ++k) {
+        const double p = y(k / 4.0);
+        svg += Line(x0, p, x1, p, "stroke=\"#e4e4e4\"");
+        svg += Text(x0 - 6, p + 4, std::to_string(k * 25) + " %", "end");
+    }
+    return svg;
+}
+
+// The share of all starts fixed by each time, a step at each fix: timeouts and failures keep
+// it below 100 %. seconds are the fixes' TTFFs, in any order.
+std::string Distribution(const Axis& x, const Axis& y, std::vector<double> seconds, double starts,
+                         const char* colour) {
+    if (seconds.empty() || starts <= 0)
+        return {};
+    std::sort(seconds.begin(), seconds.end());
+    std::string path = "M" + Num(x(x.lo)) + "," + Num(y(0));
+    for (size_t i = 0; i < seconds.size(); ++i)
+        path += " H" + Num(x(seconds[i])) + " V" + Num(y(static_cast<double>(i + 1) / starts));
+    path += " H" + Num(x(x.hi));
+    return "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
+           "\" stroke-width=\"2\"/>\n";
+}
+
 std::string PerStartPanel(const TtffPlot::Input& in, const Axis& y) {
     const int n = std::max(1, static_cast<int>(in.starts.size()));
     const Axis x{0.5, n + 0.5, kLeftX0, kLeftX1};
     std::string svg = SecondsAxis(y, true, kLeftX0, kLeftX1);
-    // Start numbers: 1, then multiples of a round step.
-    const auto step = static_cast<int>(std::max(1.0, TickStep(n, 6)));
-    for (int k = step == 1 ? 1 : step; k <= n; k += step)
-        svg += Text(x(k), kBottom + 16, std::to_string(k));
-    svg += "<rect x=\"" + Num(kLeftX0) + "\" y=\"" + Num(kTop) + "\" width=\"" +
-           Num(kLeftX1 - kLeftX0) + "\" height=\"" + Num(kBottom - kTop) +
-           "\" fill=\"none\" stroke=\"#555\"/>\n";
+    svg += StartNumbers(x, n);
+    svg += Frame(kLeftX0, kTop, kLeftX1 - kLeftX0, kBottom - kTop);
     if (in.summary.medianMs)
         svg += Marker(y, true, *in.summary.medianMs / 1000.0, kMedianColour,
                       "median " + Label(*in.summary.medianMs / 1000.0), kLeftX0, kLeftX1, 0);
@@ -141,40 +201,21 @@ std::string PerStartPanel(const TtffPlot::Input& in, const Axis& y) {
         }
     }
     svg += Text((kLeftX0 + kLeftX1) / 2, kBottom + 36, "start");
-    svg += Text(kLeftX0 - 46, (kTop + kBottom) / 2, "TTFF (s)", "middle",
-                " transform=\"rotate(-90 " + Num(kLeftX0 - 46) + " " + Num((kTop + kBottom) / 2) +
-                    ")\"");
+    svg += UpwardText(kLeftX0 - 46, (kTop + kBottom) / 2, "TTFF (s)");
     return svg;
 }
 
 std::string DistributionPanel(const TtffPlot::Input& in, const Axis& x) {
     const Axis y{0.0, 1.0, kBottom, kTop};
     std::string svg = SecondsAxis(x, false, kTop, kBottom);
-    for (int k = 0; k <= 4; ++k) {
-        const double p = y(k / 4.0);
-        svg += Line(kRightX0, p, kRightX1, p, "stroke=\"#e4e4e4\"");
-        svg += Text(kRightX0 - 6, p + 4, std::to_string(k * 25) + " %", "end");
-    }
-    svg += "<rect x=\"" + Num(kRightX0) + "\" y=\"" + Num(kTop) + "\" width=\"" +
-           Num(kRightX1 - kRightX0) + "\" height=\"" + Num(kBottom - kTop) +
-           "\" fill=\"none\" stroke=\"#555\"/>\n";
-    // The share of all starts fixed by each time: timeouts and failures keep it below 100 %.
+    svg += ShareAxis(y, kRightX0, kRightX1);
+    svg += Frame(kRightX0, kTop, kRightX1 - kRightX0, kBottom - kTop);
     std::vector<double> ttff;
     for (const StartRecord& s : in.starts) {
         if (s.result == StartResult::Fix && s.ttffMs)
             ttff.push_back(static_cast<double>(*s.ttffMs) / 1000.0);
     }
-    std::sort(ttff.begin(), ttff.end());
-    if (!ttff.empty()) {
-        const double n = static_cast<double>(in.starts.size());
-        std::string path = "M" + Num(x(x.lo)) + "," + Num(y(0));
-        for (size_t i = 0; i < ttff.size(); ++i) {
-            path += " H" + Num(x(ttff[i])) + " V" + Num(y(static_cast<double>(i + 1) / n));
-        }
-        path += " H" + Num(x(x.hi));
-        svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + kPointColour +
-               "\" stroke-width=\"2\"/>\n";
-    }
+    svg += Distribution(x, y, std::move(ttff), static_cast<double>(in.starts.size()), kPointColour);
     if (in.summary.medianMs)
         svg += Marker(x, false, *in.summary.medianMs / 1000.0, kMedianColour, "median", kTop,
                       kBottom, kBottom - 8);
@@ -182,9 +223,7 @@ std::string DistributionPanel(const TtffPlot::Input& in, const Axis& x) {
         svg += Marker(x, false, *in.summary.p95Ms / 1000.0, kP95Colour, "p95", kTop, kBottom,
                       kTop + 14);
     svg += Text((kRightX0 + kRightX1) / 2, kBottom + 36, "TTFF (s)");
-    svg += Text(kRightX0 - 50, (kTop + kBottom) / 2, "starts fixed", "middle",
-                " transform=\"rotate(-90 " + Num(kRightX0 - 50) + " " + Num((kTop + kBottom) / 2) +
-                    ")\"");
+    svg += UpwardText(kRightX0 - 50, (kTop + kBottom) / 2, "starts fixed");
     return svg;
 }
 
@@ -247,8 +286,7 @@ std::string AccuracyPanel(const TtffPlot::Input& in) {
         svg += Line(kMapX0, north(v), kMapX0 + kMapSize, north(v), "stroke=\"#e4e4e4\"");
         svg += Text(kMapX0 - 6, north(v) + 4, label, "end");
     }
-    svg += "<rect x=\"" + Num(kMapX0) + "\" y=\"" + Num(kMapTop) + "\" width=\"" + Num(kMapSize) +
-           "\" height=\"" + Num(kMapSize) + "\" fill=\"none\" stroke=\"#555\"/>\n";
+    svg += Frame(kMapX0, kMapTop, kMapSize, kMapSize);
     svg += Line(east(0), kMapTop, east(0), kMapTop + kMapSize, "stroke=\"#aaa\"");
     svg += Line(kMapX0, north(0), kMapX0 + kMapSize, north(0), "stroke=\"#aaa\"");
     const double perMetre = kMapSize / (2 * hi);
@@ -278,8 +316,7 @@ std::string AccuracyPanel(const TtffPlot::Input& in) {
     svg += Cross(east(0), north(0), "#222");
     svg += Text(TtffPlot::kWidth / 2.0, kMapTop + kMapSize + 36, "east (m)");
     const double labelX = kMapX0 - 46, labelY = kMapTop + kMapSize / 2;
-    svg += Text(labelX, labelY, "north (m)", "middle",
-                " transform=\"rotate(-90 " + Num(labelX) + " " + Num(labelY) + ")\"");
+    svg += UpwardText(labelX, labelY, "north (m)");
     return svg;
 }
 
@@ -327,22 +364,13 @@ std::string TtffPlot::Svg(const Input& in) {
 
     const bool accuracy = HasOffsets(in);
     const int height = accuracy ? kAccuracyHeight : kHeight;
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(kWidth) + "\" height=\"" + std::to_string(height) +
-                      "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(height) +
-                      "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
-                      "font-size=\"12\" fill=\"#222\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    std::string svg = Header(height);
     // Without a subtitle the title keeps its place, so that the plot stays as it was.
     svg += Text(kWidth / 2.0, in.subtitle.empty() ? 30 : 22, in.title, "middle",
                 " font-size=\"18\" font-weight=\"bold\"");
     if (!in.subtitle.empty())
         svg += Text(kWidth / 2.0, 40, in.subtitle, "middle", " font-size=\"12\" fill=\"#555\"");
-    svg +=
-        Text((kLeftX0 + kLeftX1) / 2, kTop - 12, "TTFF per start", "middle", " font-size=\"14\"");
-    svg +=
-        Text((kRightX0 + kRightX1) / 2, kTop - 12, "Distribution", "middle", " font-size=\"14\"");
+    svg += PanelTitles();
     svg += PerStartPanel(in, Axis{0.0, hi, kBottom, kTop});
     svg += DistributionPanel(in, Axis{0.0, hi, kRightX0, kRightX1});
     svg += Legend(in);
@@ -363,36 +391,17 @@ std::string TtffPlot::CompareSvg(const std::string& title, const Campaign& base,
     const double step = TickStep(top, 6);
     const Axis x{0.0, std::ceil(top * 1.08 / step) * step, kX0, kX1};
     const Axis y{0.0, 1.0, kBottom, kTop};
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) +
-                      "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
-                      "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
-                      "font-size=\"12\" fill=\"#222\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    std::string svg = Header(kHeight);
     svg += Text(kWidth / 2.0, 30, title, "middle", " font-size=\"18\" font-weight=\"bold\"");
     svg += SecondsAxis(x, false, kTop, kBottom);
-    for (int k = 0; k <= 4; ++k) {
-        const double p = y(k / 4.0);
-        svg += Line(kX0, p, kX1, p, "stroke=\"#e4e4e4\"");
-        svg += Text(kX0 - 6, p + 4, std::to_string(k * 25) + " %", "end");
-    }
-    svg += "<rect x=\"" + Num(kX0) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(kX1 - kX0) +
-           "\" height=\"" + Num(kBottom - kTop) + "\" fill=\"none\" stroke=\"#555\"/>\n";
+    svg += ShareAxis(y, kX0, kX1);
+    svg += Frame(kX0, kTop, kX1 - kX0, kBottom - kTop);
     double legendX = kX0;
     for (const auto& [c, colour] : {std::pair{&base, kPointColour}, {&now, kNewColour}}) {
-        std::vector<double> ttff = c->ttffMs;
-        std::sort(ttff.begin(), ttff.end());
-        if (!ttff.empty() && c->starts > 0) {
-            const double n = static_cast<double>(c->starts);
-            std::string path = "M" + Num(x(x.lo)) + "," + Num(y(0));
-            for (size_t i = 0; i < ttff.size(); ++i)
-                path +=
-                    " H" + Num(x(ttff[i] / 1000.0)) + " V" + Num(y(static_cast<double>(i + 1) / n));
-            path += " H" + Num(x(x.hi));
-            svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
-                   "\" stroke-width=\"2\"/>\n";
-        }
+        std::vector<double> seconds;
+        for (const double ms : c->ttffMs)
+            seconds.push_back(ms / 1000.0);
+        svg += Distribution(x, y, std::move(seconds), static_cast<double>(c->starts), colour);
         std::string label = c->label;
         if (c->medianMs) {
             svg += Marker(x, false, *c->medianMs / 1000.0, colour, "median", kTop, kBottom,
@@ -406,9 +415,7 @@ std::string TtffPlot::CompareSvg(const std::string& title, const Campaign& base,
         legendX += (kX1 - kX0) / 2;
     }
     svg += Text((kX0 + kX1) / 2, kBottom + 36, "TTFF (s)");
-    svg +=
-        Text(kX0 - 50, (kTop + kBottom) / 2, "starts fixed", "middle",
-             " transform=\"rotate(-90 " + Num(kX0 - 50) + " " + Num((kTop + kBottom) / 2) + ")\"");
+    svg += UpwardText(kX0 - 50, (kTop + kBottom) / 2, "starts fixed");
     svg += "</svg>\n";
     return svg;
 }
@@ -436,33 +443,15 @@ std::string TtffPlot::ReceiversSvg(const std::string& title, const std::vector<R
     const double rows = std::max<size_t>(1, (receivers.size() + 1) / 2);
     const int height = kHeight + static_cast<int>((rows - 1) * 18);
 
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(kWidth) + "\" height=\"" + std::to_string(height) +
-                      "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(height) +
-                      "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
-                      "font-size=\"12\" fill=\"#222\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    std::string svg = Header(height);
     svg += Text(kWidth / 2.0, 30, title, "middle", " font-size=\"18\" font-weight=\"bold\"");
-    svg +=
-        Text((kLeftX0 + kLeftX1) / 2, kTop - 12, "TTFF per start", "middle", " font-size=\"14\"");
-    svg +=
-        Text((kRightX0 + kRightX1) / 2, kTop - 12, "Distribution", "middle", " font-size=\"14\"");
+    svg += PanelTitles();
     svg += SecondsAxis(y, true, kLeftX0, kLeftX1);
-    const auto tick = static_cast<int>(std::max(1.0, TickStep(n, 6)));
-    for (int k = tick == 1 ? 1 : tick; k <= n; k += tick)
-        svg += Text(x(k), kBottom + 16, std::to_string(k));
+    svg += StartNumbers(x, n);
     svg += SecondsAxis(cx, false, kTop, kBottom);
-    for (int k = 0; k <= 4; ++k) {
-        const double p = cy(k / 4.0);
-        svg += Line(kRightX0, p, kRightX1, p, "stroke=\"#e4e4e4\"");
-        svg += Text(kRightX0 - 6, p + 4, std::to_string(k * 25) + " %", "end");
-    }
-    for (const double x0 : {kLeftX0, kRightX0}) {
-        const double x1 = x0 == kLeftX0 ? kLeftX1 : kRightX1;
-        svg += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(x1 - x0) +
-               "\" height=\"" + Num(kBottom - kTop) + "\" fill=\"none\" stroke=\"#555\"/>\n";
-    }
+    svg += ShareAxis(cy, kRightX0, kRightX1);
+    svg += Frame(kLeftX0, kTop, kLeftX1 - kLeftX0, kBottom - kTop);
+    svg += Frame(kRightX0, kTop, kRightX1 - kRightX0, kBottom - kTop);
     // Within a start, the receivers' marks sit side by side across most of its width.
     const double slot = (x(1.0) - x(0.0)) * 0.7 / static_cast<double>(receivers.size());
     for (size_t i = 0; i < receivers.size(); ++i) {
@@ -482,17 +471,8 @@ std::string TtffPlot::ReceiversSvg(const std::string& title, const std::vector<R
                 svg += Cross(px, kTop, colour);
             }
         }
-        std::sort(ttff.begin(), ttff.end());
-        if (!ttff.empty()) {
-            const double count = static_cast<double>(receivers[i].starts.size());
-            std::string path = "M" + Num(cx(cx.lo)) + "," + Num(cy(0));
-            for (size_t k = 0; k < ttff.size(); ++k)
-                path +=
-                    " H" + Num(cx(ttff[k])) + " V" + Num(cy(static_cast<double>(k + 1) / count));
-            path += " H" + Num(cx(cx.hi));
-            svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
-                   "\" stroke-width=\"2\"/>\n";
-        }
+        svg += Distribution(cx, cy, std::move(ttff),
+                            static_cast<double>(receivers[i].starts.size()), colour);
         const double lx = kLeftX0 + static_cast<double>(i % 2) * (kRightX1 - kLeftX0) / 2;
         const size_t row = i / 2; // two to a row
         const double ly = kBottom + 58 + static_cast<double>(row) * 18;
