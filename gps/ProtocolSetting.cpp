@@ -59,8 +59,8 @@ std::string ProtocolSetting::Canonical(std::string_view text) {
 
 std::string ProtocolSetting::Choices() {
     std::string text;
-    for (const ReceiverFamily& family : ReceiverFamily::All())
-        text += std::string(family.name) + ", ";
+    for (const std::string_view name : ReceiverFamily::Names())
+        text += std::string(name) + ", ";
     text.resize(text.size() - 2);
     return text + " or " + std::string(kAutoName);
 }

@@ -124,12 +124,23 @@ std::string_view ReceiverFamily::NameOf(ReceiverProtocol protocol) {
     return For(protocol).name;
 }
 
+std::vector<std::string_view> ReceiverFamily::Names() {
+    std::vector<std::string_view> names;
+    for (const ReceiverFamily& family : All())
+        names.push_back(family.name);
+    return names;
+}
+
 std::optional<RestartMode> ReceiverFamily::RestartModeFromName(std::string_view name) {
-    for (size_t i = 0; i < 4; ++i) {
-        if (SameName(kRestartModeNames[i], name))
-            return static_cast<RestartMode>(i);
+    for (const RestartMode mode : kRestartModes) {
+        if (SameName(RestartModeName(mode), name))
+            return mode;
     }
     return std::nullopt;
+}
+
+std::vector<std::string_view> ReceiverFamily::RestartModeNames() {
+    return {std::begin(kRestartModeNames), std::end(kRestartModeNames)};
 }
 
 std::string_view ReceiverFamily::RestartModeName(RestartMode mode) {
@@ -137,13 +148,13 @@ std::string_view ReceiverFamily::RestartModeName(RestartMode mode) {
 }
 
 std::optional<RestartMode> ReceiverFamily::RestartOf(std::string_view command) const {
-    for (size_t i = 0; i < 4; ++i) {
-        std::string_view known = restart[i];
+    for (const RestartMode mode : kRestartModes) {
+        std::string_view known = Restart(mode);
         if (command == known)
-            return static_cast<RestartMode>(i);
+            return mode;
         if (known.size() >= 2 && known.substr(known.size() - 2) == "\r\n" &&
             command == known.substr(0, known.size() - 2))
-            return static_cast<RestartMode>(i);
+            return mode;
     }
     return std::nullopt;
 }

@@ -14,6 +14,8 @@ enum class ReceiverProtocol { Psrf, Pmtk, Ubx, Pair };
 
 // The mode list's items, by index: Hot Start, Warm Start, Cold Start, Clear Memory.
 enum class RestartMode { Hot = 0, Warm = 1, Cold = 2, ClearMemory = 3 };
+inline constexpr std::array<RestartMode, 4> kRestartModes = {
+    RestartMode::Hot, RestartMode::Warm, RestartMode::Cold, RestartMode::ClearMemory};
 
 // Something a receiver says unasked that gives its family away.
 struct ReceiverTrigger {
@@ -70,9 +72,13 @@ struct ReceiverFamily {
     // "psrf", "pmtk", "ubx" or "pair", in any case; empty for other names ("auto" included).
     static std::optional<ReceiverProtocol> FromName(std::string_view name);
     static std::string_view NameOf(ReceiverProtocol protocol);
+    // The families' names in the table's order, for a message that says what may be given.
+    static std::vector<std::string_view> Names();
     static std::optional<RestartMode> RestartModeFromName(std::string_view name); // hot, warm,
                                                                                   // cold, clear
     static std::string_view RestartModeName(RestartMode mode);
+    // "hot", "warm", "cold", "clear", in the mode list's order.
+    static std::vector<std::string_view> RestartModeNames();
 
     // "$" body "*" checksum CR LF, the checksum the XOR of the body's bytes in two hex digits.
     static std::string NmeaSentence(std::string_view body);

@@ -65,8 +65,7 @@ std::optional<ReceiverCommand> SirfStart(std::string_view body, std::string& why
             return std::nullopt;
         }
     }
-    for (int i = 0; i < 4; ++i) {
-        const auto mode = static_cast<RestartMode>(i);
+    for (const RestartMode mode : kRestartModes) {
         if (ReceiverCommand::ResetConfig(mode) == fields[kNavInitFields - 1]) {
             return RestartCommand(mode);
         }

@@ -80,8 +80,7 @@ bool ToRestartMode(const std::string& text, std::optional<RestartMode>& out) {
         out = named;
         return true;
     }
-    for (int i = 0; i < 4; ++i) {
-        const auto mode = static_cast<RestartMode>(i);
+    for (const RestartMode mode : kRestartModes) {
         if (text == ReceiverCommand::ResetConfig(mode)) {
             out = mode;
             return true;
@@ -172,7 +171,8 @@ const std::vector<Setting>& Settings() {
           "by default the receiver starts with a fix"},
          [](O& o, const V& v) {
              return ToRestartMode(v.text, o.bootMode) ||
-                    v.Refuse("hot, warm, cold or clear (or 1, 2, 4, 8)");
+                    v.Refuse(OptionTable::ListText(ReceiverFamily::RestartModeNames()) +
+                             " (or 1, 2, 4, 8)");
          }},
         {{"protocol", "FAMILY",
           "the receiver family it is: psrf (default), pmtk, ubx or pair.\n"
@@ -181,7 +181,7 @@ const std::vector<Setting>& Settings() {
          [](O& o, const V& v) {
              const auto named = ReceiverFamily::FromName(v.text);
              if (!named) {
-                 return v.Refuse("psrf, pmtk, ubx or pair");
+                 return v.Refuse(OptionTable::ListText(ReceiverFamily::Names()));
              }
              o.protocol = *named;
              return true;

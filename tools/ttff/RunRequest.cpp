@@ -16,11 +16,7 @@ constexpr std::string_view kChecksums[] = {"verify", "ignore"};
 
 // "hot, warm, cold or clear", as the family table names the modes.
 std::string ModeNames() {
-    std::vector<std::string_view> names;
-    for (const RestartMode mode :
-         {RestartMode::Hot, RestartMode::Warm, RestartMode::Cold, RestartMode::ClearMemory})
-        names.push_back(ReceiverFamily::RestartModeName(mode));
-    return OptionTable::ListText(names);
+    return OptionTable::ListText(ReceiverFamily::RestartModeNames());
 }
 
 } // namespace
