@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CSatellite, CPropertyPage)
@@ -232,10 +233,14 @@ void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, i
     dc.SelectObject(oldBrush);
 
     RECT box{p.x - r, p.y - r, p.x + r, p.y + r};
-    const int oldFont = fontPixels > 0 ? dc.SetFontPixelSize(fontPixels) : 0;
-    dc.DrawText(label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (fontPixels > 0)
-        dc.SetFontPixelSize(oldFont);
+    DrawLabel(dc, label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, fontPixels);
+}
+
+void CSatellite::DrawLabel(CDC& dc, const CString& label, RECT* box, UINT format, int fontPixels) {
+    HGDIOBJ oldFont = fontPixels > 0 ? dc.SelectObject(LabelFont(fontPixels)) : nullptr;
+    dc.DrawText(label, box, format);
+    if (oldFont)
+        dc.SelectObject(oldFont);
 }
 
 // Bar i: its frame, the SNR as a filled height (green when the satellite is used in the fix),
@@ -275,10 +280,7 @@ void CSatellite::DrawBar(CDC& dc, int i, const Bar& bar) {
 
     RECT prnRow{left, kBarBottom * s, right, kPrnRowBottom * s};
     if (inView && bar.labelled) {
-        const int oldFont = bar.fontPixels > 0 ? dc.SetFontPixelSize(bar.fontPixels) : 0;
-        dc.DrawText(*bar.label, &prnRow, DT_CENTER | DT_TOP | DT_SINGLELINE);
-        if (bar.fontPixels > 0)
-            dc.SetFontPixelSize(oldFont);
+        DrawLabel(dc, *bar.label, &prnRow, DT_CENTER | DT_TOP | DT_SINGLELINE, bar.fontPixels);
     } else if (inView) {
         dc.DrawText(*bar.label, &prnRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
     } else {
@@ -326,21 +328,43 @@ void CSatellite::DrawAllTalkers(CDC& dc) {
     }
 }
 
+HFONT CSatellite::LabelFont(int pixels) {
+    std::unique_ptr<CFont>& font = m_labelFonts[pixels];
+    if (!font) {
+        font = std::make_unique<CFont>();
+        LOGFONT description = m_labelBase;
+        description.lfHeight = -pixels;
+        font->CreateFontIndirect(&description);
+    }
+    return *font;
+}
+
 int CSatellite::FittingSize(CDC& dc, const CString& text, int width) {
-    const int previous = dc.SetFontPixelSize(0);
-    int pixels = dc.GetFontPixelSize();
+    int pixels = -m_labelBase.lfHeight;
     // Smaller than this no label is readable: it is then clipped rather than shrunk further.
     constexpr int kSmallestFont = 6;
-    while (pixels > kSmallestFont && dc.GetTextWidth(text, text.GetLength()) > width)
-        dc.SetFontPixelSize(--pixels);
-    dc.SetFontPixelSize(previous);
+    while (pixels > kSmallestFont) {
+        HGDIOBJ oldFont = dc.SelectObject(LabelFont(pixels));
+        const LONG textWidth = dc.GetTextExtent(text).cx;
+        dc.SelectObject(oldFont);
+        if (textWidth <= width)
+            break;
+        --pixels;
+    }
     return pixels;
 }
 
 int CSatellite::CommonSize(CDC& dc, FittedLabels& fit, std::vector<CString>&& labels, int width) {
-    const int previous = dc.SetFontPixelSize(0);
-    const int basePixels = dc.GetFontPixelSize();
-    dc.SetFontPixelSize(previous);
+    // The sizes start from the page's own font; without one (no window) the labels keep it.
+    LOGFONT base;
+    CFont* pageFont = GetFont();
+    if (!pageFont || !pageFont->GetLogFont(&base) || base.lfHeight >= 0)
+        return 0;
+    if (std::memcmp(&base, &m_labelBase, sizeof base) != 0) {
+        m_labelFonts.clear();
+        m_labelBase = base;
+    }
+    const int basePixels = -base.lfHeight;
     if (width == fit.width && basePixels == fit.basePixels && labels == fit.labels)
         return fit.pixels;
     int pixels = 0;

@@ -1,5 +1,6 @@
 #include "CDC.h"
 
+#include "FontDescription.h"
 #include "GdiObject.h"
 #include "TextRunCache.h"
 #include "UiMetrics.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -110,7 +112,8 @@ struct CDC::Font {
 
 CDC::CDC()
     : m_pen(GdiObject::Acquire(GdiObject::Stock(BLACK_PEN))),
-      m_brush(GdiObject::Acquire(GdiObject::Stock(WHITE_BRUSH))), m_pRecorder(t_recorder) {}
+      m_brush(GdiObject::Acquire(GdiObject::Stock(WHITE_BRUSH))),
+      m_fontObject(GdiObject::Acquire(GdiObject::Stock(SYSTEM_FONT))), m_pRecorder(t_recorder) {}
 
 CDC::CDC(QPainter* painter) : CDC() {
     m_painter = painter;
@@ -121,6 +124,7 @@ CDC::CDC(QPainter* painter) : CDC() {
 CDC::~CDC() {
     GdiObject::Release(m_pen);
     GdiObject::Release(m_brush);
+    GdiObject::Release(m_fontObject);
 }
 
 void CDC::Record(const GdiCall&) {}
@@ -162,40 +166,47 @@ const CDC::Font& CDC::DefaultFont() {
 }
 
 const CDC::Font& CDC::CurrentFont() {
+    if (m_selectedFont)
+        return *m_selectedFont;
     const Font& base = DefaultFont();
-    if (m_nFontPixels <= 0 || m_nFontPixels == base.font.pixelSize())
+    m_selectedFont = &base;
+    if (m_fontObject->IsStock())
         return base;
-    for (const auto& f : m_sizedFonts) {
-        if (f->font.pixelSize() == m_nFontPixels)
-            return *f;
+    const LOGFONT& description = m_fontObject->Font();
+    for (const Resolved& r : m_resolved) {
+        if (std::memcmp(&r.description, &description, sizeof description) == 0) {
+            m_selectedFont = r.font;
+            return *r.font;
+        }
     }
-    QFont sized = base.font;
-    sized.setPixelSize(m_nFontPixels);
-    m_sizedFonts.push_back(m_painter ? std::make_unique<Font>(sized, m_painter->device())
-                                     : std::make_unique<Font>(sized));
-    return *m_sizedFonts.back();
+    const QFont wanted = FontDescription::Resolve(description, base.font);
+    for (const auto& f : m_otherFonts) {
+        if (f->font == wanted)
+            m_selectedFont = f.get();
+    }
+    if (wanted != base.font && m_selectedFont == &base) {
+        m_otherFonts.push_back(m_painter ? std::make_unique<Font>(wanted, m_painter->device())
+                                         : std::make_unique<Font>(wanted));
+        m_selectedFont = m_otherFonts.back().get();
+    }
+    m_resolved.push_back(Resolved{description, m_selectedFont});
+    return *m_selectedFont;
 }
 
-int CDC::SetFontPixelSize(int pixels) {
-    const int previous = m_nFontPixels;
-    m_nFontPixels = pixels > 0 ? pixels : 0;
-    return previous;
+CSize CDC::GetTextExtent(const CString& text) {
+    return GetTextExtent(text.GetString(), text.GetLength());
 }
 
-int CDC::GetFontPixelSize() {
-    const Font& f = CurrentFont();
-    return f.font.pixelSize() > 0 ? f.font.pixelSize() : f.metrics.height();
-}
-
-int CDC::GetTextWidth(LPCTSTR text, int count) {
+CSize CDC::GetTextExtent(LPCTSTR text, int count) {
     if (!text || count < -1)
-        return 0;
+        return CSize();
     if (count == -1)
         count = static_cast<int>(std::wcslen(text));
     const Font& font = CurrentFont();
-    return TextRunCache::Get(*font.runs, font.font, font.metrics,
-                             QString::fromWCharArray(text, count))
-        .width;
+    const int width =
+        TextRunCache::Get(*font.runs, font.font, font.metrics, QString::fromWCharArray(text, count))
+            .width;
+    return CSize(width, font.metrics.height());
 }
 
 void CDC::ApplyPen() {
@@ -214,10 +225,14 @@ void CDC::ApplyBrush() {
 HGDIOBJ CDC::SelectObject(HGDIOBJ obj) {
     HGDIOBJ previous = nullptr;
     if (GdiObject* o = GdiObject::Acquire(obj)) {
-        GdiObject*& slot = o->GetKind() == GdiObject::Kind::Pen ? m_pen : m_brush;
+        GdiObject*& slot = o->GetKind() == GdiObject::Kind::Pen     ? m_pen
+                           : o->GetKind() == GdiObject::Kind::Brush ? m_brush
+                                                                    : m_fontObject;
         previous = slot->Handle();
         GdiObject::Release(slot);
         slot = o;
+        if (&slot == &m_fontObject)
+            m_selectedFont = nullptr;
     }
     if (m_pRecorder) {
         GdiCall c = StateCall(GdiOp::SelectObject);
@@ -234,6 +249,10 @@ HGDIOBJ CDC::GetCurrentPen() const {
 
 HGDIOBJ CDC::GetCurrentBrush() const {
     return m_brush->Handle();
+}
+
+HGDIOBJ CDC::GetCurrentFont() const {
+    return m_fontObject->Handle();
 }
 
 bool CDC::BeginShape(GdiOp op, const RECT& given, RECT& bounds) {
