@@ -7,12 +7,22 @@
 #include "platform/CommApi.h"
 #include "platform/FileApi.h"
 #include "platform/MessageBox.h"
+#include "platform/ThreadApi.h"
 #include "platform/TimeApi.h"
 
 #include <memory>
 
 namespace {
 constexpr DWORD kReadSize = 1023;
+
+// A line that brings its bytes in quick succession (a 115200-baud receiver that never pauses
+// sends a sentence every few milliseconds) is read in gathered pieces: after each read the
+// reader lets the bytes collect for this long before it reads again, so that it wakes once
+// for several sentences instead of once for each. The line counts as busy while reads follow
+// each other closer than kBusyGapMs; a pause in the stream (a receiver's second ending) ends
+// the gathering, and the first bytes after it are read at once.
+constexpr DWORD kGatherMs = 10;
+constexpr DWORD kBusyGapMs = 2 * kGatherMs;
 
 // Set by the reader before it hands the bytes of a read on: every line they end, and every
 // sentence the parser takes from those lines, arrived then.
@@ -33,6 +43,7 @@ DWORD ReadThreadProc(void* param) {
 
     if (app.m_hPort == INVALID_HANDLE_VALUE)
         return 0;
+    DWORD lastRead = GetTickCount() - kBusyGapMs;
     for (;;) {
         DWORD events = 0;
         if (!WaitCommEvent(app.m_hPort, &events, nullptr)) {
@@ -44,7 +55,10 @@ DWORD ReadThreadProc(void* param) {
         }
         if (app.m_hPort == INVALID_HANDLE_VALUE)
             return 0;
+        bool busy = false;
         for (;;) {
+            if (busy)
+                Sleep(kGatherMs);
             DWORD n = 0;
             const HANDLE port = app.m_hPort;
             if (!ReadFile(port, buffer, kReadSize, &n, nullptr)) {
@@ -59,6 +73,8 @@ DWORD ReadThreadProc(void* param) {
             if (n > 0) {
                 t_readTick = GetTickCount();
                 t_stamped = true;
+                busy = t_readTick - lastRead < kBusyGapMs;
+                lastRead = t_readTick;
                 buffer[n] = 0;
                 sink->OnBytes(buffer, static_cast<int>(n));
                 assembler->Feed(buffer, n, *sink);
