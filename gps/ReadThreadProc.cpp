@@ -17,11 +17,13 @@ constexpr DWORD kReadSize = 1023;
 
 // A line that brings its bytes in quick succession (a 115200-baud receiver that never pauses
 // sends a sentence every few milliseconds) is read in gathered pieces: after each read the
-// reader lets the bytes collect for this long before it reads again, so that it wakes once
-// for several sentences instead of once for each. The line counts as busy while reads follow
-// each other closer than kBusyGapMs; a pause in the stream (a receiver's second ending) ends
-// the gathering, and the first bytes after it are read at once.
-constexpr DWORD kGatherMs = 10;
+// reader lets the bytes collect for a display frame before it reads again, so that it wakes
+// once for several sentences instead of once for each, and no line waits longer than the
+// screen would make it wait anyway. The line counts as busy while reads follow each other
+// closer than kBusyGapMs; a pause in the stream (a receiver's second ending) ends the
+// gathering, and the first bytes after it are read at once. A read that fills the buffer
+// leaves more waiting: the next follows at once, so a faster stream is read at full speed.
+constexpr DWORD kGatherMs = 16;
 constexpr DWORD kBusyGapMs = 2 * kGatherMs;
 
 // Set by the reader before it hands the bytes of a read on: every line they end, and every
@@ -73,7 +75,7 @@ DWORD ReadThreadProc(void* param) {
             if (n > 0) {
                 t_readTick = GetTickCount();
                 t_stamped = true;
-                busy = t_readTick - lastRead < kBusyGapMs;
+                busy = n < kReadSize && t_readTick - lastRead < kBusyGapMs;
                 lastRead = t_readTick;
                 buffer[n] = 0;
                 sink->OnBytes(buffer, static_cast<int>(n));

@@ -101,11 +101,9 @@ QStringList LayOut(const QString& text, UINT format, int width, const Advance& a
 // The device context's one font, with what laying out text in it needs.
 struct CDC::Font {
     explicit Font(const QFont& f, QPaintDevice* device)
-        : font(f), key(f.key()), metrics(f, device), runs(&TextRunCache::TableFor(key)) {}
-    explicit Font(const QFont& f)
-        : font(f), key(f.key()), metrics(f), runs(&TextRunCache::TableFor(key)) {}
+        : font(f), metrics(f, device), runs(&TextRunCache::TableFor(f)) {}
+    explicit Font(const QFont& f) : font(f), metrics(f), runs(&TextRunCache::TableFor(f)) {}
     QFont font;
-    QString key;
     QFontMetrics metrics;
     TextRunCache::Table* runs; // this font's laid-out lines, found once for the device context
 };
