@@ -75,6 +75,8 @@ private:
     const Font& CurrentFont();
     void ApplyPen();
     void ApplyBrush();
+    // Sets font on the painter unless it has it already.
+    void SetPainterFont(const Font& font);
 
     QPainter* m_painter = nullptr;
     GdiObject* m_pen;
@@ -84,6 +86,14 @@ private:
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_bkColor = RGB(255, 255, 255);
     CDC* m_pRecorder = nullptr;
+    // What the painter has been given for text: its pen (until a figure's pen replaces it) and
+    // its font (nullptr: its own, the default font).
+    struct PainterText {
+        bool penSet = false;
+        COLORREF penColor = 0;
+        const Font* font = nullptr;
+    };
+    PainterText m_painterText;
     std::unique_ptr<Font> m_font;
     // The font the selected object resolved to, until another is selected.
     const Font* m_selectedFont = nullptr;

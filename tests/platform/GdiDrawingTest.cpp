@@ -128,6 +128,37 @@ TEST_F(GdiCanvas, EllipseStaysInsideItsBoundsAndFillsWithTheBrush) {
     DeleteObject(brush);
 }
 
+// Small ellipses are laid down from a picture made once: at every size and place they leave
+// the pixels an ellipse drawn there itself leaves.
+TEST_F(GdiCanvas, ASmallEllipseLooksTheSameWhereverItStands) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(0, 255, 0));
+    QImage drawn(120, 60, QImage::Format_RGB32);
+    for (int w : {1, 2, 3, 5, 8, 13, 24, 30, 31, 47, 58})
+        for (int h : {w, w / 2 + 1, w + 1}) {
+            for (int x : {0, 1, 7, 33, 61 - w / 2}) {
+                const int y = (x * 7) % 11;
+                m_image.fill(kGround);
+                Draw([&](CDC& dc) {
+                    dc.SelectObject(pen);
+                    dc.SelectObject(brush);
+                    dc.Ellipse(x, y, x + w, y + h);
+                    dc.SelectObject(GetStockObject(BLACK_PEN));
+                    dc.SelectObject(GetStockObject(WHITE_BRUSH));
+                });
+                drawn.fill(kGround);
+                QPainter p(&drawn);
+                p.setPen(QPen(QColor(kRed), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                p.setBrush(QColor(kGreen));
+                p.drawEllipse(QRect(x, y, w - 1, h - 1));
+                p.end();
+                EXPECT_TRUE(m_image == drawn) << w << "x" << h << " at " << x << "," << y;
+            }
+        }
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
 TEST_F(GdiCanvas, PolylineDrawsEveryPointButTheLast) {
     BOOL ok = FALSE;
     Draw([&](CDC& dc) {
