@@ -217,12 +217,12 @@ void CSatellite::DrawSatellite(CDC& dc, int i) {
     if (t.m_strPrn[i].IsEmpty())
         return;
     DrawMarker(dc, SkyPoint(t.m_strElevation[i], t.m_strAzimuth[i]), t.m_bUsed[i] == 1,
-               t.m_strPrn[i], 0);
+               t.m_strPrn[i]);
 }
 
 // A disc of an eighth of the plot's radius, green when used in the fix, red otherwise, the
 // label centred over it in black.
-void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, int fontPixels) {
+void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label) {
     HGDIOBJ oldBrush = dc.SelectObject(used ? m_hBrushGreen : m_hBrushRed);
     HGDIOBJ oldPen = dc.SelectObject(used ? m_hPenGreen : m_hPenRed);
 
@@ -233,7 +233,7 @@ void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, i
     dc.SelectObject(oldBrush);
 
     RECT box{p.x - r, p.y - r, p.x + r, p.y + r};
-    DrawLabel(dc, label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, fontPixels);
+    dc.DrawText(label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CSatellite::DrawLabel(CDC& dc, const CString& label, RECT* box, UINT format, int fontPixels) {
@@ -311,11 +311,15 @@ void CSatellite::DrawAllTalkers(CDC& dc) {
         barLabels.push_back(Label(m_bars[i].satellite->key));
     const int barFont = CommonSize(dc, m_barFit, std::move(barLabels), barWidth);
     const std::vector<CString>& shownBarLabels = m_barFit.labels;
+    // The markers draw nothing else in a font: theirs is selected once for all of them.
+    HGDIOBJ oldFont = markerFont > 0 ? dc.SelectObject(LabelFont(markerFont)) : nullptr;
     for (size_t i = 0; i < m_inView.size(); ++i) {
         const Shown& sat = m_inView[i];
         DrawMarker(dc, SkyPoint(sat.satellite->elevation, sat.satellite->azimuth), sat.used,
-                   m_markerFit.labels[i], markerFont);
+                   m_markerFit.labels[i]);
     }
+    if (oldFont)
+        dc.SelectObject(oldFont);
     for (int i = 0; i < kSlots; ++i) {
         if (static_cast<size_t>(i) < shownBarLabels.size()) {
             const Shown& sat = m_bars[static_cast<size_t>(i)];

@@ -59,8 +59,8 @@ private:
     const SatelliteTable& TableToDraw();
     void CopyTable();
     POINT SkyPoint(const CString& elevation, const CString& azimuth) const;
-    // fontPixels: the label's size (the any-talker labels); 0 draws it in the page's font.
-    void DrawMarker(CDC& dc, POINT p, bool used, const CString& label, int fontPixels);
+    // The label in the font selected into dc.
+    void DrawMarker(CDC& dc, POINT p, bool used, const CString& label);
     // Text in the page's font at the given size (0: the page's font as it is).
     void DrawLabel(CDC& dc, const CString& label, RECT* box, UINT format, int fontPixels);
     void DrawBar(CDC& dc, int i, const Bar& bar);
