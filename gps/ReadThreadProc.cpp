@@ -1,6 +1,7 @@
 #include "gps/ReadThreadProc.h"
 
 #include "app/CFixoraApp.h"
+#include "gps/GatherRule.h"
 #include "gps/LineAssembler.h"
 #include "gps/ReaderSink.h"
 
@@ -14,17 +15,6 @@
 
 namespace {
 constexpr DWORD kReadSize = 1023;
-
-// A line that brings its bytes in quick succession (a 115200-baud receiver that never pauses
-// sends a sentence every few milliseconds) is read in gathered pieces: after each read the
-// reader lets the bytes collect for a display frame before it reads again, so that it wakes
-// once for several sentences instead of once for each, and no line waits longer than the
-// screen would make it wait anyway. The line counts as busy while reads follow each other
-// closer than kBusyGapMs; a pause in the stream (a receiver's second ending) ends the
-// gathering, and the first bytes after it are read at once. A read that fills the buffer
-// leaves more waiting: the next follows at once, so a faster stream is read at full speed.
-constexpr DWORD kGatherMs = 16;
-constexpr DWORD kBusyGapMs = 2 * kGatherMs;
 
 // Set by the reader before it hands the bytes of a read on: every line they end, and every
 // sentence the parser takes from those lines, arrived then.
@@ -45,7 +35,7 @@ DWORD ReadThreadProc(void* param) {
 
     if (app.m_hPort == INVALID_HANDLE_VALUE)
         return 0;
-    DWORD lastRead = GetTickCount() - kBusyGapMs;
+    GatherRule gather(kReadSize);
     for (;;) {
         DWORD events = 0;
         if (!WaitCommEvent(app.m_hPort, &events, nullptr)) {
@@ -57,10 +47,10 @@ DWORD ReadThreadProc(void* param) {
         }
         if (app.m_hPort == INVALID_HANDLE_VALUE)
             return 0;
-        bool busy = false;
+        bool wait = false;
         for (;;) {
-            if (busy)
-                Sleep(kGatherMs);
+            if (wait)
+                Sleep(GatherRule::kGatherMs);
             DWORD n = 0;
             const HANDLE port = app.m_hPort;
             if (!ReadFile(port, buffer, kReadSize, &n, nullptr)) {
@@ -75,8 +65,7 @@ DWORD ReadThreadProc(void* param) {
             if (n > 0) {
                 t_readTick = GetTickCount();
                 t_stamped = true;
-                busy = n < kReadSize && t_readTick - lastRead < kBusyGapMs;
-                lastRead = t_readTick;
+                wait = gather.AfterRead(t_readTick, n);
                 buffer[n] = 0;
                 sink->OnBytes(buffer, static_cast<int>(n));
                 assembler->Feed(buffer, n, *sink);
