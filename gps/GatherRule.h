@@ -5,28 +5,32 @@
 // between reads takes several sentences in one, and no line waits longer than the screen would
 // make it wait anyway.
 //
-// The line is busy while reads follow each other closer than kBusyGapMs. A pause in the stream
-// (a receiver's second ending) ends the gathering, so the first bytes after it are read at
-// once. A read that fills the buffer leaves more waiting, and the next follows at once; once a
-// gathering has filled the buffer, the stream is faster than gathering can serve (a flood at
-// full speed, a fast network source), and the reader reads as fast as it can until the next
-// pause.
+// The line is busy once two reads follow each other closer than kBusyGapMs (a line at 115200
+// baud brings a sentence every 6 ms; at 57600 baud and slower each sentence is read as it
+// comes), and stays busy while each gathering finds bytes waiting. A pause in the stream (a
+// receiver's second ending) ends the gathering, so the first bytes after it are read at once. A
+// read that fills the buffer leaves more waiting, and the next follows at once; once a gathering
+// has filled the buffer, the stream is faster than gathering can serve (a flood at full speed, a
+// fast network source), and the reader reads as fast as it can until the next pause. Times are real
+// milliseconds, not the program's tick count, which tests may hold still.
 #include "platform/WinTypes.h"
 
 class GatherRule {
 public:
     static constexpr DWORD kGatherMs = 16;
-    static constexpr DWORD kBusyGapMs = 2 * kGatherMs;
+    static constexpr DWORD kBusyGapMs = 8;
+    // A read after a gathering that found bytes waiting returns within this long of the last.
+    static constexpr DWORD kStillBusyMs = kGatherMs + kBusyGapMs;
 
     explicit GatherRule(DWORD bufferSize) : m_bufferSize(bufferSize) {}
-    // After a read of bytes (more than 0) that returned at tick: whether the next read waits
+    // After a read of bytes (more than 0) that returned at ms: whether the next read waits
     // kGatherMs first.
-    bool AfterRead(DWORD tick, DWORD bytes);
+    bool AfterRead(DWORD ms, DWORD bytes);
 
 private:
     const DWORD m_bufferSize;
-    bool m_read = false; // a read has been seen, at m_lastTick
-    DWORD m_lastTick = 0;
+    bool m_read = false; // a read has been seen, at m_lastMs
+    DWORD m_lastMs = 0;
     bool m_gathering = false;
     bool m_tooFast = false; // a gathering filled the buffer since the last pause
 };

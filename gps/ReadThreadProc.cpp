@@ -11,6 +11,7 @@
 #include "platform/ThreadApi.h"
 #include "platform/TimeApi.h"
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -20,6 +21,14 @@ constexpr DWORD kReadSize = 1023;
 // sentence the parser takes from those lines, arrived then.
 thread_local bool t_stamped = false;
 thread_local DWORD t_readTick = 0;
+
+// A clock that tests do not hold still, for the gathering's timing.
+DWORD RealMilliseconds() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 } // namespace
 
 DWORD ReadThreadTick() {
@@ -65,7 +74,7 @@ DWORD ReadThreadProc(void* param) {
             if (n > 0) {
                 t_readTick = GetTickCount();
                 t_stamped = true;
-                wait = gather.AfterRead(t_readTick, n);
+                wait = gather.AfterRead(RealMilliseconds(), n);
                 buffer[n] = 0;
                 sink->OnBytes(buffer, static_cast<int>(n));
                 assembler->Feed(buffer, n, *sink);

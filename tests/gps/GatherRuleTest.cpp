@@ -41,7 +41,7 @@ const Case kCases[] = {
       {21, 40, false},      //
       {80, 60, false},      // a pause starts afresh
       {85, 60, true}}},
-    {"the tick count wrapping round", {{0xFFFFFFF0u, 70, false}, {4, 70, true}}},
+    {"the clock wrapping round", {{0xFFFFFFFCu, 70, false}, {2, 70, true}}},
 };
 
 TEST(GatherRule, GathersWhileTheLineIsBusyAndSlowerThanTheBuffer) {
