@@ -1,9 +1,11 @@
 #pragma once
 // When the reader lets a busy line's bytes gather before its next read. A receiver that never
 // pauses at 115200 baud sends a sentence every few milliseconds, and a reader that wakes for
-// each pays a wake-up, a read and a wait for every sentence; one that sleeps a display frame
-// between reads takes several sentences in one, and no line waits longer than the screen would
-// make it wait anyway.
+// each pays a wake-up, a read and a wait for every sentence; one that sleeps kGatherMs between
+// reads takes several sentences in one. The gathering is shorter than a display frame, so that
+// no line waits as long as the screen makes it wait anyway, and so that a console following
+// the line still finds its lines coming within a frame of each other: it counts such a stream
+// as busy and settles to a few updates a second.
 //
 // The line is busy once two reads follow each other closer than kBusyGapMs (a line at 115200
 // baud brings a sentence every 6 ms; at 57600 baud and slower each sentence is read as it
@@ -17,7 +19,7 @@
 
 class GatherRule {
 public:
-    static constexpr DWORD kGatherMs = 16;
+    static constexpr DWORD kGatherMs = 10;
     static constexpr DWORD kBusyGapMs = 8;
     // A read after a gathering that found bytes waiting returns within this long of the last.
     static constexpr DWORD kStillBusyMs = kGatherMs + kBusyGapMs;
