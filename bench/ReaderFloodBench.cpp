@@ -10,10 +10,12 @@
 //                       logging on: CPU seconds per second of stream (aim: under 2 %);
 //   BM_LineLatency      epochs paced at 115200 baud, each ending in a numbered line: the time
 //                       from writing that line's last byte to the console holding it;
-//   BM_WindowGn115200/p fixora-receiver --flood 115200 --talkers gn, every talker decoded,
-//                       page p in front (0 Settings, 1 Information, 2 Satellite), logging off:
-//                       the process's CPU against that of cat reading the same flood;
-//   BM_WindowGn1Hz/2    the same at the receiver's 1 Hz, the Satellite page in front.
+//   BM_WindowGn115200/p/g fixora-receiver --flood 115200 --talkers gn, every talker decoded,
+//                       page p in front (0 Settings, 1 Information, 2 Satellite), logging off,
+//                       the reader gathering a busy line's bytes (g = 1, "[reader] gather = on")
+//                       or reading again at once (g = 0, the default): the process's CPU
+//                       against that of cat reading the same flood;
+//   BM_WindowGn1Hz/2/g  the same at the receiver's 1 Hz, the Satellite page in front.
 //
 // Each runs --seconds=N seconds (default 1, short enough for the smoke run of every
 // benchmark; the figures in bench/README.md used --seconds=10). Needs fixora-receiver, built with
@@ -23,6 +25,7 @@
 #include "control/CSetting.h"
 #include "res/resource.h"
 
+#include "gps/ReaderSetting.h"
 #include "nmea/NmeaSettings.h"
 #include "platform/FixoraConfig.h"
 #include "platform/MessageBox.h"
@@ -424,6 +427,7 @@ public:
 // receiver floods the line at 115200 baud, or with flood 0 speaks once a second.
 void WindowAgainstCat(benchmark::State& state, bool flood) {
     const int page = static_cast<int>(state.range(0));
+    const bool gathers = state.range(1) != 0;
     const std::string dir =
         fs::temp_directory_path() / ("fixora-bench-gn-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -437,6 +441,7 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
     }
     const std::string talkers = TalkerChoice::Name(NmeaSettings::Instance().TalkersSetting());
     NmeaSettings::Instance().SetTalkers("any");
+    ReaderSetting::Instance().SetGathers(gathers);
     FixoraConfig::Instance().SetPortDevice("COM4:", dir + "/gps");
     const int ms = g_seconds * 1000;
     double cat = 0, cpu = 0, ui = 0, seconds = 0;
@@ -476,6 +481,7 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
     StopReceiver(pid);
     fs::remove_all(dir);
     NmeaSettings::Instance().SetTalkers(talkers);
+    ReaderSetting::Instance().SetGathers(false);
     if ((flood && cat <= 0) || seconds <= 0) {
         state.SkipWithError("cat did not read the flood");
         return;
@@ -495,8 +501,8 @@ void BM_WindowGn115200(benchmark::State& state) {
     WindowAgainstCat(state, true);
 }
 BENCHMARK(BM_WindowGn115200)
-    ->ArgName("page")
-    ->DenseRange(0, 2)
+    ->ArgNames({"page", "gather"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -507,8 +513,8 @@ void BM_WindowGn1Hz(benchmark::State& state) {
     WindowAgainstCat(state, false);
 }
 BENCHMARK(BM_WindowGn1Hz)
-    ->ArgName("page")
-    ->Arg(2)
+    ->ArgNames({"page", "gather"})
+    ->ArgsProduct({{2}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

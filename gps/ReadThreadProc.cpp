@@ -1,14 +1,18 @@
 #include "gps/ReadThreadProc.h"
 
 #include "app/CFixoraApp.h"
+#include "gps/GatherRule.h"
 #include "gps/LineAssembler.h"
+#include "gps/ReaderSetting.h"
 #include "gps/ReaderSink.h"
 
 #include "platform/CommApi.h"
 #include "platform/FileApi.h"
 #include "platform/MessageBox.h"
+#include "platform/ThreadApi.h"
 #include "platform/TimeApi.h"
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -18,6 +22,14 @@ constexpr DWORD kReadSize = 1023;
 // sentence the parser takes from those lines, arrived then.
 thread_local bool t_stamped = false;
 thread_local DWORD t_readTick = 0;
+
+// A clock that tests do not hold still, for the gathering's timing.
+DWORD RealMilliseconds() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 } // namespace
 
 DWORD ReadThreadTick() {
@@ -33,6 +45,9 @@ DWORD ReadThreadProc(void* param) {
 
     if (app.m_hPort == INVALID_HANDLE_VALUE)
         return 0;
+    GatherRule gather(kReadSize);
+    // Read once per Open: a reading of the settings while the port is open changes the next.
+    const bool gathers = ReaderSetting::Instance().Gathers();
     for (;;) {
         DWORD events = 0;
         if (!WaitCommEvent(app.m_hPort, &events, nullptr)) {
@@ -44,7 +59,10 @@ DWORD ReadThreadProc(void* param) {
         }
         if (app.m_hPort == INVALID_HANDLE_VALUE)
             return 0;
+        bool wait = false;
         for (;;) {
+            if (wait)
+                Sleep(GatherRule::kGatherMs);
             DWORD n = 0;
             const HANDLE port = app.m_hPort;
             if (!ReadFile(port, buffer, kReadSize, &n, nullptr)) {
@@ -59,6 +77,7 @@ DWORD ReadThreadProc(void* param) {
             if (n > 0) {
                 t_readTick = GetTickCount();
                 t_stamped = true;
+                wait = gathers && gather.AfterRead(RealMilliseconds(), n);
                 buffer[n] = 0;
                 sink->OnBytes(buffer, static_cast<int>(n));
                 assembler->Feed(buffer, n, *sink);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CSatellite, CPropertyPage)
@@ -216,12 +217,12 @@ void CSatellite::DrawSatellite(CDC& dc, int i) {
     if (t.m_strPrn[i].IsEmpty())
         return;
     DrawMarker(dc, SkyPoint(t.m_strElevation[i], t.m_strAzimuth[i]), t.m_bUsed[i] == 1,
-               t.m_strPrn[i], 0);
+               t.m_strPrn[i]);
 }
 
 // A disc of an eighth of the plot's radius, green when used in the fix, red otherwise, the
 // label centred over it in black.
-void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, int fontPixels) {
+void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label) {
     HGDIOBJ oldBrush = dc.SelectObject(used ? m_hBrushGreen : m_hBrushRed);
     HGDIOBJ oldPen = dc.SelectObject(used ? m_hPenGreen : m_hPenRed);
 
@@ -232,10 +233,14 @@ void CSatellite::DrawMarker(CDC& dc, POINT p, bool used, const CString& label, i
     dc.SelectObject(oldBrush);
 
     RECT box{p.x - r, p.y - r, p.x + r, p.y + r};
-    const int oldFont = fontPixels > 0 ? dc.SetFontPixelSize(fontPixels) : 0;
     dc.DrawText(label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (fontPixels > 0)
-        dc.SetFontPixelSize(oldFont);
+}
+
+void CSatellite::DrawLabel(CDC& dc, const CString& label, RECT* box, UINT format, int fontPixels) {
+    HGDIOBJ oldFont = fontPixels > 0 ? dc.SelectObject(LabelFont(fontPixels)) : nullptr;
+    dc.DrawText(label, box, format);
+    if (oldFont)
+        dc.SelectObject(oldFont);
 }
 
 // Bar i: its frame, the SNR as a filled height (green when the satellite is used in the fix),
@@ -275,10 +280,7 @@ void CSatellite::DrawBar(CDC& dc, int i, const Bar& bar) {
 
     RECT prnRow{left, kBarBottom * s, right, kPrnRowBottom * s};
     if (inView && bar.labelled) {
-        const int oldFont = bar.fontPixels > 0 ? dc.SetFontPixelSize(bar.fontPixels) : 0;
-        dc.DrawText(*bar.label, &prnRow, DT_CENTER | DT_TOP | DT_SINGLELINE);
-        if (bar.fontPixels > 0)
-            dc.SetFontPixelSize(oldFont);
+        DrawLabel(dc, *bar.label, &prnRow, DT_CENTER | DT_TOP | DT_SINGLELINE, bar.fontPixels);
     } else if (inView) {
         dc.DrawText(*bar.label, &prnRow, DT_LEFT | DT_TOP | DT_SINGLELINE);
     } else {
@@ -309,11 +311,15 @@ void CSatellite::DrawAllTalkers(CDC& dc) {
         barLabels.push_back(Label(m_bars[i].satellite->key));
     const int barFont = CommonSize(dc, m_barFit, std::move(barLabels), barWidth);
     const std::vector<CString>& shownBarLabels = m_barFit.labels;
+    // The markers draw nothing else in a font: theirs is selected once for all of them.
+    HGDIOBJ oldFont = markerFont > 0 ? dc.SelectObject(LabelFont(markerFont)) : nullptr;
     for (size_t i = 0; i < m_inView.size(); ++i) {
         const Shown& sat = m_inView[i];
         DrawMarker(dc, SkyPoint(sat.satellite->elevation, sat.satellite->azimuth), sat.used,
-                   m_markerFit.labels[i], markerFont);
+                   m_markerFit.labels[i]);
     }
+    if (oldFont)
+        dc.SelectObject(oldFont);
     for (int i = 0; i < kSlots; ++i) {
         if (static_cast<size_t>(i) < shownBarLabels.size()) {
             const Shown& sat = m_bars[static_cast<size_t>(i)];
@@ -326,21 +332,43 @@ void CSatellite::DrawAllTalkers(CDC& dc) {
     }
 }
 
+HFONT CSatellite::LabelFont(int pixels) {
+    std::unique_ptr<CFont>& font = m_labelFonts[pixels];
+    if (!font) {
+        font = std::make_unique<CFont>();
+        LOGFONT description = m_labelBase;
+        description.lfHeight = -pixels;
+        font->CreateFontIndirect(&description);
+    }
+    return *font;
+}
+
 int CSatellite::FittingSize(CDC& dc, const CString& text, int width) {
-    const int previous = dc.SetFontPixelSize(0);
-    int pixels = dc.GetFontPixelSize();
+    int pixels = -m_labelBase.lfHeight;
     // Smaller than this no label is readable: it is then clipped rather than shrunk further.
     constexpr int kSmallestFont = 6;
-    while (pixels > kSmallestFont && dc.GetTextWidth(text, text.GetLength()) > width)
-        dc.SetFontPixelSize(--pixels);
-    dc.SetFontPixelSize(previous);
+    while (pixels > kSmallestFont) {
+        HGDIOBJ oldFont = dc.SelectObject(LabelFont(pixels));
+        const LONG textWidth = dc.GetTextExtent(text).cx;
+        dc.SelectObject(oldFont);
+        if (textWidth <= width)
+            break;
+        --pixels;
+    }
     return pixels;
 }
 
 int CSatellite::CommonSize(CDC& dc, FittedLabels& fit, std::vector<CString>&& labels, int width) {
-    const int previous = dc.SetFontPixelSize(0);
-    const int basePixels = dc.GetFontPixelSize();
-    dc.SetFontPixelSize(previous);
+    // The sizes start from the page's own font; without one (no window) the labels keep it.
+    LOGFONT base;
+    CFont* pageFont = GetFont();
+    if (!pageFont || !pageFont->GetLogFont(&base) || base.lfHeight >= 0)
+        return 0;
+    if (std::memcmp(&base, &m_labelBase, sizeof base) != 0) {
+        m_labelFonts.clear();
+        m_labelBase = base;
+    }
+    const int basePixels = -base.lfHeight;
     if (width == fit.width && basePixels == fit.basePixels && labels == fit.labels)
         return fit.pixels;
     int pixels = 0;

@@ -6,9 +6,12 @@
 // for longer than a copy.
 #include "nmea/SatelliteTable.h"
 #include "platform/CDC.h"
+#include "platform/CFont.h"
 #include "platform/CPropertyPage.h"
 #include "platform/GdiApi.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -56,13 +59,17 @@ private:
     const SatelliteTable& TableToDraw();
     void CopyTable();
     POINT SkyPoint(const CString& elevation, const CString& azimuth) const;
-    // fontPixels: the label's size (the any-talker labels); 0 draws it in the page's font.
-    void DrawMarker(CDC& dc, POINT p, bool used, const CString& label, int fontPixels);
+    // The label in the font selected into dc.
+    void DrawMarker(CDC& dc, POINT p, bool used, const CString& label);
+    // Text in the page's font at the given size (0: the page's font as it is).
+    void DrawLabel(CDC& dc, const CString& label, RECT* box, UINT format, int fontPixels);
     void DrawBar(CDC& dc, int i, const Bar& bar);
     // The any-talker layout: every satellite in view on the plot, the twelve chosen as bars.
     void DrawAllTalkers(CDC& dc);
+    // The page's font at a size of pixels, made the first time it is asked for.
+    HFONT LabelFont(int pixels);
     // The largest font size, from the page's down, at which text fits width pixels.
-    static int FittingSize(CDC& dc, const CString& text, int width);
+    int FittingSize(CDC& dc, const CString& text, int width);
     // The one size at which every label fits width: worked out again only when the labels,
     // the width or the page's font change, not on every paint.
     struct FittedLabels {
@@ -71,7 +78,7 @@ private:
         int basePixels = -1;
         int pixels = 0;
     };
-    static int CommonSize(CDC& dc, FittedLabels& fit, std::vector<CString>&& labels, int width);
+    int CommonSize(CDC& dc, FittedLabels& fit, std::vector<CString>&& labels, int width);
 
     SatelliteTable m_paint;
     bool m_bPainting = false;
@@ -79,4 +86,7 @@ private:
     std::vector<Shown> m_bars;
     FittedLabels m_markerFit;
     FittedLabels m_barFit;
+    // The page's font as the labels' sizes start from it, and the sizes made of it so far.
+    LOGFONT m_labelBase{};
+    std::map<int, std::unique_ptr<CFont>> m_labelFonts;
 };

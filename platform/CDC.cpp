@@ -1,16 +1,21 @@
 #include "CDC.h"
 
+#include "FontDescription.h"
 #include "GdiObject.h"
 #include "TextRunCache.h"
 #include "UiMetrics.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -94,23 +99,72 @@ QStringList LayOut(const QString& text, UINT format, int width, const Advance& a
     return lines;
 }
 
+QPen PenOf(const GdiObject& pen) {
+    QPen q(ToQColor(pen.Color()));
+    q.setWidth(pen.Width());
+    q.setCosmetic(pen.Width() <= 1);
+    q.setCapStyle(Qt::FlatCap); // leaves out a line's last point
+    q.setJoinStyle(Qt::MiterJoin);
+    return q;
+}
+
+// An aliased ellipse in a one-pixel pen covers its rectangle's right and bottom edges too, so
+// the rectangle is one pixel smaller than the bounds.
+void DrawEllipseIn(QPainter& painter, int left, int top, int width, int height) {
+    painter.drawEllipse(QRect(left, top, width - 1, height - 1));
+}
+
+// Small ellipses (a page's markers, many of one size and colour in every paint) drawn once,
+// onto a transparent picture, and then copied: an aliased ellipse leaves every pixel either
+// untouched or in the pen's or brush's colour, wherever it stands, so the copy lays down
+// exactly the pixels the ellipse would.
+class EllipseShapes {
+public:
+    static constexpr int kLargest = 64;
+
+    static const QImage& Get(int width, int height, const GdiObject& pen, const GdiObject& brush) {
+        const Key key{width, height, pen.Width(), pen.Color(), brush.Color()};
+        thread_local std::map<Key, QImage> shapes;
+        auto it = shapes.find(key);
+        if (it != shapes.end())
+            return it->second;
+        if (shapes.size() >= kMaxShapes)
+            shapes.clear();
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(PenOf(pen));
+        p.setBrush(ToQColor(brush.Color()));
+        DrawEllipseIn(p, 0, 0, width, height);
+        p.end();
+        return shapes.emplace(key, std::move(image)).first->second;
+    }
+
+private:
+    static constexpr size_t kMaxShapes = 64;
+    using Key = std::tuple<int, int, int, COLORREF, COLORREF>;
+};
+
 } // namespace
 
 // The device context's one font, with what laying out text in it needs.
 struct CDC::Font {
     explicit Font(const QFont& f, QPaintDevice* device)
-        : font(f), key(f.key()), metrics(f, device), runs(&TextRunCache::TableFor(key)) {}
+        : font(f), metrics(f, device), lineHeight(metrics.height()),
+          runs(&TextRunCache::TableFor(f)) {}
     explicit Font(const QFont& f)
-        : font(f), key(f.key()), metrics(f), runs(&TextRunCache::TableFor(key)) {}
+        : font(f), metrics(f), lineHeight(metrics.height()), runs(&TextRunCache::TableFor(f)) {}
     QFont font;
-    QString key;
     QFontMetrics metrics;
+    int lineHeight;            // worked out once: the metrics work it out again at every call
     TextRunCache::Table* runs; // this font's laid-out lines, found once for the device context
 };
 
 CDC::CDC()
     : m_pen(GdiObject::Acquire(GdiObject::Stock(BLACK_PEN))),
-      m_brush(GdiObject::Acquire(GdiObject::Stock(WHITE_BRUSH))), m_pRecorder(t_recorder) {}
+      m_brush(GdiObject::Acquire(GdiObject::Stock(WHITE_BRUSH))),
+      m_fontObject(GdiObject::Acquire(GdiObject::Stock(SYSTEM_FONT))), m_pRecorder(t_recorder) {}
 
 CDC::CDC(QPainter* painter) : CDC() {
     m_painter = painter;
@@ -119,8 +173,12 @@ CDC::CDC(QPainter* painter) : CDC() {
 }
 
 CDC::~CDC() {
+    // The painter is left with the font it came with.
+    if (m_painter && m_painterText.font)
+        m_painter->setFont(m_font->font);
     GdiObject::Release(m_pen);
     GdiObject::Release(m_brush);
+    GdiObject::Release(m_fontObject);
 }
 
 void CDC::Record(const GdiCall&) {}
@@ -162,49 +220,52 @@ const CDC::Font& CDC::DefaultFont() {
 }
 
 const CDC::Font& CDC::CurrentFont() {
+    if (m_selectedFont)
+        return *m_selectedFont;
     const Font& base = DefaultFont();
-    if (m_nFontPixels <= 0 || m_nFontPixels == base.font.pixelSize())
+    m_selectedFont = &base;
+    if (m_fontObject->IsStock())
         return base;
-    for (const auto& f : m_sizedFonts) {
-        if (f->font.pixelSize() == m_nFontPixels)
-            return *f;
+    const LOGFONT& description = m_fontObject->Font();
+    for (const Resolved& r : m_resolved) {
+        if (std::memcmp(&r.description, &description, sizeof description) == 0) {
+            m_selectedFont = r.font;
+            return *r.font;
+        }
     }
-    QFont sized = base.font;
-    sized.setPixelSize(m_nFontPixels);
-    m_sizedFonts.push_back(m_painter ? std::make_unique<Font>(sized, m_painter->device())
-                                     : std::make_unique<Font>(sized));
-    return *m_sizedFonts.back();
+    const QFont wanted = FontDescription::Resolve(description, base.font);
+    for (const auto& f : m_otherFonts) {
+        if (f->font == wanted)
+            m_selectedFont = f.get();
+    }
+    if (wanted != base.font && m_selectedFont == &base) {
+        m_otherFonts.push_back(m_painter ? std::make_unique<Font>(wanted, m_painter->device())
+                                         : std::make_unique<Font>(wanted));
+        m_selectedFont = m_otherFonts.back().get();
+    }
+    m_resolved.push_back(Resolved{description, m_selectedFont});
+    return *m_selectedFont;
 }
 
-int CDC::SetFontPixelSize(int pixels) {
-    const int previous = m_nFontPixels;
-    m_nFontPixels = pixels > 0 ? pixels : 0;
-    return previous;
+CSize CDC::GetTextExtent(const CString& text) {
+    return GetTextExtent(text.GetString(), text.GetLength());
 }
 
-int CDC::GetFontPixelSize() {
-    const Font& f = CurrentFont();
-    return f.font.pixelSize() > 0 ? f.font.pixelSize() : f.metrics.height();
-}
-
-int CDC::GetTextWidth(LPCTSTR text, int count) {
+CSize CDC::GetTextExtent(LPCTSTR text, int count) {
     if (!text || count < -1)
-        return 0;
+        return CSize();
     if (count == -1)
         count = static_cast<int>(std::wcslen(text));
     const Font& font = CurrentFont();
-    return TextRunCache::Get(*font.runs, font.font, font.metrics,
-                             QString::fromWCharArray(text, count))
-        .width;
+    const int width =
+        TextRunCache::Get(*font.runs, font.font, font.metrics, QString::fromWCharArray(text, count))
+            .width;
+    return CSize(width, font.lineHeight);
 }
 
 void CDC::ApplyPen() {
-    QPen pen(ToQColor(m_pen->Color()));
-    pen.setWidth(m_pen->Width());
-    pen.setCosmetic(m_pen->Width() <= 1);
-    pen.setCapStyle(Qt::FlatCap); // leaves out a line's last point
-    pen.setJoinStyle(Qt::MiterJoin);
-    m_painter->setPen(pen);
+    m_painter->setPen(PenOf(*m_pen));
+    m_painterText.penSet = false;
 }
 
 void CDC::ApplyBrush() {
@@ -214,10 +275,14 @@ void CDC::ApplyBrush() {
 HGDIOBJ CDC::SelectObject(HGDIOBJ obj) {
     HGDIOBJ previous = nullptr;
     if (GdiObject* o = GdiObject::Acquire(obj)) {
-        GdiObject*& slot = o->GetKind() == GdiObject::Kind::Pen ? m_pen : m_brush;
+        GdiObject*& slot = o->GetKind() == GdiObject::Kind::Pen     ? m_pen
+                           : o->GetKind() == GdiObject::Kind::Brush ? m_brush
+                                                                    : m_fontObject;
         previous = slot->Handle();
         GdiObject::Release(slot);
         slot = o;
+        if (&slot == &m_fontObject)
+            m_selectedFont = nullptr;
     }
     if (m_pRecorder) {
         GdiCall c = StateCall(GdiOp::SelectObject);
@@ -234,6 +299,10 @@ HGDIOBJ CDC::GetCurrentPen() const {
 
 HGDIOBJ CDC::GetCurrentBrush() const {
     return m_brush->Handle();
+}
+
+HGDIOBJ CDC::GetCurrentFont() const {
+    return m_fontObject->Handle();
 }
 
 bool CDC::BeginShape(GdiOp op, const RECT& given, RECT& bounds) {
@@ -276,11 +345,17 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
     if (!BeginShape(GdiOp::Ellipse, RECT{left, top, right, bottom}, bounds))
         return TRUE;
     const Bounds f{bounds.left, bounds.top, bounds.right, bounds.bottom};
+    // Copied only where the painter puts the picture's pixels one for one.
+    if (f.Width() <= EllipseShapes::kLargest && f.Height() <= EllipseShapes::kLargest &&
+        m_painter->transform().isIdentity() && m_painter->device()->devicePixelRatio() == 1 &&
+        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver) {
+        m_painter->drawImage(QPoint(f.l, f.t),
+                             EllipseShapes::Get(f.Width(), f.Height(), *m_pen, *m_brush));
+        return TRUE;
+    }
     ApplyPen();
     ApplyBrush();
-    // An aliased ellipse in a one-pixel pen covers its rectangle's right and bottom edges
-    // too, so the rectangle is one pixel smaller than the bounds.
-    m_painter->drawEllipse(QRect(f.l, f.t, f.Width() - 1, f.Height() - 1));
+    DrawEllipseIn(*m_painter, f.l, f.t, f.Width(), f.Height());
     return TRUE;
 }
 
@@ -334,7 +409,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     const Bounds box = Normalised(rect->left, rect->top, rect->right, rect->bottom);
     const QStringList lines =
         LayOut(QString::fromWCharArray(text, count), format, box.Width(), advance);
-    const int lineHeight = fm.height();
+    const int lineHeight = font.lineHeight;
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
     // Vertical placement applies to single-line text only, as in the handset's DrawText.
@@ -380,15 +455,16 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
         m_painter->setClipRect(QRect(box.l, box.t, box.Width(), box.Height()), Qt::IntersectClip);
     }
     const QColor background = ToQColor(m_bkColor);
-    m_painter->setPen(ToQColor(m_textColor));
-    // A run is drawn in the painter's font: a sized one is set for its text only, and the
-    // painter's own font put back after it (cheaper than saving the whole painter state).
-    const bool sized = &font != m_font.get();
-    QFont painterFont;
-    if (sized) {
-        painterFont = m_painter->font();
-        m_painter->setFont(font.font);
+    // The painter keeps the text's pen and font from one text to the next; a clip's restore
+    // takes them back to what they were before it.
+    const PainterText before = m_painterText;
+    if (!m_painterText.penSet || m_painterText.penColor != m_textColor) {
+        m_painter->setPen(ToQColor(m_textColor));
+        m_painterText.penSet = true;
+        m_painterText.penColor = m_textColor;
     }
+    // A run is drawn in the painter's font.
+    SetPainterFont(font);
     for (const Placed& p : placed) {
         if (clip && p.y >= box.b)
             break;
@@ -396,11 +472,19 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
             m_painter->fillRect(p.x, p.y, p.run.width, lineHeight, background);
         m_painter->drawStaticText(QPoint(p.x, p.y), p.run.text);
     }
-    if (sized)
-        m_painter->setFont(painterFont);
-    if (clip)
+    if (clip) {
         m_painter->restore();
+        m_painterText = before;
+    }
     return result;
+}
+
+void CDC::SetPainterFont(const Font& font) {
+    const Font* wanted = &font == m_font.get() ? nullptr : &font;
+    if (m_painterText.font == wanted)
+        return;
+    m_painter->setFont(font.font);
+    m_painterText.font = wanted;
 }
 
 int CDC::SetBkMode(int mode) {

@@ -2,8 +2,9 @@
 // A device context over a QPainter, with the handset's drawing rules: a figure is bounded by a
 // rectangle whose right and bottom edges are left out, its outline lies inside those bounds,
 // a line leaves out its last point, and shapes are drawn without antialiasing, so every pixel
-// is where the coordinates put it. Text is drawn in the device context's default font: the
-// font of the widget being painted.
+// is where the coordinates put it. Text is drawn in the font selected into the device context;
+// its own font, until another is selected, is the font of the widget being painted.
+#include "CSize.h"
 #include "CString.h"
 #include "GdiApi.h"
 #include "GdiCall.h"
@@ -26,11 +27,12 @@ public:
 
     QPainter* Painter() const { return m_painter; }
 
-    // Selects a pen or a brush and returns the object of that kind it replaces; nullptr (and
-    // nothing changed) for a handle that is no live drawing object.
+    // Selects a pen, a brush or a font and returns the object of that kind it replaces;
+    // nullptr (and nothing changed) for a handle that is no live drawing object.
     HGDIOBJ SelectObject(HGDIOBJ obj);
     HGDIOBJ GetCurrentPen() const;
     HGDIOBJ GetCurrentBrush() const;
+    HGDIOBJ GetCurrentFont() const;
     // Outline in the current pen, inside filled with the current brush.
     BOOL Rectangle(int left, int top, int right, int bottom);
     BOOL Ellipse(int left, int top, int right, int bottom);
@@ -47,13 +49,10 @@ public:
     int GetBkMode() const { return m_bkMode; }
     COLORREF SetTextColor(COLORREF color);
     COLORREF GetTextColor() const { return m_textColor; }
-    // Text from now on in the default font's face at this pixel size; 0 returns to the default
-    // font itself. Returns the previous size, 0 for the default font.
-    int SetFontPixelSize(int pixels);
-    // The pixel size of the font text is drawn in.
-    int GetFontPixelSize();
-    // The width in pixels of text on one line in that font.
-    int GetTextWidth(LPCTSTR text, int count);
+    // The width and height in pixels of text on one line in the selected font; a count of -1
+    // reads up to the terminating zero.
+    CSize GetTextExtent(LPCTSTR text, int count);
+    CSize GetTextExtent(const CString& text);
 
 protected:
     // Receives every call made on a device context that reports to this one.
@@ -72,21 +71,39 @@ private:
     bool BeginShape(GdiOp op, const RECT& given, RECT& bounds);
     struct Font;
     const Font& DefaultFont();
-    // The default font, or the sized one chosen by SetFontPixelSize.
+    // The default font, or the one the selected font object describes.
     const Font& CurrentFont();
     void ApplyPen();
     void ApplyBrush();
+    // Sets font on the painter unless it has it already.
+    void SetPainterFont(const Font& font);
 
     QPainter* m_painter = nullptr;
     GdiObject* m_pen;
     GdiObject* m_brush;
+    GdiObject* m_fontObject;
     int m_bkMode = OPAQUE;
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_bkColor = RGB(255, 255, 255);
     CDC* m_pRecorder = nullptr;
+    // What the painter has been given for text: its pen (until a figure's pen replaces it) and
+    // its font (nullptr: its own, the default font).
+    struct PainterText {
+        bool penSet = false;
+        COLORREF penColor = 0;
+        const Font* font = nullptr;
+    };
+    PainterText m_painterText;
     std::unique_ptr<Font> m_font;
-    int m_nFontPixels = 0;
-    // Fonts of other sizes made so far, kept for the device context's life: a paint that
-    // fits many labels asks for the same few sizes again and again.
-    std::vector<std::unique_ptr<Font>> m_sizedFonts;
+    // The font the selected object resolved to, until another is selected.
+    const Font* m_selectedFont = nullptr;
+    // Other fonts made so far, kept for the device context's life, and the descriptions that
+    // asked for them: a paint that fits many labels selects the same few sizes again and
+    // again.
+    struct Resolved {
+        LOGFONT description;
+        const Font* font;
+    };
+    std::vector<std::unique_ptr<Font>> m_otherFonts;
+    std::vector<Resolved> m_resolved;
 };

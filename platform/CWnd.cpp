@@ -2,11 +2,16 @@
 
 #include "CDC.h"
 #include "CDataExchange.h"
+#include "CFont.h"
+#include "FontDescription.h"
 #include "NativeWindow.h"
 #include "PendingPaints.h"
 #include "UiThread.h"
 
 #include <QPainter>
+#include <QWidget>
+
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -237,6 +242,19 @@ CDC* CWnd::GetDC() {
 int CWnd::ReleaseDC(CDC* dc) {
     delete dc;
     return dc ? 1 : 0;
+}
+
+CFont* CWnd::GetFont() {
+    HWND h = m_hWnd.load();
+    if (!UiThread::IsUiThread() || !h || !h->Widget())
+        return nullptr;
+    const LOGFONT now = FontDescription::Of(h->Widget()->font(), h->Widget());
+    LOGFONT kept;
+    if (m_pFont && m_pFont->GetLogFont(&kept) && std::memcmp(&kept, &now, sizeof now) == 0)
+        return m_pFont.get();
+    m_pFont = std::make_unique<CFont>();
+    m_pFont->CreateFontIndirect(&now);
+    return m_pFont.get();
 }
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate) {

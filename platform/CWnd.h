@@ -4,9 +4,11 @@
 // window does nothing and reports failure. Window operations may be called from any thread;
 // the layer carries them to the UI thread.
 #include "CCmdTarget.h"
+#include "CFont.h"
 #include "CString.h"
 
 #include <atomic>
+#include <memory>
 
 class NativeWindow;
 class CDC;
@@ -70,6 +72,9 @@ public:
     // A device context for painting; only inside the window's paint handler.
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
+    // The font the window draws its text in, owned by the window object (UI thread); nullptr
+    // without a window.
+    CFont* GetFont();
 
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* dx);
@@ -90,4 +95,7 @@ public:
 protected:
     std::atomic<HWND> m_hWnd{nullptr};
     friend class NativeWindow;
+
+private:
+    std::unique_ptr<CFont> m_pFont; // made by GetFont, again when the window's font changes
 };

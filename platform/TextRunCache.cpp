@@ -6,15 +6,24 @@
 #include <QTransform>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 // Enough for every text of a few pages in one font; past it the font's table starts over
 // rather than grow with whatever a receiver sends.
 constexpr qsizetype kMaxRuns = 1024;
+// Fonts remembered with their tables: the few that the pages draw in.
+constexpr size_t kRecentFonts = 8;
 
-// A map, not a hash: a table keeps its place while tables of other fonts are added.
-std::map<QString, TextRunCache::Table>& Tables() {
-    thread_local std::map<QString, TextRunCache::Table> tables;
+struct ThreadTables {
+    // A map, not a hash: a table keeps its place while tables of other fonts are added.
+    std::map<QString, TextRunCache::Table> byKey;
+    std::vector<std::pair<QFont, TextRunCache::Table*>> recent;
+};
+
+ThreadTables& Tables() {
+    thread_local ThreadTables tables;
     // Fonts must not outlive the application: the UI thread's runs go with it, not at exit.
     thread_local bool registered = false;
     if (!registered) {
@@ -22,8 +31,9 @@ std::map<QString, TextRunCache::Table>& Tables() {
         QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() == app->thread())
             qAddPostRoutine([] {
-                for (auto& [key, table] : Tables())
+                for (auto& [key, table] : Tables().byKey)
                     table.clear();
+                Tables().recent.clear();
             });
     }
     return tables;
@@ -31,7 +41,20 @@ std::map<QString, TextRunCache::Table>& Tables() {
 } // namespace
 
 TextRunCache::Table& TextRunCache::TableFor(const QString& fontKey) {
-    return Tables()[fontKey];
+    return Tables().byKey[fontKey];
+}
+
+TextRunCache::Table& TextRunCache::TableFor(const QFont& font) {
+    auto& recent = Tables().recent;
+    for (const auto& [known, table] : recent) {
+        if (known == font)
+            return *table;
+    }
+    Table& table = TableFor(font.key());
+    if (recent.size() >= kRecentFonts)
+        recent.erase(recent.begin());
+    recent.emplace_back(font, &table);
+    return table;
 }
 
 TextRunCache::Run TextRunCache::Get(Table& runs, const QFont& font, const QFontMetrics& metrics,

@@ -22,6 +22,9 @@ public:
 
     // The table of the font whose font.key() is fontKey.
     static Table& TableFor(const QString& fontKey);
+    // The table of font. A paint asks for the same font every time, and its key costs more to
+    // work out than a paint's text lookups: the last few fonts asked for are remembered.
+    static Table& TableFor(const QFont& font);
     // The run of line in font, whose table is runs.
     static Run Get(Table& runs, const QFont& font, const QFontMetrics& metrics,
                    const QString& line);

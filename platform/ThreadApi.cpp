@@ -4,6 +4,9 @@
 #include "HandleTable.h"
 #include "ThreadObject.h"
 
+#include <chrono>
+#include <thread>
+
 HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, void* param, DWORD,
                     DWORD* threadId) {
     if (!start) {
@@ -21,6 +24,10 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, void* param, DW
 DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) {
     auto thread = HandleTable::Instance().FindAs<ThreadObject>(h);
     return thread ? thread->Wait(milliseconds) : WAIT_FAILED;
+}
+
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 int LiveThreadCount() {

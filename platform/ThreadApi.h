@@ -16,6 +16,9 @@ HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE sta
 // WAIT_FAILED (ERROR_INVALID_HANDLE) for a handle that is not an open thread's.
 DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds);
 
+// Suspends the calling thread for at least this long.
+void Sleep(DWORD milliseconds);
+
 // Threads started by CreateThread whose routine has not returned yet, for tests that check
 // none is left behind.
 int LiveThreadCount();

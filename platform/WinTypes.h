@@ -55,6 +55,11 @@ struct RECT {
     LONG bottom = 0;
 };
 
+struct SIZE {
+    LONG cx = 0;
+    LONG cy = 0;
+};
+
 struct SYSTEMTIME {
     WORD wYear = 0;
     WORD wMonth = 0;

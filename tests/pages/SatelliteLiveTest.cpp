@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -61,11 +62,20 @@ Seen SendUntilShown(PtyPeer& peer, const std::vector<Phase>& phases) {
             std::lock_guard<std::mutex> lock(sat.m_tableLock);
             return sat.m_nInView;
         };
+        // A stream is sent again only once the last has had time to be read whole: the state
+        // that ends the wait is then the state of a whole stream, not of one cut short by the
+        // close with the next already half read.
         for (const Phase& phase : phases) {
+            auto sent = std::chrono::steady_clock::now() - std::chrono::seconds(1);
             EXPECT_TRUE(WaitUntil(
                 [&] {
-                    peer.Write(phase.stream);
-                    return inView() == phase.wantInView;
+                    if (inView() == phase.wantInView)
+                        return true;
+                    if (std::chrono::steady_clock::now() - sent >= std::chrono::milliseconds(100)) {
+                        peer.Write(phase.stream);
+                        sent = std::chrono::steady_clock::now();
+                    }
+                    return false;
                 },
                 20000));
         }

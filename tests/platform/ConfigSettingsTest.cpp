@@ -7,6 +7,7 @@
 #include "RegistryApi.h"
 #include "SerialPseudoTerminal.h"
 #include "gps/ProtocolSetting.h"
+#include "gps/ReaderSetting.h"
 #include "nmea/NmeaSettings.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,23 @@ TEST_F(ConfigSettingsTest, TalkersAndProtocolComeFromTheFileTheEnvironmentOrTheC
     EXPECT_TRUE(Config().SetNmeaTalkers("Any"));
     EXPECT_EQ(Config().NmeaTalkers(), "any");
 
+    // The reader reads again at once after every read unless told to gather a busy line.
+    Load("");
+    EXPECT_FALSE(ReaderSetting::Instance().Gathers());
+    Load("[reader]\ngather = On\n");
+    EXPECT_TRUE(ReaderSetting::Instance().Gathers());
+    m_env.Set("FIXORA_READER_GATHER", "off");
+    Load("[reader]\ngather = on\n");
+    EXPECT_FALSE(ReaderSetting::Instance().Gathers());
+    m_env.Set("FIXORA_READER_GATHER", "sometimes");
+    testing::internal::CaptureStderr();
+    Load("[reader]\ngather = yes\n");
+    const std::string gatherWarnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(gatherWarnings.find("fixora.conf:2"), std::string::npos) << gatherWarnings;
+    EXPECT_NE(gatherWarnings.find("FIXORA_READER_GATHER"), std::string::npos) << gatherWarnings;
+    EXPECT_FALSE(ReaderSetting::Instance().Gathers());
+    m_env.Unset("FIXORA_READER_GATHER");
+
     // The program's sections are known to the reader with their keys.
     testing::internal::CaptureStderr();
     Load("[nmea]\nmode = 1\n[receiver]\nspeed = 2\n[colours]\n");
@@ -258,7 +276,7 @@ TEST_F(ConfigSettingsTest, TalkersAndProtocolComeFromTheFileTheEnvironmentOrTheC
     for (const char* said :
          {":2: unknown key \"mode\" (known: talkers, checksums); ignored\n",
           ":4: unknown key \"speed\" (known: protocol); ignored\n",
-          ":5: unknown section [colours] (known: ports, files, registry, nmea, receiver); "
+          ":5: unknown section [colours] (known: ports, files, registry, nmea, reader, receiver); "
           "ignored\n"})
         EXPECT_NE(unknown.find(said), std::string::npos) << said << " in:\n" << unknown;
 }

@@ -2,6 +2,8 @@
 // are left out, outlines in the pen and insides in the brush, lines without their last point,
 // and text laid out by the DT_ flags and kept inside its rectangle.
 #include "platform/CDC.h"
+#include "platform/CFont.h"
+#include "platform/FontDescription.h"
 #include "platform/UiMetrics.h"
 
 #include <QFont>
@@ -123,6 +125,37 @@ TEST_F(GdiCanvas, EllipseStaysInsideItsBoundsAndFillsWithTheBrush) {
     EXPECT_EQ(At(2, 14), kBlack);
     EXPECT_EQ(At(12, 14), kRed);
     EXPECT_EQ(At(2, 4), kGround) << "corners of the bounds stay outside";
+    DeleteObject(brush);
+}
+
+// Small ellipses are laid down from a picture made once: at every size and place they leave
+// the pixels an ellipse drawn there itself leaves.
+TEST_F(GdiCanvas, ASmallEllipseLooksTheSameWhereverItStands) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(0, 255, 0));
+    QImage drawn(120, 60, QImage::Format_RGB32);
+    for (int w : {1, 2, 3, 5, 8, 13, 24, 30, 31, 47, 58})
+        for (int h : {w, w / 2 + 1, w + 1}) {
+            for (int x : {0, 1, 7, 33, 61 - w / 2}) {
+                const int y = (x * 7) % 11;
+                m_image.fill(kGround);
+                Draw([&](CDC& dc) {
+                    dc.SelectObject(pen);
+                    dc.SelectObject(brush);
+                    dc.Ellipse(x, y, x + w, y + h);
+                    dc.SelectObject(GetStockObject(BLACK_PEN));
+                    dc.SelectObject(GetStockObject(WHITE_BRUSH));
+                });
+                drawn.fill(kGround);
+                QPainter p(&drawn);
+                p.setPen(QPen(QColor(kRed), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                p.setBrush(QColor(kGreen));
+                p.drawEllipse(QRect(x, y, w - 1, h - 1));
+                p.end();
+                EXPECT_TRUE(m_image == drawn) << w << "x" << h << " at " << x << "," << y;
+            }
+        }
+    DeleteObject(pen);
     DeleteObject(brush);
 }
 
@@ -356,6 +389,63 @@ TEST_F(GdiText, TextIsInThePaintersFont) {
         &big);
     EXPECT_EQ(height, QFontMetrics(big).height());
     EXPECT_GT(TextInk().bottom - TextInk().top, LineHeight());
+}
+
+// A font selected into the device context draws exactly as the painter's own font of that
+// size, and the extent measures the text in it; selecting the old font back returns to it.
+TEST_F(GdiText, TextIsInTheSelectedFontAndItsExtentMeasuresIt) {
+    QFont big = UiMetrics::DialogFont();
+    big.setPixelSize(30);
+    RECT rc{0, 0, 120, 60};
+    Draw([&](CDC& dc) { dc.DrawText(L"Mode", -1, &rc, DT_LEFT | DT_SINGLELINE); }, &big);
+    const QImage painterFont = m_image;
+
+    m_image.fill(kWhite);
+    LOGFONT asked = FontDescription::Of(UiMetrics::DialogFont(), nullptr);
+    asked.lfHeight = -30;
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&asked));
+    CSize inDefault, inBig, inDefaultAgain;
+    Draw([&](CDC& dc) {
+        inDefault = dc.GetTextExtent(L"Mode", -1);
+        HGDIOBJ old = dc.SelectObject(font);
+        inBig = dc.GetTextExtent(CString(L"Mode"));
+        dc.DrawText(L"Mode", -1, &rc, DT_LEFT | DT_SINGLELINE);
+        dc.SelectObject(old);
+        inDefaultAgain = dc.GetTextExtent(L"Mode", 4);
+    });
+    EXPECT_TRUE(m_image == painterFont);
+    EXPECT_EQ(inBig,
+              CSize(QFontMetrics(big).horizontalAdvance("Mode"), QFontMetrics(big).height()));
+    EXPECT_EQ(inDefault.cy, LineHeight());
+    EXPECT_EQ(inDefaultAgain, inDefault);
+    EXPECT_LT(inDefault.cx, inBig.cx);
+}
+
+// A description changes only what it sets; a positive height is a whole line's.
+TEST(FontDescription, ResolvesWhatItSetsAgainstTheBaseFont) {
+    const QFont base = UiMetrics::DialogFont();
+    const LOGFONT own = FontDescription::Of(base, nullptr);
+    EXPECT_EQ(own.lfHeight, -base.pixelSize());
+    EXPECT_TRUE(FontDescription::Resolve(own, base) == base) << "a font's own description";
+
+    LOGFONT open; // nothing set: the base as it is
+    EXPECT_TRUE(FontDescription::Resolve(open, base) == base);
+
+    LOGFONT bold;
+    bold.lfWeight = FW_BOLD;
+    bold.lfHeight = -20;
+    const QFont b = FontDescription::Resolve(bold, base);
+    EXPECT_EQ(b.weight(), QFont::Bold);
+    EXPECT_EQ(b.pixelSize(), 20);
+    EXPECT_EQ(b.family(), base.family());
+
+    LOGFONT line;
+    line.lfHeight = 20;
+    QFont l = FontDescription::Resolve(line, base);
+    EXPECT_LE(QFontMetrics(l).height(), 20);
+    l.setPixelSize(l.pixelSize() + 1);
+    EXPECT_GT(QFontMetrics(l).height(), 20) << "the largest that fits the line";
 }
 
 } // namespace

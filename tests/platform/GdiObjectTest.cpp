@@ -1,7 +1,10 @@
-// Pens and brushes as handles: counted while they live, refused once gone, never freed while
-// a device context draws with them; the stock defaults are neither counted nor freed.
+// Pens, brushes and fonts as handles: counted while they live, refused once gone, never freed
+// while a device context draws with them; the stock defaults are neither counted nor freed.
 #include "platform/CDC.h"
+#include "platform/CFont.h"
 #include "platform/GdiApi.h"
+
+#include <cwchar>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +91,38 @@ TEST(GdiObject, AnObjectCannotBeDeletedWhileADeviceContextHoldsIt) {
         EXPECT_FALSE(DeleteObject(pen));
     }
     EXPECT_TRUE(DeleteObject(pen)) << "a device context gone lets go of what it held";
+}
+
+TEST(GdiObject, AFontKeepsItsDescriptionAndIsHeldAsAPenIs) {
+    const int before = GdiLiveObjectCount();
+    LOGFONT asked;
+    asked.lfHeight = -9;
+    asked.lfWeight = FW_BOLD;
+    std::wcscpy(asked.lfFaceName, L"Tahoma");
+    {
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&asked));
+        EXPECT_FALSE(font.CreateFontIndirect(&asked)) << "one font per object";
+        EXPECT_EQ(GdiLiveObjectCount(), before + 1);
+        LOGFONT got;
+        ASSERT_EQ(font.GetLogFont(&got), static_cast<int>(sizeof got));
+        EXPECT_EQ(got.lfHeight, -9);
+        EXPECT_EQ(got.lfWeight, FW_BOLD);
+        EXPECT_STREQ(got.lfFaceName, L"Tahoma");
+        EXPECT_EQ(GetObject(font, static_cast<int>(sizeof got) - 1, &got), 0) << "too small";
+
+        CDC dc;
+        EXPECT_EQ(dc.GetCurrentFont(), GetStockObject(SYSTEM_FONT));
+        EXPECT_EQ(dc.SelectObject(font), GetStockObject(SYSTEM_FONT));
+        EXPECT_EQ(dc.GetCurrentPen(), GetStockObject(BLACK_PEN)) << "a font leaves the pen";
+        EXPECT_FALSE(DeleteObject(font)) << "selected";
+        EXPECT_EQ(dc.SelectObject(GetStockObject(SYSTEM_FONT)), font.GetSafeHandle());
+    }
+    EXPECT_EQ(GdiLiveObjectCount(), before) << "the object deletes its font";
+
+    LOGFONT stock;
+    ASSERT_EQ(GetObject(GetStockObject(SYSTEM_FONT), sizeof stock, &stock),
+              static_cast<int>(sizeof stock));
+    EXPECT_EQ(stock.lfHeight, 0) << "the device context's own font, whatever it is";
+    EXPECT_EQ(GetObject(GetStockObject(BLACK_PEN), sizeof stock, &stock), 0) << "no font";
 }
