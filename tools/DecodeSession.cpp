@@ -1,5 +1,6 @@
 #include "tools/DecodeSession.h"
 
+#include "gps/SentenceId.h"
 #include "nmea/NmeaFieldSpans.h"
 #include "nmea/SentenceChecksum.h"
 #include "nmea/SentenceDecoder.h"
@@ -33,15 +34,10 @@ void WriteSatellite(JsonWriter& o, const CString& prn, const CString& elevation,
 
 // Where a GGA or RMC of the GP talker is kept for the final state: 0 or 1; -1 for any other.
 int HeldSlot(std::string_view sentence) {
-    // Nearly every other sentence is refused by two letters of its type, before its
-    // identifier is read.
-    if (sentence.size() <= 4 || (sentence[3] != 'G' && sentence[3] != 'R') ||
-        (sentence[4] != 'G' && sentence[4] != 'M'))
-        return -1;
     const std::string_view id = NmeaFieldSpans::Identifier(sentence);
     if (!TalkerChoice::GpFixSentence(id))
         return -1;
-    return id[3] == 'G' ? 0 : 1;
+    return SentenceId::Type(id, false) == "GGA" ? 0 : 1;
 }
 
 } // namespace
