@@ -1,6 +1,7 @@
 #include "tools/ttff/PortChoice.h"
 
 #include "gps/BaudRates.h"
+#include "gps/ProtocolSetting.h"
 #include "platform/FixoraConfig.h"
 #include "tools/cli/OptionTable.h"
 
@@ -30,7 +31,7 @@ bool PortChoice::Parse(const std::string& text, PortChoice& choice, std::string&
             if (!choice.protocol) {
                 error = "--port " + text;
                 error +=
-                    ": protocol wants " + ProtocolChoice::NamesText() + ", not \"" + value + "\"";
+                    ": protocol wants " + ProtocolSetting::Choices() + ", not \"" + value + "\"";
                 return false;
             }
         } else if (key == "baud" && equals != std::string::npos && !choice.baud) {

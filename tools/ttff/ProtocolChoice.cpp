@@ -24,7 +24,3 @@ std::optional<ProtocolChoice> ProtocolChoice::FromName(std::string_view text) {
         return std::nullopt;
     return ProtocolChoice{family};
 }
-
-std::string ProtocolChoice::NamesText() {
-    return ProtocolSetting::Choices();
-}

@@ -18,6 +18,4 @@ struct ProtocolChoice {
     // A family's name or "auto", as the settings read them (in any letter case); empty for
     // any other text.
     static std::optional<ProtocolChoice> FromName(std::string_view text);
-    // "psrf, pmtk, ubx, pair or auto", for a refusal.
-    static std::string NamesText();
 };

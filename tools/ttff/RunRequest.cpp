@@ -68,7 +68,7 @@ bool RunRequest::ReadChoices(const OptionTable::Values& values, RunRequest& requ
         ProtocolChoice::FromName(values.Get("protocol", ProtocolSetting::Instance().Text()));
     if (!protocol) {
         error =
-            OptionTable::Refusal("protocol", ProtocolChoice::NamesText(), values.Get("protocol"));
+            OptionTable::Refusal("protocol", ProtocolSetting::Choices(), values.Get("protocol"));
         return false;
     }
     request.protocol = *protocol;
