@@ -366,15 +366,22 @@ int CSatellite::CommonSize(CDC& dc, FittedLabels& fit, std::vector<CString>&& la
         return 0;
     if (std::memcmp(&base, &m_labelBase, sizeof base) != 0) {
         m_labelFonts.clear();
+        m_labelFits.clear();
         m_labelBase = base;
     }
     const int basePixels = -base.lfHeight;
     if (width == fit.width && basePixels == fit.basePixels && labels == fit.labels)
         return fit.pixels;
+    // The bars' labels change order with the signals; each label's own size is worked out
+    // once for each width.
+    if (m_labelFits.size() > kMostLabelFits)
+        m_labelFits.clear();
     int pixels = 0;
     for (const CString& label : labels) {
-        const int fits = FittingSize(dc, label, width);
-        pixels = pixels == 0 ? fits : std::min(pixels, fits);
+        auto [it, added] = m_labelFits.try_emplace({std::wstring(label.GetString()), width}, 0);
+        if (added)
+            it->second = FittingSize(dc, label, width);
+        pixels = pixels == 0 ? it->second : std::min(pixels, it->second);
     }
     fit.labels = std::move(labels);
     fit.width = width;

@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CSatellite : public CPropertyPage, public SatelliteTable {
@@ -89,4 +91,7 @@ private:
     // The page's font as the labels' sizes start from it, and the sizes made of it so far.
     LOGFONT m_labelBase{};
     std::map<int, std::unique_ptr<CFont>> m_labelFonts;
+    // Each label's fitting size in the page's font, by label and width.
+    std::map<std::pair<std::wstring, int>, int> m_labelFits;
+    static constexpr size_t kMostLabelFits = 1024;
 };

@@ -128,21 +128,26 @@ BOOL ByteSource::ReadWithin(void* buffer, DWORD toRead, DWORD* read, int timeout
     if (toRead == 0)
         return TRUE;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool waitFirst = m_drained.exchange(false) && !HasPending();
     for (;;) {
-        ssize_t n = ReadSome(buffer, toRead);
-        if (n > 0) {
-            if (read)
-                *read = static_cast<DWORD>(n);
-            return TRUE;
+        if (!waitFirst) {
+            ssize_t n = ReadSome(buffer, toRead);
+            if (n > 0) {
+                if (read)
+                    *read = static_cast<DWORD>(n);
+                m_drained = static_cast<DWORD>(n) < toRead;
+                return TRUE;
+            }
+            // The end of a terminal or a stream is a hang-up; reporting it as 0 bytes read
+            // would send the reader round its loop for ever.
+            if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_ended = true;
+                return Fail(ERROR_GEN_FAILURE);
+            }
+            if (errno == EINTR)
+                continue;
         }
-        // The end of a terminal or a stream is a hang-up; reporting it as 0 bytes read would
-        // send the reader round its loop for ever.
-        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-            m_ended = true;
-            return Fail(ERROR_GEN_FAILURE);
-        }
-        if (errno == EINTR)
-            continue;
+        waitFirst = false;
         short revents = 0;
         const DWORD error = Block(POLLIN, Direction::Input,
                                   timeoutMs >= 0 ? MillisecondsLeft(deadline) : -1, &revents);

@@ -111,6 +111,9 @@ private:
     // Set once the source has ended (end of stream, a reset connection): every later wait
     // and read fails as a hung-up line does, instead of finding the end readable for ever.
     std::atomic<bool> m_ended{false};
+    // The last read took less than it could, so all there was: the next waits before it
+    // reads, rather than find nothing first (a line's reader wakes once for each line).
+    std::atomic<bool> m_drained{false};
 
     std::mutex m_writeMutex; // held for a whole WriteFile
 

@@ -5,11 +5,14 @@
 #include "TextRunCache.h"
 #include "UiMetrics.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -183,6 +186,55 @@ CDC::~CDC() {
 
 void CDC::Record(const GdiCall&) {}
 
+// A key of what decides a drawing call's pixels (64-bit FNV-1a over the values' bytes).
+class CDC::Key {
+public:
+    Key& Add(const void* bytes, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (size_t i = 0; i < size; ++i) {
+            m_hash ^= p[i];
+            m_hash *= 0x100000001b3ULL;
+        }
+        return *this;
+    }
+    template <class T> Key& Add(const T& value) {
+        unsigned char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        return Add(bytes, sizeof value);
+    }
+    std::uint64_t Value() const { return m_hash; }
+
+private:
+    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
+
+void CDC::KeepDrawing(DrawnCalls* drawn, const QRegion* region) {
+    m_drawn = drawn;
+    m_region = region;
+}
+
+void CDC::SketchFor(DrawnCalls* drawn, QPaintDevice* device, const QFont& font) {
+    m_pRecorder = nullptr;
+    m_drawn = drawn;
+    m_region = nullptr;
+    m_sketchDevice = device;
+    m_font = &Shared(font, device);
+    m_selectedFont = nullptr;
+    m_painterText = PainterText{};
+}
+
+bool CDC::Keep(int left, int top, int right, int bottom, std::uint64_t key) {
+    if (m_drawn)
+        m_drawn->push_back(DrawnCall{left, top, right, bottom, key});
+    return !m_region || m_region->intersects(QRect(left, top, right - left, bottom - top));
+}
+
+CDC::Key CDC::ShapeKey(GdiOp op) const {
+    Key key;
+    key.Add(op).Add(m_pen->Color()).Add(m_pen->Width()).Add(m_brush->Color());
+    return key;
+}
+
 void CDC::SetThreadRecorder(CDC* recorder) {
     t_recorder = recorder;
 }
@@ -209,13 +261,41 @@ void CDC::Report(const GdiCall& call) const {
         m_pRecorder->Record(call);
 }
 
-const CDC::Font& CDC::DefaultFont() {
-    if (!m_font) {
-        if (m_painter)
-            m_font = std::make_unique<Font>(m_painter->font(), m_painter->device());
-        else
-            m_font = std::make_unique<Font>(UiMetrics::DialogFont());
+// Each paint makes device contexts of its own, and a font's metrics cost the font engine's
+// look-up every time they are made: the fonts are kept, per thread and screen resolution, for
+// as long as the application runs.
+const CDC::Font& CDC::Shared(const QFont& font, QPaintDevice* device) {
+    struct Kept {
+        int dpiX, dpiY;
+        std::unique_ptr<Font> font;
+    };
+    thread_local std::vector<Kept> kept;
+    thread_local bool registered = false;
+    if (!registered) {
+        registered = true;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            qAddPostRoutine([] { kept.clear(); });
     }
+    const int dpiX = device ? device->logicalDpiX() : -1;
+    const int dpiY = device ? device->logicalDpiY() : -1;
+    for (const Kept& k : kept) {
+        if (k.dpiX == dpiX && k.dpiY == dpiY && k.font->font == font)
+            return *k.font;
+    }
+    // A handful serve every page; past them the list starts again rather than grow.
+    constexpr size_t kMostFonts = 32;
+    if (kept.size() >= kMostFonts)
+        kept.clear();
+    kept.push_back(Kept{
+        dpiX, dpiY, device ? std::make_unique<Font>(font, device) : std::make_unique<Font>(font)});
+    return *kept.back().font;
+}
+
+const CDC::Font& CDC::DefaultFont() {
+    if (!m_font)
+        m_font = m_painter ? &Shared(m_painter->font(), m_painter->device())
+                           : &Shared(UiMetrics::DialogFont(), m_sketchDevice);
     return *m_font;
 }
 
@@ -234,15 +314,8 @@ const CDC::Font& CDC::CurrentFont() {
         }
     }
     const QFont wanted = FontDescription::Resolve(description, base.font);
-    for (const auto& f : m_otherFonts) {
-        if (f->font == wanted)
-            m_selectedFont = f.get();
-    }
-    if (wanted != base.font && m_selectedFont == &base) {
-        m_otherFonts.push_back(m_painter ? std::make_unique<Font>(wanted, m_painter->device())
-                                         : std::make_unique<Font>(wanted));
-        m_selectedFont = m_otherFonts.back().get();
-    }
+    if (wanted != base.font)
+        m_selectedFont = &Shared(wanted, m_painter ? m_painter->device() : m_sketchDevice);
     m_resolved.push_back(Resolved{description, m_selectedFont});
     return *m_selectedFont;
 }
@@ -311,11 +384,19 @@ bool CDC::BeginShape(GdiOp op, const RECT& given, RECT& bounds) {
         c.rect = given;
         Report(c);
     }
-    if (!m_painter)
+    if (!m_painter && !m_drawn)
         return false;
     const Bounds f = Normalised(given.left, given.top, given.right, given.bottom);
     bounds = RECT{f.l, f.t, f.r, f.b};
-    return f.Width() > 0 && f.Height() > 0;
+    if (f.Width() <= 0 || f.Height() <= 0)
+        return false;
+    if (m_drawn || m_region) {
+        Key key = ShapeKey(op);
+        key.Add(f.l).Add(f.t).Add(f.r).Add(f.b);
+        if (!Keep(f.l, f.t, f.r, f.b, key.Value()))
+            return false;
+    }
+    return m_painter != nullptr;
 }
 
 BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
@@ -367,8 +448,21 @@ BOOL CDC::Polyline(const POINT* points, int count) {
         c.points.assign(points, points + count);
         Report(c);
     }
-    if (!m_painter)
+    if (!m_painter && !m_drawn)
         return TRUE;
+    if (m_drawn || m_region) {
+        // A line's pen reaches past its points by its width; a join's mitre by less again.
+        Key key = ShapeKey(GdiOp::Polyline);
+        int l = Clamp(points[0].x), t = Clamp(points[0].y), r = l, b = t;
+        for (int i = 0; i < count; ++i) {
+            const int x = Clamp(points[i].x), y = Clamp(points[i].y);
+            key.Add(x).Add(y);
+            l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+        }
+        const int reach = 2 * std::max(1, m_pen->Width()) + 1;
+        if (!Keep(l - reach, t - reach, r + 1 + reach, b + 1 + reach, key.Value()) || !m_painter)
+            return TRUE;
+    }
     QPoint fixed[8];
     std::vector<QPoint> more;
     QPoint* pts = fixed;
@@ -407,10 +501,13 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     auto advance = [&](const QString& line) { return run(line).width; };
 
     const Bounds box = Normalised(rect->left, rect->top, rect->right, rect->bottom);
-    const QStringList lines =
-        LayOut(QString::fromWCharArray(text, count), format, box.Width(), advance);
+    const bool noClip = (format & DT_NOCLIP) != 0;
+    // A sketch of a single line that is clipped needs nothing of the text but its characters.
+    QStringList lines;
+    if (m_painter || noClip || !(format & DT_SINGLELINE))
+        lines = LayOut(QString::fromWCharArray(text, count), format, box.Width(), advance);
     const int lineHeight = font.lineHeight;
-    const int textHeight = lineHeight * static_cast<int>(lines.size());
+    const int textHeight = lineHeight * std::max(1, static_cast<int>(lines.size()));
 
     // Vertical placement applies to single-line text only, as in the handset's DrawText.
     int y0 = box.t;
@@ -423,7 +520,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     const int result = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))
                            ? y0 + lineHeight - box.t
                            : textHeight;
-    if (!m_painter)
+    if (!m_painter && !m_drawn)
         return result;
 
     struct Placed {
@@ -431,18 +528,44 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
         int x, y;
     };
     std::vector<Placed> placed;
-    placed.reserve(static_cast<size_t>(lines.size()));
     bool inside = true;
-    for (int k = 0; k < lines.size(); ++k) {
-        Placed p{run(lines[k]), box.l, y0 + k * lineHeight};
-        const int w = p.run.width;
-        if (format & DT_CENTER)
-            p.x = (box.l + box.r - w) / 2;
-        else if (format & DT_RIGHT)
-            p.x = box.r - w;
-        inside =
-            inside && p.x >= box.l && p.x + w <= box.r && p.y >= box.t && p.y + lineHeight <= box.b;
-        placed.push_back(std::move(p));
+    // Where each line goes; a sketch needs it only for text that is not clipped.
+    if (m_painter || noClip) {
+        placed.reserve(static_cast<size_t>(lines.size()));
+        for (int k = 0; k < lines.size(); ++k) {
+            Placed p{run(lines[k]), box.l, y0 + k * lineHeight};
+            const int w = p.run.width;
+            if (format & DT_CENTER)
+                p.x = (box.l + box.r - w) / 2;
+            else if (format & DT_RIGHT)
+                p.x = box.r - w;
+            inside = inside && p.x >= box.l && p.x + w <= box.r && p.y >= box.t &&
+                     p.y + lineHeight <= box.b;
+            placed.push_back(std::move(p));
+        }
+    }
+    if (m_drawn || m_region) {
+        // A glyph may reach a little past its advance and its line, and is clipped to the
+        // rectangle only where some text overflows it.
+        const int reach = lineHeight / 4 + 1;
+        Bounds bounds = box;
+        if (noClip && !placed.empty()) {
+            bounds = Bounds{placed[0].x, placed[0].y, placed[0].x, placed[0].y};
+            for (const Placed& p : placed) {
+                bounds.l = std::min(bounds.l, p.x);
+                bounds.t = std::min(bounds.t, p.y);
+                bounds.r = std::max(bounds.r, p.x + p.run.width);
+                bounds.b = std::max(bounds.b, p.y + lineHeight);
+            }
+        }
+        Key key;
+        key.Add(GdiOp::DrawText).Add(m_textColor).Add(m_bkMode).Add(m_bkColor).Add(font.runs);
+        key.Add(lineHeight).Add(format).Add(box.l).Add(box.t).Add(box.r).Add(box.b);
+        key.Add(text, static_cast<size_t>(count) * sizeof(wchar_t));
+        if (!Keep(bounds.l - reach, bounds.t - reach, bounds.r + reach, bounds.b + reach,
+                  key.Value()) ||
+            !m_painter)
+            return result;
     }
 
     // Clipping costs a save and restore of the painter, so it is set only when some text
@@ -480,7 +603,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
 }
 
 void CDC::SetPainterFont(const Font& font) {
-    const Font* wanted = &font == m_font.get() ? nullptr : &font;
+    const Font* wanted = &font == m_font ? nullptr : &font;
     if (m_painterText.font == wanted)
         return;
     m_painter->setFont(font.font);

@@ -6,6 +6,7 @@
 // its own font, until another is selected, is the font of the widget being painted.
 #include "CSize.h"
 #include "CString.h"
+#include "DrawnCall.h"
 #include "GdiApi.h"
 #include "GdiCall.h"
 #include "WinConst.h"
@@ -14,7 +15,11 @@
 #include <vector>
 
 class GdiObject;
+class QFont;
+class QPaintDevice;
 class QPainter;
+class QRect;
+class QRegion;
 
 class CDC {
 public:
@@ -26,6 +31,14 @@ public:
     virtual ~CDC();
 
     QPainter* Painter() const { return m_painter; }
+
+    // Keeps every drawing call in drawn; with a region, draws only the calls that reach into
+    // it (the painter is clipped to it anyway: the others would put down nothing).
+    void KeepDrawing(DrawnCalls* drawn, const QRegion* region);
+    // Makes this device context, which has no painter, a sketch of a paint of device: it
+    // keeps the calls as one painting there would, in the font the device's painter starts
+    // with, and reports them to no recorder (nothing is drawn).
+    void SketchFor(DrawnCalls* drawn, QPaintDevice* device, const QFont& font);
 
     // Selects a pen, a brush or a font and returns the object of that kind it replaces;
     // nullptr (and nothing changed) for a handle that is no live drawing object.
@@ -67,8 +80,14 @@ private:
     GdiCall StateCall(GdiOp op) const;
     void Report(const GdiCall& call) const;
     // Reports a shape drawn in the given rectangle and gives its bounds, ordered and clamped;
-    // false when nothing is to be painted (no painter, or empty bounds).
+    // false when nothing is to be painted (no painter, empty bounds, or out of the region).
     bool BeginShape(GdiOp op, const RECT& given, RECT& bounds);
+    // Keeps a call that may change the pixels of bounds (right and bottom left out); false
+    // when it need not be drawn.
+    bool Keep(int left, int top, int right, int bottom, std::uint64_t key);
+    // A key of the op and the pen and brush it draws with, and then of values.
+    class Key;
+    Key ShapeKey(GdiOp op) const;
     struct Font;
     const Font& DefaultFont();
     // The default font, or the one the selected font object describes.
@@ -86,6 +105,9 @@ private:
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_bkColor = RGB(255, 255, 255);
     CDC* m_pRecorder = nullptr;
+    DrawnCalls* m_drawn = nullptr;
+    const QRegion* m_region = nullptr;
+    QPaintDevice* m_sketchDevice = nullptr; // a sketch's fonts are measured as there
     // What the painter has been given for text: its pen (until a figure's pen replaces it) and
     // its font (nullptr: its own, the default font).
     struct PainterText {
@@ -94,16 +116,15 @@ private:
         const Font* font = nullptr;
     };
     PainterText m_painterText;
-    std::unique_ptr<Font> m_font;
+    const Font* m_font = nullptr; // the default font
+    static const Font& Shared(const QFont& font, QPaintDevice* device);
     // The font the selected object resolved to, until another is selected.
     const Font* m_selectedFont = nullptr;
-    // Other fonts made so far, kept for the device context's life, and the descriptions that
-    // asked for them: a paint that fits many labels selects the same few sizes again and
-    // again.
+    // The descriptions selected so far and the fonts they resolved to: a paint that fits many
+    // labels selects the same few sizes again and again.
     struct Resolved {
         LOGFONT description;
         const Font* font;
     };
-    std::vector<std::unique_ptr<Font>> m_otherFonts;
     std::vector<Resolved> m_resolved;
 };

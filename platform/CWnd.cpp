@@ -234,9 +234,20 @@ CDC* CWnd::GetDC() {
     if (!UiThread::IsUiThread())
         return nullptr;
     HWND h = m_hWnd.load();
-    if (!h || !h->ActivePainter())
+    if (!h)
         return nullptr;
-    return new CDC(h->ActivePainter());
+    if (QPainter* painter = h->ActivePainter()) {
+        auto* dc = new CDC(painter);
+        if (DrawnCalls* kept = h->DrawingKept())
+            dc->KeepDrawing(kept, h->PaintRegion());
+        return dc;
+    }
+    if (h->Sketching() && h->Widget()) {
+        auto* dc = new CDC();
+        dc->SketchFor(h->DrawingKept(), h->Widget(), h->Widget()->font());
+        return dc;
+    }
+    return nullptr;
 }
 
 int CWnd::ReleaseDC(CDC* dc) {

@@ -160,14 +160,61 @@ void NativeWindow::SchedulePaint() {
 
 // Hands the whole area to Qt as one update: Qt paints it once, on its next turn, and reads
 // the page's state then, so the paint shows the newest state, however many invalidations
-// the area gathered.
+// the area gathered. A window that paints itself asks only for the pixels its paint would
+// change; none at all when it would draw what is there already.
 void NativeWindow::PaintPending() {
     const PendingPaints::Area area = PendingPaints::Take(this);
     m_paintPacer.Updated();
-    if (!m_widget || area.Empty())
+    if (!m_widget || (area.Empty() && !m_damage.HasStale()))
         return;
+    if (PaintsItself()) {
+        if (!m_widget->isVisible()) {
+            m_damage.Forget(); // shown again, it is painted whole
+            return;
+        }
+        if (m_damage.Known()) {
+            const QRegion due = SketchDue();
+            if (!due.isEmpty())
+                m_widget->update(due);
+            return;
+        }
+    }
     if (area.whole)
         m_widget->update();
     else
         m_widget->update(area.region);
+}
+
+bool NativeWindow::PaintsItself() const {
+    return m_owner && m_owner->HasHandler(WM_PAINT);
+}
+
+QRegion NativeWindow::SketchDue() {
+    m_drawing.clear();
+    m_sketching = true;
+    ++m_paintsHandled;
+    Send(WM_PAINT);
+    m_sketching = false;
+    const QRegion due = m_damage.Due(m_drawing) & m_widget->rect();
+    m_drawing.clear();
+    return due;
+}
+
+void NativeWindow::BeginOwnPaint(QPainter* painter, const QRegion& region) {
+    m_painter = painter;
+    m_paintRegion = region;
+    m_drawing.clear();
+    m_tracking = true;
+    ++m_paintsHandled;
+}
+
+void NativeWindow::EndOwnPaint() {
+    m_painter = nullptr;
+    m_tracking = false;
+    m_damage.Painted(m_paintRegion, m_widget ? m_widget->rect() : QRect(), std::move(m_drawing));
+    m_drawing.clear();
+    // The state moved between the sketch and the paint: what changed outside the paint's
+    // region is painted in a later frame.
+    if (m_damage.HasStale())
+        QTimer::singleShot(0, this, [this] { SchedulePaint(); });
 }

@@ -3,12 +3,15 @@
 // its timers and the default processing of messages. Lives as a child of its widget and dies
 // with it; UI thread only.
 #include "CWnd.h"
+#include "PaintDamage.h"
 #include "UpdatePacer.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -54,8 +57,26 @@ public:
     QPainter* ActivePainter() const { return m_painter; }
     void SetActivePainter(QPainter* p) { m_painter = p; }
 
+    // A paint by the owner's WM_PAINT handler of the region Qt asks for. The handler draws the
+    // whole window; its device contexts draw only what reaches into region, and the calls are
+    // kept so that the next repaint asks Qt for only the pixels that change.
+    void BeginOwnPaint(QPainter* painter, const QRegion& region);
+    void EndOwnPaint();
+    // Where a device context made now keeps its drawing calls (nullptr: nowhere), and the
+    // region the paint under way covers (nullptr: all of it, or no paint).
+    DrawnCalls* DrawingKept() { return m_tracking || m_sketching ? &m_drawing : nullptr; }
+    const QRegion* PaintRegion() const { return m_tracking ? &m_paintRegion : nullptr; }
+    // True while the owner's handler runs to find out what it would draw, with no painter.
+    bool Sketching() const { return m_sketching; }
+    // How often the owner's WM_PAINT handler has run, sketches included: once for every
+    // repaint asked for, whether or not any pixel changed.
+    std::uint64_t PaintsHandled() const { return m_paintsHandled; }
+
 private:
     void PaintPending();
+    bool PaintsItself() const;
+    // Runs the owner's handler as a sketch: the region whose pixels it would change.
+    QRegion SketchDue();
 
     QPointer<QWidget> m_widget;
     int m_id;
@@ -65,4 +86,10 @@ private:
     QPainter* m_painter = nullptr;
     UpdatePacer m_paintPacer{UpdatePacer::kFrame};
     QTimer* m_paintTimer = nullptr;
+    PaintDamage m_damage;
+    DrawnCalls m_drawing;
+    QRegion m_paintRegion;
+    bool m_tracking = false;
+    bool m_sketching = false;
+    std::uint64_t m_paintsHandled = 0;
 };

@@ -2,6 +2,9 @@
 
 #include "NativeWindow.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 
 PageWidget::PageWidget(QWidget* parent) : QWidget(parent) {
@@ -16,7 +19,15 @@ void PageWidget::paintEvent(QPaintEvent* e) {
         return;
     }
     QPainter painter(this);
-    n->SetActivePainter(&painter);
+    // A grab or render paints into a picture of its own: the screen keeps what it shows.
+    QBackingStore* store = window()->backingStore();
+    if (!store || painter.paintEngine()->paintDevice() != store->paintDevice()) {
+        n->SetActivePainter(&painter);
+        owner->WindowProc(WM_PAINT, 0, 0);
+        n->SetActivePainter(nullptr);
+        return;
+    }
+    n->BeginOwnPaint(&painter, e->region());
     owner->WindowProc(WM_PAINT, 0, 0);
-    n->SetActivePainter(nullptr);
+    n->EndOwnPaint();
 }

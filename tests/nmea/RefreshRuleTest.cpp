@@ -212,19 +212,21 @@ TEST(RefreshRuleTest, SatelliteTabInFrontIsInvalidatedOnceByEachGsvAndNeverByOth
         SelectTab(sheet, 1);
         SelectTab(sheet, 2);
         UiThread::ProcessPending();
-        PaintCounter counter(*sheet.m_pSatellite);
+        // The page's paint handler runs for every repaint asked for, even where the window
+        // finds that no pixel changes and puts none down.
+        NativeWindow* window = sheet.m_pSatellite->GetSafeHwnd();
         for (const auto& step : steps) {
             SCOPED_TRACE(step.legend);
             const uint64_t before = Invalidations(*sheet.m_pSatellite);
-            const int paintsBefore = counter.paints;
+            const uint64_t paintsBefore = window->PaintsHandled();
             ParseOnReaderThread({step.sentence});
             EXPECT_EQ(Invalidations(*sheet.m_pSatellite), before + step.invalidations);
             // An invalidation is painted, if only in a later frame; nothing else paints.
             if (step.invalidations > 0) {
-                EXPECT_TRUE(WaitUntil([&] { return counter.paints > paintsBefore; }));
+                EXPECT_TRUE(WaitUntil([&] { return window->PaintsHandled() > paintsBefore; }));
             } else {
                 UiThread::ProcessPending();
-                EXPECT_EQ(counter.paints, paintsBefore);
+                EXPECT_EQ(window->PaintsHandled(), paintsBefore);
             }
         }
         // The Information page is not in view: its controls keep the template texts.
