@@ -15,15 +15,32 @@
 #include <limits>
 
 namespace {
+bool IsLineEnd(const std::wstring& s, size_t i) {
+    return s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n';
+}
+
 QString ToDisplay(const std::wstring& s) {
-    std::wstring out;
-    out.reserve(s.size());
+    // Characters below the surrogates (all a receiver sends) are one UTF-16 unit each and are
+    // copied as they are; a text with any other goes through Qt's conversion.
+    QString out(static_cast<qsizetype>(s.size()), Qt::Uninitialized);
+    QChar* d = out.data();
+    qsizetype n = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n')
+        if (IsLineEnd(s, i))
             continue;
-        out += s[i];
+        const auto c = static_cast<char32_t>(s[i]);
+        if (c >= 0xD800) {
+            std::wstring text;
+            text.reserve(s.size());
+            for (size_t k = 0; k < s.size(); ++k)
+                if (!IsLineEnd(s, k))
+                    text += s[k];
+            return QString::fromStdWString(text);
+        }
+        d[n++] = QChar(static_cast<char16_t>(c));
     }
-    return QString::fromStdWString(out);
+    out.truncate(n);
+    return out;
 }
 
 // What a scroll bar shows: its thumb's length and place follow from these alone.
@@ -67,7 +84,7 @@ void NativeEdit::AddLineStarts(size_t from) const {
     m_lineStarts.push_back(static_cast<int>(from));
     qreal x = 0;
     for (size_t i = from; i < s.size(); ++i) {
-        if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') {
+        if (IsLineEnd(s, i)) {
             ++i;
             m_lineStarts.push_back(static_cast<int>(i + 1));
             x = 0;
@@ -302,8 +319,7 @@ void NativeEdit::ApplyText() {
     const std::wstring& s = m_text.Str();
     int crs = 0;
     for (int i = 0; i < m_selStart && static_cast<size_t>(i) < s.size(); ++i)
-        if (s[static_cast<size_t>(i)] == L'\r' && static_cast<size_t>(i) + 1 < s.size() &&
-            s[static_cast<size_t>(i) + 1] == L'\n')
+        if (IsLineEnd(s, static_cast<size_t>(i)))
             ++crs;
     QTextCursor c = m_edit->textCursor();
     c.setPosition(std::min(m_selStart - crs, static_cast<int>(shown.size())));
