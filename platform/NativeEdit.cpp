@@ -100,7 +100,7 @@ void NativeEdit::AddLineStarts(size_t from) const {
 }
 
 qreal NativeEdit::Advance(wchar_t c) const {
-    const auto code = static_cast<size_t>(c);
+    const auto code = static_cast<size_t>(static_cast<char32_t>(c));
     if (code < m_asciiAdvances.size() && m_asciiAdvances[code] >= 0)
         return m_asciiAdvances[code];
     auto it = m_advances.find(c);

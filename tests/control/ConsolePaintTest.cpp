@@ -72,9 +72,9 @@ TEST(ConsolePaint, TheConsoleOnScreenIsWhatAFullRepaintDrawsAfterEveryUpdate) {
             {Sentence(15, 150)},
             {L""},
         };
-        std::vector<std::wstring> replacing;
-        for (int i = 0; i < 16; ++i)
-            replacing.push_back(Sentence(100 + i, 60));
+        std::vector<std::wstring> replacing(16);
+        for (size_t i = 0; i < replacing.size(); ++i)
+            replacing[i] = Sentence(100 + static_cast<int>(i), 60);
         batches.push_back(replacing);
         batches.push_back({Sentence(200, 10)});
         // Then a flood's: batches of any size, of sentences of any length.
