@@ -1,5 +1,5 @@
 // The console's picture as the screen holds it: painted a piece at a time, update after update,
-// it is what a full repaint of the page draws, scroll bar included.
+// it is what drawing the console whole from its state draws, scroll bar included.
 #include "app/CMainSheet.h"
 #include "control/CSetting.h"
 #include "res/resource.h"
@@ -25,7 +25,7 @@
 namespace {
 
 // Runs the console's updates and the paints they ask for, and returns what the window's
-// backing store holds then: the pixels the user sees, not a fresh rendering of the widgets.
+// backing store holds then: the pixels the user sees, as the updates left them.
 QImage OnScreen(QWidget* console) {
     for (int i = 0; i < 3; ++i) {
         UiThread::ProcessPending();
@@ -34,12 +34,13 @@ QImage OnScreen(QWidget* console) {
     const QRect r(console->mapTo(console->window(), QPoint(0, 0)), console->size());
     return console->screen()
         ->grabWindow(console->window()->winId(), r.x(), r.y(), r.width(), r.height())
-        .toImage();
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Repainted(QWidget* console) {
-    console->window()->repaint();
-    return OnScreen(console);
+// The console drawn whole, afresh, from its state now.
+QImage Drawn(QWidget* console) {
+    return console->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void Show(CSetting* page, const std::vector<std::wstring>& lines) {
@@ -55,7 +56,7 @@ std::wstring Sentence(int n, size_t width) {
     return s.substr(0, width) + L"*5A";
 }
 
-TEST(ConsolePaint, TheConsoleOnScreenIsWhatAFullRepaintDrawsAfterEveryUpdate) {
+TEST(ConsolePaint, TheConsoleOnScreenIsTheConsoleDrawnWholeAfterEveryUpdate) {
     RunMainSheet([](CMainSheet& sheet) {
         CSetting* page = sheet.m_pSetting;
         QWidget* console = page->GetSafeHwnd()->FindChild(IDC_EDIT_CONSOLE)->Widget();
@@ -88,7 +89,7 @@ TEST(ConsolePaint, TheConsoleOnScreenIsWhatAFullRepaintDrawsAfterEveryUpdate) {
         for (size_t i = 0; i < batches.size(); ++i) {
             Show(page, batches[i]);
             const QImage shown = OnScreen(console);
-            EXPECT_TRUE(shown == Repainted(console)) << "after update " << i;
+            EXPECT_TRUE(shown == Drawn(console)) << "after update " << i;
         }
     });
 }
