@@ -11,19 +11,41 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace {
-constexpr size_t kWrapCacheLimit = 512;
+bool IsLineEnd(const std::wstring& s, size_t i) {
+    return s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n';
+}
 
 QString ToDisplay(const std::wstring& s) {
-    std::wstring out;
-    out.reserve(s.size());
+    // Characters below the surrogates (all a receiver sends) are one UTF-16 unit each and are
+    // copied as they are; a text with any other goes through Qt's conversion.
+    QString out(static_cast<qsizetype>(s.size()), Qt::Uninitialized);
+    QChar* d = out.data();
+    qsizetype n = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n')
+        if (IsLineEnd(s, i))
             continue;
-        out += s[i];
+        const auto c = static_cast<char32_t>(s[i]);
+        if (c >= 0xD800) {
+            std::wstring text;
+            text.reserve(s.size());
+            for (size_t k = 0; k < s.size(); ++k)
+                if (!IsLineEnd(s, k))
+                    text += s[k];
+            return QString::fromStdWString(text);
+        }
+        d[n++] = QChar(static_cast<char16_t>(c));
     }
-    return QString::fromStdWString(out);
+    out.truncate(n);
+    return out;
+}
+
+// What a scroll bar shows: its thumb's length and place follow from these alone.
+std::array<int, 4> Look(const QScrollBar* bar) {
+    return {bar->minimum(), bar->maximum(), bar->pageStep(), bar->sliderPosition()};
 }
 } // namespace
 
@@ -54,65 +76,98 @@ int NativeEdit::WrapWidth() const {
     return w > 1 ? w : 1;
 }
 
-const std::vector<int>& NativeEdit::WrapStarts(const std::wstring& line) const {
-    int width = WrapWidth();
-    if (width != m_cacheWidth || m_wrapCache.size() > kWrapCacheLimit) {
-        m_wrapCache.clear();
-        m_advances.clear();
-        m_cacheWidth = width;
-    }
-    auto it = m_wrapCache.find(line);
-    if (it != m_wrapCache.end())
-        return it->second;
+void NativeEdit::AddLineStarts(size_t from) const {
     // Wrapping anywhere with kerning off, a display line ends where the next character's
     // advance would pass the width: the widget lays the text out the same way.
-    std::vector<int> starts{0};
+    const std::wstring& s = m_text.Str();
+    const qreal width = m_cacheWidth;
+    m_lineStarts.push_back(static_cast<int>(from));
     qreal x = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        qreal w = Advance(line[i]);
+    for (size_t i = from; i < s.size(); ++i) {
+        if (IsLineEnd(s, i)) {
+            ++i;
+            m_lineStarts.push_back(static_cast<int>(i + 1));
+            x = 0;
+            continue;
+        }
+        const qreal w = Advance(s[i]);
         if (x > 0 && x + w > width) {
-            starts.push_back(static_cast<int>(i));
+            m_lineStarts.push_back(static_cast<int>(i));
             x = 0;
         }
         x += w;
     }
-    return m_wrapCache.emplace(line, std::move(starts)).first->second;
 }
 
 qreal NativeEdit::Advance(wchar_t c) const {
+    const auto code = static_cast<size_t>(static_cast<char32_t>(c));
+    if (code < m_asciiAdvances.size() && m_asciiAdvances[code] >= 0)
+        return m_asciiAdvances[code];
     auto it = m_advances.find(c);
     if (it != m_advances.end())
         return it->second;
     QFontMetricsF fm(m_edit->font());
     qreal w = fm.horizontalAdvance(QString::fromStdWString(std::wstring(1, c)));
-    m_advances.emplace(c, w);
+    if (code < m_asciiAdvances.size())
+        m_asciiAdvances[code] = w;
+    else
+        m_advances.emplace(c, w);
     return w;
 }
 
-std::vector<int> NativeEdit::DisplayLineStarts() const {
-    std::vector<int> result;
-    const std::wstring& s = m_text.Str();
-    size_t pos = 0;
-    for (;;) {
-        size_t end = s.find(L"\r\n", pos);
-        std::wstring line =
-            s.substr(pos, end == std::wstring::npos ? std::wstring::npos : end - pos);
-        for (int start : WrapStarts(line))
-            result.push_back(static_cast<int>(pos) + start);
-        if (end == std::wstring::npos)
-            break;
-        pos = end + 2;
+const std::vector<int>& NativeEdit::LineStarts() const {
+    const int width = WrapWidth();
+    if (width != m_cacheWidth || m_edit->font() != m_cacheFont) {
+        m_cacheWidth = width;
+        m_cacheFont = m_edit->font();
+        m_advances.clear();
+        m_asciiAdvances.fill(-1);
+        m_startsFrom = 0;
     }
-    return result;
+    if (m_startsFrom != std::wstring::npos) {
+        const auto kept = std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(),
+                                           static_cast<int>(m_startsFrom));
+        m_lineStarts.erase(kept, m_lineStarts.end());
+        AddLineStarts(m_startsFrom);
+        m_startsFrom = std::wstring::npos;
+    }
+    return m_lineStarts;
+}
+
+void NativeEdit::TextChangedFrom(size_t at) {
+    // The display lines of the lines before the one changed stay as they were.
+    const std::wstring& s = m_text.Str();
+    const size_t crlf = at < 2 ? std::wstring::npos : s.rfind(L"\r\n", at - 2);
+    const size_t lineStart = crlf == std::wstring::npos ? 0 : crlf + 2;
+    m_startsFrom = std::min(m_startsFrom, lineStart);
+}
+
+void NativeEdit::TopCut(int end) {
+    // Display lines cut whole from the top leave the rest wrapped as before (the text wraps
+    // anywhere, and a display line is wrapped from its own start).
+    const auto valid =
+        std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(),
+                         m_startsFrom == std::wstring::npos ? std::numeric_limits<int>::max()
+                                                            : static_cast<int>(m_startsFrom));
+    const auto first = std::lower_bound(m_lineStarts.begin(), valid, end);
+    if (first == valid || *first != end) {
+        m_startsFrom = 0;
+        return;
+    }
+    m_lineStarts.erase(m_lineStarts.begin(), first);
+    for (int& start : m_lineStarts)
+        start -= end;
+    if (m_startsFrom != std::wstring::npos)
+        m_startsFrom -= static_cast<size_t>(end);
 }
 
 LRESULT NativeEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     const int len = m_text.GetLength();
     switch (message) {
     case EM_GETLINECOUNT:
-        return static_cast<LRESULT>(DisplayLineStarts().size());
+        return static_cast<LRESULT>(LineStarts().size());
     case EM_LINEINDEX: {
-        auto starts = DisplayLineStarts();
+        const std::vector<int>& starts = LineStarts();
         auto line = static_cast<std::intptr_t>(wParam);
         if (line == -1) {
             for (size_t i = starts.size(); i-- > 0;)
@@ -149,6 +204,10 @@ LRESULT NativeEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         s.replace(static_cast<size_t>(m_selStart), static_cast<size_t>(m_selEnd - m_selStart),
                   repl);
         m_text = CString(std::move(s));
+        if (m_selStart == 0 && repl.empty())
+            TopCut(m_selEnd);
+        else
+            TextChangedFrom(static_cast<size_t>(m_selStart));
         m_selStart = m_selEnd = m_selStart + static_cast<int>(repl.size());
         ScheduleSync();
         return 0;
@@ -163,7 +222,16 @@ LRESULT NativeEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void NativeEdit::SetText(const CString& text) {
+    const std::wstring& was = m_text.Str();
+    const std::wstring& now = text.Str();
+    const size_t common = static_cast<size_t>(
+        std::mismatch(was.begin(),
+                      was.begin() + static_cast<std::ptrdiff_t>(std::min(was.size(), now.size())),
+                      now.begin())
+            .first -
+        was.begin());
     m_text = text;
+    TextChangedFrom(common);
     m_selStart = m_selEnd = 0;
     ScheduleSync();
 }
@@ -222,6 +290,24 @@ bool NativeEdit::ApplyAsEdits(const QString& shown) {
 void NativeEdit::SyncWidget() {
     m_syncPending = false;
     m_syncHeld = false;
+    // A new text moves the scroll bar through states in between (its range shrinks with the
+    // lines cut and grows again as the new ones are laid out, its value follows), and each
+    // asks for a repaint of the bar and of what lies behind it. The bar is repainted once,
+    // after the update, and only when it has changed.
+    QScrollBar* bar = m_edit->verticalScrollBar();
+    const std::array<int, 4> before = Look(bar);
+    const bool barHeld = !bar->testAttribute(Qt::WA_UpdatesDisabled);
+    if (barHeld)
+        bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+    ApplyText();
+    if (barHeld) {
+        bar->setAttribute(Qt::WA_UpdatesDisabled, false);
+        if (Look(bar) != before)
+            bar->update();
+    }
+}
+
+void NativeEdit::ApplyText() {
     QString shown = ToDisplay(m_text.Str());
     if (shown != m_shown || m_edit->document()->revision() != m_shownRevision) {
         if (!ApplyAsEdits(shown))
@@ -233,8 +319,7 @@ void NativeEdit::SyncWidget() {
     const std::wstring& s = m_text.Str();
     int crs = 0;
     for (int i = 0; i < m_selStart && static_cast<size_t>(i) < s.size(); ++i)
-        if (s[static_cast<size_t>(i)] == L'\r' && static_cast<size_t>(i) + 1 < s.size() &&
-            s[static_cast<size_t>(i) + 1] == L'\n')
+        if (IsLineEnd(s, static_cast<size_t>(i)))
             ++crs;
     QTextCursor c = m_edit->textCursor();
     c.setPosition(std::min(m_selStart - crs, static_cast<int>(shown.size())));

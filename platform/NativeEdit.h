@@ -7,9 +7,11 @@
 // widget's text is asked for (SyncWidget), and the program's view of the text never waits.
 #include "NativeWindow.h"
 
+#include <QFont>
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -23,7 +25,7 @@ public:
     CString Text() const override { return m_text; }
 
     // Character index (into Text()) of the start of every display line.
-    std::vector<int> DisplayLineStarts() const;
+    std::vector<int> DisplayLineStarts() const { return LineStarts(); }
     // Brings the widget in line with the text now (the layer does this by itself later).
     void SyncWidget();
 
@@ -32,9 +34,15 @@ protected:
 
 private:
     void ScheduleSync();
+    void ApplyText();
     bool ApplyAsEdits(const QString& shown);
     int WrapWidth() const;
-    const std::vector<int>& WrapStarts(const std::wstring& line) const;
+    const std::vector<int>& LineStarts() const;
+    void AddLineStarts(size_t from) const;
+    // The text has changed from index at on; its display lines are found again from there.
+    void TextChangedFrom(size_t at);
+    // The text before index end, the start of a display line, has been cut away.
+    void TopCut(int end);
     qreal Advance(wchar_t c) const;
 
     QPlainTextEdit* m_edit;
@@ -48,7 +56,12 @@ private:
     bool m_syncPending = false;
     bool m_syncHeld = false; // changes wait for the widget to be shown
     bool m_scrollToCaret = false;
+    // The start of every display line of m_text at the width and font below, found again from
+    // index m_startsFrom on (npos: all found) when next asked for.
+    mutable std::vector<int> m_lineStarts;
+    mutable size_t m_startsFrom = 0;
     mutable int m_cacheWidth = -1;
-    mutable std::unordered_map<std::wstring, std::vector<int>> m_wrapCache;
+    mutable QFont m_cacheFont;
+    mutable std::array<qreal, 128> m_asciiAdvances{};
     mutable std::unordered_map<wchar_t, qreal> m_advances;
 };

@@ -6,6 +6,7 @@
 #include "platform/WinConst.h"
 
 #include <QPlainTextEdit>
+#include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,26 @@ TEST(HiddenEditTest, AHiddenEditKeepsItsTextAndLinesAndItsWidgetCatchesUpWhenSho
     UiThread::ProcessPending();
     hidden.native->SyncWidget(); // its text asked for
     EXPECT_EQ(hidden.edit->document()->blockCount(), 8);
+}
+
+TEST(HiddenEditTest, TheWidgetShowsTheTextWithEachLineEndAsOneBreak) {
+    Console console;
+    const struct {
+        const wchar_t* text;
+        QString shown;
+    } cases[] = {
+        {L"$GPGGA,1\r\n$GPRMC,2\r\n", QString("$GPGGA,1\n$GPRMC,2\n")},
+        {L"lone\rcarriage return\r",
+         QString("lone\ncarriage return\n")}, // a break to the widget too
+        {L"\u00b0 \u20ac \uffef", QString::fromUtf8("\u00b0 \u20ac \uffef")},
+        {L"beyond the basic plane \U0001F600\r\n",
+         QString::fromUtf8("beyond the basic plane \U0001F600\n")},
+    };
+    for (const auto& c : cases) {
+        console.native->SetText(CString(c.text));
+        console.native->SyncWidget();
+        EXPECT_EQ(console.edit->toPlainText(), c.shown) << c.shown.toStdString();
+    }
 }
 
 } // namespace
