@@ -135,6 +135,12 @@ void DriveAndCompare(const char* talkers, bool moveDuringPaint) {
         widget->installEventFilter(&mover);
         int differing = 0;
         for (int step = 0; step < 60; ++step) {
+            // Another tab in front now and then: the page is hidden and shown again whole.
+            if (step % 20 == 10) {
+                SelectTab(sheet, 1);
+                theApp.ParseSentence(sky.Next().c_str());
+                SelectTab(sheet, 2);
+            }
             const std::uint64_t before = window->PaintsHandled();
             // A GSA invalidates nothing: the used satellites show at the next GSV's paint.
             if (step % 3 == 0)
