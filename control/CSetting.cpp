@@ -305,18 +305,13 @@ void CSetting::FlushConsole() {
 // appended, the top trimmed to twenty display lines, the caret to the end), applied to a batch
 // at once: the text comes out as line by line, for one read and one write of the control.
 void CSetting::AppendConsoleLines(const std::deque<std::wstring>& lines) {
-    // The page's data exchange for the console's text, through the attached control: looking
-    // it up among the page's children, twice an update, was most of what these rules cost.
-    if (!GetSafeHwnd())
+    if (!UpdateData(TRUE))
         return;
-    if (!m_editConsole.GetSafeHwnd())
-        UpdateData(TRUE); // the page's window made again: its controls are attached anew
-    m_editConsole.GetWindowText(m_strConsole);
     for (const std::wstring& line : lines) {
         m_strConsole += CString(line);
         m_strConsole += L"\r\n";
     }
-    m_editConsole.SetWindowText(m_strConsole);
+    UpdateData(FALSE);
     // Display lines are removed from the top until twenty are left. Removing only one per new
     // line would let the console grow for ever once lines wrap (a sentence is two display
     // lines wide), and every append would get slower. The console wraps anywhere, so cutting

@@ -51,10 +51,22 @@ NativeWindow* NativeWindow::ParentWindow() const {
 NativeWindow* NativeWindow::FindChild(int id) const {
     if (!m_widget)
         return nullptr;
-    for (QWidget* w : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        NativeWindow* n = FromWidget(w);
+    // A page's data exchange looks its controls up on every console line: the last child found
+    // for an id is tried first, while it is still this window's child with that id.
+    auto cached = m_childById.find(id);
+    if (cached != m_childById.end()) {
+        const QWidget* w = cached->second.data();
+        NativeWindow* n = w && w->parentWidget() == m_widget ? FromWidget(w) : nullptr;
         if (n && n->m_id == id)
             return n;
+        m_childById.erase(cached);
+    }
+    for (QWidget* w : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        NativeWindow* n = FromWidget(w);
+        if (n && n->m_id == id) {
+            m_childById[id] = w;
+            return n;
+        }
     }
     return nullptr;
 }

@@ -80,6 +80,7 @@ private:
 
     QPointer<QWidget> m_widget;
     int m_id;
+    mutable std::map<int, QPointer<QWidget>> m_childById;
     CWnd* m_owner = nullptr;
     std::unique_ptr<CWnd> m_wrapper;
     std::map<UINT_PTR, QTimer*> m_timers;
