@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -559,7 +560,8 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
             }
         }
         Key key;
-        key.Add(GdiOp::DrawText).Add(m_textColor).Add(m_bkMode).Add(m_bkColor).Add(font.runs);
+        key.Add(GdiOp::DrawText).Add(m_textColor).Add(m_bkMode).Add(m_bkColor);
+        key.Add(reinterpret_cast<std::uintptr_t>(font.runs));
         key.Add(lineHeight).Add(format).Add(box.l).Add(box.t).Add(box.r).Add(box.b);
         key.Add(text, static_cast<size_t>(count) * sizeof(wchar_t));
         if (!Keep(bounds.l - reach, bounds.t - reach, bounds.r + reach, bounds.b + reach,

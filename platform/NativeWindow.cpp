@@ -207,7 +207,7 @@ QRegion NativeWindow::SketchDue() {
     ++m_paintsHandled;
     Send(WM_PAINT);
     m_sketching = false;
-    const QRegion due = m_damage.Due(m_drawing) & m_widget->rect();
+    QRegion due = m_damage.Due(m_drawing) & m_widget->rect();
     m_drawing.clear();
     return due;
 }
