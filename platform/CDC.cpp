@@ -3,16 +3,15 @@
 #include "FontDescription.h"
 #include "GdiObject.h"
 #include "TextRunCache.h"
+#include "ThreadCaches.h"
 #include "UiMetrics.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
 #include <QStringList>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdint>
@@ -198,11 +197,7 @@ public:
         }
         return *this;
     }
-    template <class T> Key& Add(const T& value) {
-        unsigned char bytes[sizeof value];
-        std::memcpy(bytes, &value, sizeof value);
-        return Add(bytes, sizeof value);
-    }
+    template <class T> Key& Add(const T& value) { return Add(&value, sizeof value); }
     std::uint64_t Value() const { return m_hash; }
 
 private:
@@ -272,12 +267,7 @@ const CDC::Font& CDC::Shared(const QFont& font, QPaintDevice* device) {
     };
     thread_local std::vector<Kept> kept;
     thread_local bool registered = false;
-    if (!registered) {
-        registered = true;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread())
-            qAddPostRoutine([] { kept.clear(); });
-    }
+    ThreadCaches::ClearWithApplication(registered, [] { kept.clear(); });
     const int dpiX = device ? device->logicalDpiX() : -1;
     const int dpiY = device ? device->logicalDpiY() : -1;
     for (const Kept& k : kept) {
@@ -391,7 +381,7 @@ bool CDC::BeginShape(GdiOp op, const RECT& given, RECT& bounds) {
     bounds = RECT{f.l, f.t, f.r, f.b};
     if (f.Width() <= 0 || f.Height() <= 0)
         return false;
-    if (m_drawn || m_region) {
+    if (Tracks()) {
         Key key = ShapeKey(op);
         key.Add(f.l).Add(f.t).Add(f.r).Add(f.b);
         if (!Keep(f.l, f.t, f.r, f.b, key.Value()))
@@ -451,7 +441,7 @@ BOOL CDC::Polyline(const POINT* points, int count) {
     }
     if (!m_painter && !m_drawn)
         return TRUE;
-    if (m_drawn || m_region) {
+    if (Tracks()) {
         // A line's pen reaches past its points by its width; a join's mitre by less again.
         Key key = ShapeKey(GdiOp::Polyline);
         int l = Clamp(points[0].x), t = Clamp(points[0].y), r = l, b = t;
@@ -545,7 +535,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
             placed.push_back(std::move(p));
         }
     }
-    if (m_drawn || m_region) {
+    if (Tracks()) {
         // A glyph may reach a little past its advance and its line, and is clipped to the
         // rectangle only where some text overflows it.
         const int reach = lineHeight / 4 + 1;

@@ -18,7 +18,6 @@ class GdiObject;
 class QFont;
 class QPaintDevice;
 class QPainter;
-class QRect;
 class QRegion;
 
 class CDC {
@@ -82,6 +81,8 @@ private:
     // Reports a shape drawn in the given rectangle and gives its bounds, ordered and clamped;
     // false when nothing is to be painted (no painter, empty bounds, or out of the region).
     bool BeginShape(GdiOp op, const RECT& given, RECT& bounds);
+    // Whether the calls are kept, or drawn only where they reach into a region.
+    bool Tracks() const { return m_drawn || m_region; }
     // Keeps a call that may change the pixels of bounds (right and bottom left out); false
     // when it need not be drawn.
     bool Keep(int left, int top, int right, int bottom, std::uint64_t key);

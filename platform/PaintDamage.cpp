@@ -8,7 +8,7 @@ QRect Bounds(const DrawnCall& call) {
 }
 } // namespace
 
-QRegion PaintDamage::Difference(const Items& before, const Items& now) {
+QRegion PaintDamage::Difference(const DrawnCalls& before, const DrawnCalls& now) {
     std::size_t head = 0;
     const std::size_t shorter = std::min(before.size(), now.size());
     while (head < shorter && before[head] == now[head])
@@ -19,7 +19,7 @@ QRegion PaintDamage::Difference(const Items& before, const Items& now) {
     const std::size_t beforeEnd = before.size() - tail;
     const std::size_t nowEnd = now.size() - tail;
     QRegion changed;
-    if (beforeEnd - head == nowEnd - head) {
+    if (before.size() == now.size()) {
         // Call i of one is drawn where call i of the other was: only the pairs that differ
         // change any pixel.
         for (std::size_t i = head; i < beforeEnd; ++i) {
@@ -37,11 +37,11 @@ QRegion PaintDamage::Difference(const Items& before, const Items& now) {
     return changed;
 }
 
-QRegion PaintDamage::Due(const Items& now) const {
+QRegion PaintDamage::Due(const DrawnCalls& now) const {
     return Difference(m_shown, now) + m_stale;
 }
 
-void PaintDamage::Painted(const QRegion& region, const QRect& window, Items&& now) {
+void PaintDamage::Painted(const QRegion& region, const QRect& window, DrawnCalls&& now) {
     // Outside region the screen still shows the calls of before: wherever now draws
     // differently there, it is stale until painted.
     if (m_known)

@@ -17,27 +17,25 @@
 
 class PaintDamage {
 public:
-    using Items = DrawnCalls;
-
     // Where now draws other pixels than before: set aside the calls both have in common at
     // the start and at the end; of the rest, lists of one length differ where the calls at
     // one place differ, and lists of two lengths everywhere their rest draws.
-    static QRegion Difference(const Items& before, const Items& now);
+    static QRegion Difference(const DrawnCalls& before, const DrawnCalls& now);
 
     // Whether every pixel of the window has been painted since the window was made or
     // forgotten: until then there is no "before" to compare with.
     bool Known() const { return m_known; }
     // What a repaint must cover to show now: the difference from what is on screen, and what
     // earlier paints left stale.
-    QRegion Due(const Items& now) const;
+    QRegion Due(const DrawnCalls& now) const;
     // A paint put down now inside region (window: the window's rectangle).
-    void Painted(const QRegion& region, const QRect& window, Items&& now);
+    void Painted(const QRegion& region, const QRect& window, DrawnCalls&& now);
     bool HasStale() const { return !m_stale.isEmpty(); }
     // The pixels on screen are no longer the last paint's (the window was hidden).
     void Forget();
 
 private:
-    Items m_shown;
+    DrawnCalls m_shown;
     QRegion m_stale;
     bool m_known = false;
 };

@@ -22,15 +22,10 @@ public:
 
     // The table of the font whose font.key() is fontKey.
     static Table& TableFor(const QString& fontKey);
-    // The table of font. A paint asks for the same font every time, and its key costs more to
-    // work out than a paint's text lookups: the last few fonts asked for are remembered.
+    // The table of font. Its key costs more to work out than a paint's text lookups: a caller
+    // that draws in the font again and again keeps the table (the device contexts' fonts do).
     static Table& TableFor(const QFont& font);
     // The run of line in font, whose table is runs.
     static Run Get(Table& runs, const QFont& font, const QFontMetrics& metrics,
                    const QString& line);
-    // The same, the table looked up by fontKey (font.key(), which the caller works out once).
-    static Run Get(const QString& fontKey, const QFont& font, const QFontMetrics& metrics,
-                   const QString& line) {
-        return Get(TableFor(fontKey), font, metrics, line);
-    }
 };
