@@ -447,6 +447,9 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
     double cat = 0, cpu = 0, ui = 0, seconds = 0;
     PaintCount count;
     long long paints0 = 0;
+    // The page's repaints handled, and those it left alone as the drawing on screen.
+    std::uint64_t handled0 = 0, alone0 = 0;
+    NativeWindow* shownWindow = nullptr;
     for (auto _ : state) {
         // At 1 Hz cat's share is too small to measure in a short run: cpu_% stands alone.
         cat = flood ? CatCpu(dir + "/gps", ms) : 0;
@@ -456,11 +459,17 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
             [&](CMainSheet& sheet) {
                 Click(sheet.m_pSetting, IDC_BUTTON_OPEN);
                 sheet.SetActivePage(page);
-                if (CWnd* shown = sheet.GetActivePage(); shown && shown->GetSafeHwnd())
-                    shown->GetSafeHwnd()->Widget()->installEventFilter(&count);
+                if (CWnd* shown = sheet.GetActivePage(); shown && shown->GetSafeHwnd()) {
+                    shownWindow = shown->GetSafeHwnd();
+                    shownWindow->Widget()->installEventFilter(&count);
+                }
                 // The port's opening and the page's first paint settle first.
                 QTimer::singleShot(200, [&] {
                     paints0 = count.paints;
+                    if (shownWindow) {
+                        handled0 = shownWindow->PaintsHandled();
+                        alone0 = shownWindow->RepaintsLeftAlone();
+                    }
                     start = Clock::now();
                     cpu0 = CpuSeconds(RUSAGE_SELF);
                     ui0 = CpuSeconds(RUSAGE_THREAD);
@@ -472,6 +481,10 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
                 cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
                 ui = CpuSeconds(RUSAGE_THREAD) - ui0;
                 paints0 = count.paints - paints0;
+                if (shownWindow) {
+                    handled0 = shownWindow->PaintsHandled() - handled0;
+                    alone0 = shownWindow->RepaintsLeftAlone() - alone0;
+                }
                 if (CWnd* shown = sheet.GetActivePage(); shown && shown->GetSafeHwnd())
                     shown->GetSafeHwnd()->Widget()->removeEventFilter(&count);
                 sheet.SetActivePage(0);
@@ -495,6 +508,8 @@ void WindowAgainstCat(benchmark::State& state, bool flood) {
         state.counters["ratio"] = cpu / seconds / catPerSecond;
     }
     state.counters["page_paints/s"] = static_cast<double>(paints0) / seconds;
+    state.counters["repaints/s"] = static_cast<double>(handled0) / seconds;
+    state.counters["left_alone/s"] = static_cast<double>(alone0) / seconds;
     state.counters["messages"] = g_messages.load();
 }
 void BM_WindowGn115200(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "nmea/SatelliteTable.h"
 
 #include "nmea/NmeaNumber.h"
+#include "platform/Fnv1a.h"
 
 #include <algorithm>
 #include <string_view>
@@ -36,6 +37,40 @@ bool BarOrder(const SatelliteTable::Shown& a, const SatelliteTable::Shown& b) {
 
 bool SatelliteTable::IsUsed(const SatelliteKey& key) const {
     return (m_usedSet[Constellations::Index(key.constellation)] & Bit(key)) != 0;
+}
+
+namespace {
+void AddText(Fnv1a& key, const CString& text) {
+    const std::wstring& s = text.Str();
+    key.Add(s.size()).Add(s.data(), s.size() * sizeof(wchar_t));
+}
+} // namespace
+
+std::uint64_t SatelliteTable::DrawnKey() const {
+    Fnv1a key;
+    for (int i = 0; i < kSlots; ++i) {
+        AddText(key, m_strPrn[i]);
+        AddText(key, m_strElevation[i]);
+        AddText(key, m_strAzimuth[i]);
+        AddText(key, m_strSnr[i]);
+        AddText(key, m_strUsedPrn[i]);
+        key.Add(m_bUsed[i]);
+    }
+    AddText(key, m_strFixMode);
+    key.Add(m_nInView).Add(m_nUsed).Add(m_bAllTalkers).Add(m_nGroups);
+    for (int g = 0; g < m_nGroups && g < kMaxGroups; ++g) {
+        const Group& group = m_groups[g];
+        key.Add(group.talker).Add(group.signal).Add(group.counted).Add(group.inView);
+        for (const GroupSatellite& s : group.slots) {
+            key.Add(s.valid).Add(s.key.constellation).Add(s.key.number);
+            AddText(key, s.prn);
+            AddText(key, s.elevation);
+            AddText(key, s.azimuth);
+            AddText(key, s.snr);
+        }
+    }
+    key.Add(m_usedSet);
+    return key.Value();
 }
 
 void SatelliteTable::SatellitesInView(std::vector<Shown>& out) const {

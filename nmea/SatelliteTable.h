@@ -67,6 +67,10 @@ public:
     // The time field of the last GGA or RMC (its first 15 characters).
     char m_epochTime[16] = {};
 
+    // A key of everything in the table that a drawing of it can show: two tables with the same
+    // key are drawn alike. The groups' bookkeeping for the message under way is left out.
+    std::uint64_t DrawnKey() const;
+
     // A satellite as the page shows it in the any-talker layout.
     struct Shown {
         const GroupSatellite* satellite;

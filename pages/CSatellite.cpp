@@ -4,6 +4,7 @@
 #include "res/resource.h"
 
 #include "nmea/NmeaSettings.h"
+#include "platform/Fnv1a.h"
 #include "platform/RegistryApi.h"
 
 #include <algorithm>
@@ -112,6 +113,25 @@ BOOL CSatellite::OnInitDialog() {
 void CSatellite::CopyTable() {
     std::lock_guard<std::mutex> lock(m_tableLock);
     m_paint = static_cast<const SatelliteTable&>(*this);
+}
+
+bool CSatellite::DrawingKeyNow(std::uint64_t* key) {
+    std::uint64_t table;
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        table = DrawnKey();
+    }
+    *key = WithPage(table);
+    return true;
+}
+
+bool CSatellite::DrawingKeyDrawn(std::uint64_t* key) {
+    *key = WithPage(m_paint.DrawnKey());
+    return true;
+}
+
+std::uint64_t CSatellite::WithPage(std::uint64_t tableKey) const {
+    return Fnv1a().Add(tableKey).Add(m_nScale).Value();
 }
 
 const SatelliteTable& CSatellite::TableToDraw() {

@@ -10,6 +10,7 @@
 #include "platform/CPropertyPage.h"
 #include "platform/GdiApi.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,9 @@ public:
 
     BOOL OnInitDialog() override;
     void OnPaint();
+    // The page draws from its table and its scale alone (besides its size and font).
+    bool DrawingKeyNow(std::uint64_t* key) override;
+    bool DrawingKeyDrawn(std::uint64_t* key) override;
     POINT CalcSkyPoint(int i);
     void DrawSatellite(CDC& dc, int i);
     void DrawSignalBar(CDC& dc, int i);
@@ -60,6 +64,8 @@ private:
     // made outside a paint.
     const SatelliteTable& TableToDraw();
     void CopyTable();
+    // A table's drawing key with what else of the page the drawing follows.
+    std::uint64_t WithPage(std::uint64_t tableKey) const;
     POINT SkyPoint(const CString& elevation, const CString& azimuth) const;
     // The label in the font selected into dc.
     void DrawMarker(CDC& dc, POINT p, bool used, const CString& label);

@@ -187,23 +187,6 @@ CDC::~CDC() {
 void CDC::Record(const GdiCall&) {}
 
 // A key of what decides a drawing call's pixels (64-bit FNV-1a over the values' bytes).
-class CDC::Key {
-public:
-    Key& Add(const void* bytes, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        for (size_t i = 0; i < size; ++i) {
-            m_hash ^= p[i];
-            m_hash *= 0x100000001b3ULL;
-        }
-        return *this;
-    }
-    template <class T> Key& Add(const T& value) { return Add(&value, sizeof value); }
-    std::uint64_t Value() const { return m_hash; }
-
-private:
-    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
-};
-
 void CDC::KeepDrawing(DrawnCalls* drawn, const QRegion* region) {
     m_drawn = drawn;
     m_region = region;
@@ -225,8 +208,8 @@ bool CDC::Keep(int left, int top, int right, int bottom, std::uint64_t key) {
     return !m_region || m_region->intersects(QRect(left, top, right - left, bottom - top));
 }
 
-CDC::Key CDC::ShapeKey(GdiOp op) const {
-    Key key;
+Fnv1a CDC::ShapeKey(GdiOp op) const {
+    Fnv1a key;
     key.Add(op).Add(m_pen->Color()).Add(m_pen->Width()).Add(m_brush->Color());
     return key;
 }
@@ -382,7 +365,7 @@ bool CDC::BeginShape(GdiOp op, const RECT& given, RECT& bounds) {
     if (f.Width() <= 0 || f.Height() <= 0)
         return false;
     if (Tracks()) {
-        Key key = ShapeKey(op);
+        Fnv1a key = ShapeKey(op);
         key.Add(f.l).Add(f.t).Add(f.r).Add(f.b);
         if (!Keep(f.l, f.t, f.r, f.b, key.Value()))
             return false;
@@ -443,7 +426,7 @@ BOOL CDC::Polyline(const POINT* points, int count) {
         return TRUE;
     if (Tracks()) {
         // A line's pen reaches past its points by its width; a join's mitre by less again.
-        Key key = ShapeKey(GdiOp::Polyline);
+        Fnv1a key = ShapeKey(GdiOp::Polyline);
         int l = Clamp(points[0].x), t = Clamp(points[0].y), r = l, b = t;
         for (int i = 0; i < count; ++i) {
             const int x = Clamp(points[i].x), y = Clamp(points[i].y);
@@ -549,7 +532,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
                 bounds.b = std::max(bounds.b, p.y + lineHeight);
             }
         }
-        Key key;
+        Fnv1a key;
         key.Add(GdiOp::DrawText).Add(m_textColor).Add(m_bkMode).Add(m_bkColor);
         key.Add(reinterpret_cast<std::uintptr_t>(font.runs));
         key.Add(lineHeight).Add(format).Add(box.l).Add(box.t).Add(box.r).Add(box.b);

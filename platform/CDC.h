@@ -7,6 +7,7 @@
 #include "CSize.h"
 #include "CString.h"
 #include "DrawnCall.h"
+#include "Fnv1a.h"
 #include "GdiApi.h"
 #include "GdiCall.h"
 #include "WinConst.h"
@@ -87,8 +88,7 @@ private:
     // when it need not be drawn.
     bool Keep(int left, int top, int right, int bottom, std::uint64_t key);
     // A key of the op and the pen and brush it draws with, and then of values.
-    class Key;
-    Key ShapeKey(GdiOp op) const;
+    Fnv1a ShapeKey(GdiOp op) const;
     struct Font;
     const Font& DefaultFont();
     // The default font, or the one the selected font object describes.

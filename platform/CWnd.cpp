@@ -296,6 +296,14 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
     return TRUE;
 }
 
+bool CWnd::DrawingKeyNow(std::uint64_t*) {
+    return false;
+}
+
+bool CWnd::DrawingKeyDrawn(std::uint64_t*) {
+    return false;
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     UINT code = 0, id = 0;

@@ -8,6 +8,7 @@
 #include "CString.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class NativeWindow;
@@ -87,6 +88,13 @@ public:
     // The default processing of the message being handled (nothing is left to do for a
     // paint: the layer validates the window).
     void Default() {}
+
+    // A key of everything the window's paint handler draws from besides the window's size and
+    // font: as it stands now, and as the handler's last run found it (UI thread; false: the
+    // window cannot tell, the default). Where the key now is that of the drawing on screen,
+    // and size and font are too, a repaint would change no pixel and the handler is not run.
+    virtual bool DrawingKeyNow(std::uint64_t* key);
+    virtual bool DrawingKeyDrawn(std::uint64_t* key);
 
     // Layer use: binds this object to a native window (or unbinds with nullptr).
     void Attach(HWND h);

@@ -182,12 +182,23 @@ void NativeWindow::PaintPending() {
     if (PaintsItself()) {
         if (!m_widget->isVisible()) {
             m_damage.Forget(); // shown again, it is painted whole
+            m_screenKnown = false;
             return;
         }
         if (m_damage.Known()) {
+            if (ScreenShowsDrawingNow()) {
+                ++m_paintsHandled;
+                ++m_repaintsLeftAlone;
+                return;
+            }
             const QRegion due = SketchDue();
-            if (!due.isEmpty())
-                m_widget->update(due);
+            if (due.isEmpty()) {
+                // The sketch drew what the screen shows, call for call.
+                NoteScreenDrawn(true);
+                return;
+            }
+            m_screenKnown = false; // until the paint
+            m_widget->update(due);
             return;
         }
     }
@@ -195,6 +206,20 @@ void NativeWindow::PaintPending() {
         m_widget->update();
     else
         m_widget->update(area.region);
+}
+
+bool NativeWindow::ScreenShowsDrawingNow() const {
+    std::uint64_t now = 0;
+    return m_screenKnown && !m_damage.HasStale() && m_widget->size() == m_screenSize &&
+           m_widget->font() == m_screenFont && m_owner->DrawingKeyNow(&now) && now == m_screenKey;
+}
+
+void NativeWindow::NoteScreenDrawn(bool known) {
+    m_screenKnown = known && m_widget && m_owner && m_owner->DrawingKeyDrawn(&m_screenKey);
+    if (m_screenKnown) {
+        m_screenSize = m_widget->size();
+        m_screenFont = m_widget->font();
+    }
 }
 
 bool NativeWindow::PaintsItself() const {
@@ -225,6 +250,8 @@ void NativeWindow::EndOwnPaint() {
     m_tracking = false;
     m_damage.Painted(m_paintRegion, m_widget ? m_widget->rect() : QRect(), std::move(m_drawing));
     m_drawing.clear();
+    // With nothing stale the screen is this run's drawing throughout.
+    NoteScreenDrawn(!m_damage.HasStale());
     // The state moved between the sketch and the paint: what changed outside the paint's
     // region is painted in a later frame.
     if (m_damage.HasStale())

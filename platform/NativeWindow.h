@@ -6,9 +6,11 @@
 #include "PaintDamage.h"
 #include "UpdatePacer.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -68,13 +70,19 @@ public:
     const QRegion* PaintRegion() const { return m_tracking ? &m_paintRegion : nullptr; }
     // True while the owner's handler runs to find out what it would draw, with no painter.
     bool Sketching() const { return m_sketching; }
-    // How often the owner's WM_PAINT handler has run, sketches included: once for every
-    // repaint asked for, whether or not any pixel changed.
+    // Repaints handled: every run of the owner's WM_PAINT handler, sketches included, and
+    // every repaint asked for that the window left alone because the owner's drawing key was
+    // that of the screen (RepaintsLeftAlone counts those).
     std::uint64_t PaintsHandled() const { return m_paintsHandled; }
+    std::uint64_t RepaintsLeftAlone() const { return m_repaintsLeftAlone; }
 
 private:
     void PaintPending();
     bool PaintsItself() const;
+    // Whether the owner draws from what it drew the screen from (its drawing key).
+    bool ScreenShowsDrawingNow() const;
+    // The screen is the drawing of the handler's last run (known), or not known to be.
+    void NoteScreenDrawn(bool known);
     // Runs the owner's handler as a sketch: the region whose pixels it would change.
     QRegion SketchDue();
 
@@ -93,4 +101,10 @@ private:
     bool m_tracking = false;
     bool m_sketching = false;
     std::uint64_t m_paintsHandled = 0;
+    std::uint64_t m_repaintsLeftAlone = 0;
+    // The owner's drawing key, size and font of what the screen shows, where it is known.
+    bool m_screenKnown = false;
+    std::uint64_t m_screenKey = 0;
+    QSize m_screenSize;
+    QFont m_screenFont;
 };

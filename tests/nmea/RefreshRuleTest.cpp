@@ -212,8 +212,8 @@ TEST(RefreshRuleTest, SatelliteTabInFrontIsInvalidatedOnceByEachGsvAndNeverByOth
         SelectTab(sheet, 1);
         SelectTab(sheet, 2);
         UiThread::ProcessPending();
-        // The page's paint handler runs for every repaint asked for, even where the window
-        // finds that no pixel changes and puts none down.
+        // Every repaint asked for is handled, even where the window finds that no pixel
+        // changes and puts none down.
         NativeWindow* window = sheet.m_pSatellite->GetSafeHwnd();
         for (const auto& step : steps) {
             SCOPED_TRACE(step.legend);

@@ -177,4 +177,42 @@ TEST(SatelliteRepaintTest, StateThatMovesBetweenSketchAndPaintIsPaintedInALaterF
     }
 }
 
+// A repaint asked for by a sentence that changes nothing the page draws from is left alone,
+// the page's paint handler not run. One that follows a change which invalidated nothing (a
+// GSA) is painted, even where a grab of the page has drawn that change meanwhile.
+TEST(SatelliteRepaintTest, ARepeatedSentenceIsLeftAloneUnlessTheTableMovedMeanwhile) {
+    for (const char* talkers : {"GP", "any"}) {
+        SCOPED_TRACE(talkers);
+        ScopedTalkers scoped(talkers);
+        RunMainSheet([&](CMainSheet& sheet) {
+            SelectTab(sheet, 2);
+            NativeWindow* window = sheet.m_pSatellite->GetSafeHwnd();
+            QWidget* widget = window->Widget();
+            ASSERT_TRUE(WaitUntil([&] { return window->PaintsHandled() > 0; }));
+            auto parse = [&](const std::string& sentence) {
+                const std::uint64_t before = window->PaintsHandled();
+                theApp.ParseSentence(sentence.c_str());
+                EXPECT_TRUE(WaitUntil([&] { return window->PaintsHandled() > before; }));
+                UiThread::ProcessPending();
+            };
+            // A group of one message is taken the same way each time it comes.
+            const std::string gsv =
+                "$GPGSV,1,1,04,04,15,270,38,05,40,100,44,07,10,010,20,09,20,020,30";
+            MovingSky sky(11, std::string(talkers) == "GP");
+            for (int round = 0; round < 8; ++round) {
+                SCOPED_TRACE(round);
+                parse(sky.Next());
+                parse(gsv);
+                const std::uint64_t alone = window->RepaintsLeftAlone();
+                parse(gsv);
+                EXPECT_EQ(window->RepaintsLeftAlone(), alone + 1);
+                theApp.ParseSentence(sky.Gsa().c_str());
+                (void)Whole(widget);
+                parse(gsv);
+                EXPECT_TRUE(WaitUntil([&] { return OnScreen(widget) == Whole(widget); }, 2000));
+            }
+        });
+    }
+}
+
 } // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// A 64-bit FNV-1a hash built up from values: a key that tells two states apart where keeping
+// a copy of each to compare would cost more. A value with padding inside is added field by
+// field, since its padding bytes are not its value.
+#include <cstddef>
+#include <cstdint>
+
+class Fnv1a {
+public:
+    Fnv1a& Add(const void* bytes, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (std::size_t i = 0; i < size; ++i) {
+            m_hash ^= p[i];
+            m_hash *= 0x100000001b3ULL;
+        }
+        return *this;
+    }
+    template <class T> Fnv1a& Add(const T& value) { return Add(&value, sizeof value); }
+    std::uint64_t Value() const { return m_hash; }
+
+private:
+    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
