@@ -276,7 +276,13 @@ void CSetting::DropPendingConsoleLines() {
 
 void CSetting::ScheduleConsoleFlush() {
     // Lines that come while the flush waits join it: the reader posts nothing more until the
-    // flush has run.
+    // flush has run. While another page is in front the console waits for its own to be
+    // active again, and what it then shows is what it would have shown: its twenty lines are
+    // among the newest lines queued.
+    if (!m_pageActive) {
+        m_consoleHeld = true;
+        return;
+    }
     const int wait = m_consolePacer.WaitBeforeUpdate();
     if (wait <= 0) {
         FlushConsole();
@@ -287,6 +293,20 @@ void CSetting::ScheduleConsoleFlush() {
         if (auto page = alive.lock())
             (*page)->FlushConsole();
     });
+}
+
+BOOL CSetting::OnSetActive() {
+    m_pageActive = true;
+    if (m_consoleHeld) {
+        m_consoleHeld = false;
+        FlushConsole();
+    }
+    return CPropertyPage::OnSetActive();
+}
+
+BOOL CSetting::OnKillActive() {
+    m_pageActive = false;
+    return CPropertyPage::OnKillActive();
 }
 
 void CSetting::FlushConsole() {

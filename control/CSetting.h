@@ -28,6 +28,11 @@ public:
     static const AFX_MSGMAP* GetThisMessageMap();
 
     BOOL OnInitDialog() override;
+    // The console is brought up to date while its page is the sheet's active one (even with
+    // the sheet out of sight); the lines that come meanwhile wait, and are shown when it is
+    // active again.
+    BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
     void DoDataExchange(CDataExchange* dx) override;
 
     void OnBnClickedOpen();
@@ -129,6 +134,9 @@ private:
     std::mutex m_consoleLock;
     std::deque<std::wstring> m_pendingConsole;
     bool m_consoleFlushPosted = false;
+    // UI thread: whether the page is the active one, and whether lines wait for it to be.
+    bool m_pageActive = false;
+    bool m_consoleHeld = false;
     UpdatePacer m_consolePacer; // UI thread only
     // The protocol the receiver gave away since the port last opened; -1 while none has.
     std::atomic<int> m_nSeenProtocol{-1};

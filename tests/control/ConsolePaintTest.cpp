@@ -8,16 +8,19 @@
 #include "platform/UiThread.h"
 
 #include "support/SheetHarness.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,6 +94,61 @@ TEST(ConsolePaint, TheConsoleOnScreenIsTheConsoleDrawnWholeAfterEveryUpdate) {
             const QImage shown = OnScreen(console);
             EXPECT_TRUE(shown == Drawn(console)) << "after update " << i;
         }
+    });
+}
+
+std::wstring ConsoleText(CSetting* page) {
+    CString text;
+    page->m_editConsole.GetWindowText(text);
+    return text.Str();
+}
+
+// Lines that come while another page is in front wait for the Settings page. The console's
+// first paint when the page is shown again has them, and it keeps the twenty lines it would
+// have kept in view throughout, also where more lines came than the queue keeps.
+TEST(ConsolePaint, LinesThatComeOutOfSightAreInTheConsolesFirstPaint) {
+    std::vector<std::wstring> lines(CSetting::kMaxPendingConsoleLines + 100);
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i] = Sentence(static_cast<int>(i), 20 + (i * 7) % 60);
+    std::wstring inView;
+    RunMainSheet([&](CMainSheet& sheet) {
+        for (size_t i = 0; i < lines.size(); i += 9)
+            Show(sheet.m_pSetting,
+                 {lines.begin() + static_cast<std::ptrdiff_t>(i),
+                  lines.begin() + static_cast<std::ptrdiff_t>(std::min(i + 9, lines.size()))});
+        inView = ConsoleText(sheet.m_pSetting);
+    });
+    ASSERT_FALSE(inView.empty());
+    RunMainSheet([&](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        auto* console = qobject_cast<QPlainTextEdit*>(
+            page->GetSafeHwnd()->FindChild(IDC_EDIT_CONSOLE)->Widget());
+        ASSERT_NE(console, nullptr);
+        SelectTab(sheet, 2);
+        for (const std::wstring& line : lines)
+            page->QueueConsoleLine(line.c_str(), line.size());
+        UiThread::ProcessPending();
+        EXPECT_EQ(ConsoleText(page), L"");
+        struct FirstPaint : QObject {
+            QPlainTextEdit* console = nullptr;
+            bool seen = false;
+            QString text;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint && !seen) {
+                    seen = true;
+                    text = console->toPlainText();
+                }
+                return false;
+            }
+        } first;
+        first.console = console;
+        console->viewport()->installEventFilter(&first);
+        SelectTab(sheet, 0);
+        EXPECT_TRUE(WaitUntil([&] { return first.seen; }));
+        console->viewport()->removeEventFilter(&first);
+        EXPECT_EQ(ConsoleText(page), inView);
+        EXPECT_FALSE(first.text.isEmpty());
+        EXPECT_EQ(first.text, console->toPlainText());
     });
 }
 
