@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CSatellite, CPropertyPage)
@@ -188,8 +189,9 @@ void CSatellite::OnPaint() {
         dc.DrawText(c.text, -1, &rc, c.align | DT_TOP | DT_SINGLELINE);
     }
 
-    CString used;
-    used.Format(L"Satellites Used: %d", m_paint.m_nUsed);
+    // Made without the formatter, which costs more than the rest of the text's handling on
+    // every repaint.
+    const CString used(L"Satellites Used: " + std::to_wstring(m_paint.m_nUsed));
     RECT usedRect{2 * s, cy - R - 18 * s, cx - 5 * s, cy - R - 6 * s};
     dc.DrawText(used, &usedRect, DT_LEFT | DT_TOP);
 

@@ -476,10 +476,18 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
 
     const Bounds box = Normalised(rect->left, rect->top, rect->right, rect->bottom);
     const bool noClip = (format & DT_NOCLIP) != 0;
-    // A sketch of a single line that is clipped needs nothing of the text but its characters.
+    // The lines are needed for the height of text of several lines, for the bounds of text
+    // that is not clipped, and to draw. A clipped text whose rectangle misses the region being
+    // painted draws nothing, and a sketch of a clipped single line needs only its characters.
     QStringList lines;
-    if (m_painter || noClip || !(format & DT_SINGLELINE))
-        lines = LayOut(QString::fromWCharArray(text, count), format, box.Width(), advance);
+    bool laidOut = false;
+    auto layOut = [&] {
+        if (!laidOut)
+            lines = LayOut(QString::fromWCharArray(text, count), format, box.Width(), advance);
+        laidOut = true;
+    };
+    if (noClip || !(format & DT_SINGLELINE))
+        layOut();
     const int lineHeight = font.lineHeight;
     const int textHeight = lineHeight * std::max(1, static_cast<int>(lines.size()));
 
@@ -497,33 +505,43 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     if (!m_painter && !m_drawn)
         return result;
 
+    // A glyph may reach a little past its advance and its line, and is clipped to the
+    // rectangle only where some text overflows it.
+    const int reach = lineHeight / 4 + 1;
+    auto keep = [&](const Bounds& bounds) {
+        Fnv1a key;
+        key.Add(GdiOp::DrawText).Add(m_textColor).Add(m_bkMode).Add(m_bkColor);
+        key.Add(reinterpret_cast<std::uintptr_t>(font.runs));
+        key.Add(lineHeight).Add(format).Add(box.l).Add(box.t).Add(box.r).Add(box.b);
+        key.Add(text, static_cast<size_t>(count) * sizeof(wchar_t));
+        return Keep(bounds.l - reach, bounds.t - reach, bounds.r + reach, bounds.b + reach,
+                    key.Value());
+    };
+    if (Tracks() && !noClip && (!keep(box) || !m_painter))
+        return result;
+    layOut();
+
     struct Placed {
         TextRunCache::Run run;
         int x, y;
     };
     std::vector<Placed> placed;
     bool inside = true;
-    // Where each line goes; a sketch needs it only for text that is not clipped.
-    if (m_painter || noClip) {
-        placed.reserve(static_cast<size_t>(lines.size()));
-        for (int k = 0; k < lines.size(); ++k) {
-            Placed p{run(lines[k]), box.l, y0 + k * lineHeight};
-            const int w = p.run.width;
-            if (format & DT_CENTER)
-                p.x = (box.l + box.r - w) / 2;
-            else if (format & DT_RIGHT)
-                p.x = box.r - w;
-            inside = inside && p.x >= box.l && p.x + w <= box.r && p.y >= box.t &&
-                     p.y + lineHeight <= box.b;
-            placed.push_back(std::move(p));
-        }
+    placed.reserve(static_cast<size_t>(lines.size()));
+    for (int k = 0; k < lines.size(); ++k) {
+        Placed p{run(lines[k]), box.l, y0 + k * lineHeight};
+        const int w = p.run.width;
+        if (format & DT_CENTER)
+            p.x = (box.l + box.r - w) / 2;
+        else if (format & DT_RIGHT)
+            p.x = box.r - w;
+        inside =
+            inside && p.x >= box.l && p.x + w <= box.r && p.y >= box.t && p.y + lineHeight <= box.b;
+        placed.push_back(std::move(p));
     }
-    if (Tracks()) {
-        // A glyph may reach a little past its advance and its line, and is clipped to the
-        // rectangle only where some text overflows it.
-        const int reach = lineHeight / 4 + 1;
+    if (Tracks() && noClip) {
         Bounds bounds = box;
-        if (noClip && !placed.empty()) {
+        if (!placed.empty()) {
             bounds = Bounds{placed[0].x, placed[0].y, placed[0].x, placed[0].y};
             for (const Placed& p : placed) {
                 bounds.l = std::min(bounds.l, p.x);
@@ -532,14 +550,7 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
                 bounds.b = std::max(bounds.b, p.y + lineHeight);
             }
         }
-        Fnv1a key;
-        key.Add(GdiOp::DrawText).Add(m_textColor).Add(m_bkMode).Add(m_bkColor);
-        key.Add(reinterpret_cast<std::uintptr_t>(font.runs));
-        key.Add(lineHeight).Add(format).Add(box.l).Add(box.t).Add(box.r).Add(box.b);
-        key.Add(text, static_cast<size_t>(count) * sizeof(wchar_t));
-        if (!Keep(bounds.l - reach, bounds.t - reach, bounds.r + reach, bounds.b + reach,
-                  key.Value()) ||
-            !m_painter)
+        if (!keep(bounds) || !m_painter)
             return result;
     }
 
