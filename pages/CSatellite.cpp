@@ -8,6 +8,7 @@
 #include "platform/RegistryApi.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -189,9 +190,13 @@ void CSatellite::OnPaint() {
         dc.DrawText(c.text, -1, &rc, c.align | DT_TOP | DT_SINGLELINE);
     }
 
-    // Made without the formatter, which costs more than the rest of the text's handling on
-    // every repaint.
-    const CString used(L"Satellites Used: " + std::to_wstring(m_paint.m_nUsed));
+    // Made without a formatter, which costs more than the rest of the text's handling on every
+    // repaint.
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, m_paint.m_nUsed).ptr;
+    std::wstring usedText = L"Satellites Used: ";
+    usedText.append(static_cast<const char*>(digits), end);
+    const CString used(std::move(usedText));
     RECT usedRect{2 * s, cy - R - 18 * s, cx - 5 * s, cy - R - 6 * s};
     dc.DrawText(used, &usedRect, DT_LEFT | DT_TOP);
 
