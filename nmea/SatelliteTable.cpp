@@ -4,6 +4,7 @@
 #include "platform/Fnv1a.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -40,9 +41,10 @@ bool SatelliteTable::IsUsed(const SatelliteKey& key) const {
 }
 
 namespace {
+// Each text goes in as its hash: feeding its characters one byte at a time would cost more
+// than the drawing the key saves.
 void AddText(Fnv1a& key, const CString& text) {
-    const std::wstring& s = text.Str();
-    key.Add(s.size()).Add(s.data(), s.size() * sizeof(wchar_t));
+    key.Add(std::hash<std::wstring_view>{}(text.Str()));
 }
 } // namespace
 
@@ -58,11 +60,17 @@ std::uint64_t SatelliteTable::DrawnKey() const {
     }
     AddText(key, m_strFixMode);
     key.Add(m_nInView).Add(m_nUsed).Add(m_bAllTalkers).Add(m_nGroups);
+    // Of the groups, what SatellitesInView reads: the slots below each one's count.
     for (int g = 0; g < m_nGroups && g < kMaxGroups; ++g) {
         const Group& group = m_groups[g];
-        key.Add(group.talker).Add(group.signal).Add(group.counted).Add(group.inView);
-        for (const GroupSatellite& s : group.slots) {
-            key.Add(s.valid).Add(s.key.constellation).Add(s.key.number);
+        const int shown = std::clamp(group.inView, 0, kGroupSlots);
+        key.Add(shown);
+        for (int k = 0; k < shown; ++k) {
+            const GroupSatellite& s = group.slots[k];
+            key.Add(s.valid);
+            if (!s.valid)
+                continue;
+            key.Add(s.key.constellation).Add(s.key.number);
             AddText(key, s.prn);
             AddText(key, s.elevation);
             AddText(key, s.azimuth);

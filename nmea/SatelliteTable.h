@@ -68,7 +68,8 @@ public:
     char m_epochTime[16] = {};
 
     // A key of everything in the table that a drawing of it can show: two tables with the same
-    // key are drawn alike. The groups' bookkeeping for the message under way is left out.
+    // key are drawn alike. The groups' bookkeeping for the message under way is left out, and
+    // so are the slots that SatellitesInView does not read.
     std::uint64_t DrawnKey() const;
 
     // A satellite as the page shows it in the any-talker layout.
