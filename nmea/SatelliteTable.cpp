@@ -41,10 +41,19 @@ bool SatelliteTable::IsUsed(const SatelliteKey& key) const {
 }
 
 namespace {
-// Each text goes in as its hash: feeding its characters one byte at a time would cost more
-// than the drawing the key saves.
+// Each text goes in as one word: a text of up to three characters (numbers, mostly) as its
+// characters and length, a longer one as its hash. Feeding characters one byte at a time
+// would cost more than the drawing the key saves.
 void AddText(Fnv1a& key, const CString& text) {
-    key.Add(std::hash<std::wstring_view>{}(text.Str()));
+    const std::wstring& s = text.Str();
+    std::uint64_t word = s.size();
+    bool packed = s.size() <= 3;
+    for (size_t i = 0; packed && i < s.size(); ++i) {
+        const auto c = static_cast<std::uint32_t>(s[i]);
+        packed = c < (1u << 20);
+        word |= static_cast<std::uint64_t>(c) << (4 + 20 * i);
+    }
+    key.AddWord(packed ? word : std::hash<std::wstring_view>{}(s) | 0xF);
 }
 } // namespace
 
@@ -64,13 +73,15 @@ std::uint64_t SatelliteTable::DrawnKey() const {
     for (int g = 0; g < m_nGroups && g < kMaxGroups; ++g) {
         const Group& group = m_groups[g];
         const int shown = std::clamp(group.inView, 0, kGroupSlots);
-        key.Add(shown);
+        key.AddWord(static_cast<std::uint64_t>(shown));
         for (int k = 0; k < shown; ++k) {
             const GroupSatellite& s = group.slots[k];
-            key.Add(s.valid);
+            // Invalid, or valid with its constellation and number.
+            key.AddWord(s.valid ? 1 + (static_cast<std::uint64_t>(s.key.constellation) << 8) +
+                                      (static_cast<std::uint64_t>(s.key.number) << 16)
+                                : 0);
             if (!s.valid)
                 continue;
-            key.Add(s.key.constellation).Add(s.key.number);
             AddText(key, s.prn);
             AddText(key, s.elevation);
             AddText(key, s.azimuth);
