@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -56,6 +57,29 @@ void AddText(Fnv1a& key, const CString& text) {
     key.AddWord(packed ? word : std::hash<std::wstring_view>{}(s) | 0xF);
 }
 } // namespace
+
+void SatelliteTable::CopyInUse(const SatelliteTable& from) {
+    if (this == &from)
+        return;
+    for (int i = 0; i < kSlots; ++i) {
+        m_strPrn[i] = from.m_strPrn[i];
+        m_strElevation[i] = from.m_strElevation[i];
+        m_strAzimuth[i] = from.m_strAzimuth[i];
+        m_strSnr[i] = from.m_strSnr[i];
+        m_strUsedPrn[i] = from.m_strUsedPrn[i];
+        m_bUsed[i] = from.m_bUsed[i];
+    }
+    m_strFixMode = from.m_strFixMode;
+    m_nInView = from.m_nInView;
+    m_nUsed = from.m_nUsed;
+    m_bAllTalkers = from.m_bAllTalkers;
+    m_nGroups = from.m_nGroups;
+    for (int g = 0; g < from.m_nGroups && g < kMaxGroups; ++g)
+        m_groups[g] = from.m_groups[g];
+    std::copy(std::begin(from.m_usedSet), std::end(from.m_usedSet), std::begin(m_usedSet));
+    m_bNewEpoch = from.m_bNewEpoch;
+    std::copy(std::begin(from.m_epochTime), std::end(from.m_epochTime), std::begin(m_epochTime));
+}
 
 std::uint64_t SatelliteTable::DrawnKey() const {
     Fnv1a key;

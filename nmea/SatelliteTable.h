@@ -67,6 +67,11 @@ public:
     // The time field of the last GGA or RMC (its first 15 characters).
     char m_epochTime[16] = {};
 
+    // Makes this table a copy of from for drawing: every member, but of the groups only those
+    // in use, since no reading of a table looks past them and copying all of them costs more
+    // than the rest of the table. Each member of the table is copied here by name.
+    void CopyInUse(const SatelliteTable& from);
+
     // A key of everything in the table that a drawing of it can show: two tables with the same
     // key are drawn alike. The groups' bookkeeping for the message under way is left out, and
     // so are the slots that SatellitesInView does not read.

@@ -114,7 +114,7 @@ BOOL CSatellite::OnInitDialog() {
 
 void CSatellite::CopyTable() {
     std::lock_guard<std::mutex> lock(m_tableLock);
-    m_paint = static_cast<const SatelliteTable&>(*this);
+    m_paint.CopyInUse(*this);
 }
 
 bool CSatellite::DrawingKeyNow(std::uint64_t* key) {
