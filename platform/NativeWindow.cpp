@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -161,6 +162,14 @@ void NativeWindow::SchedulePaint() {
         PaintPending();
         return;
     }
+    StartPaintTimer(wait);
+}
+
+bool NativeWindow::PaintDue() const {
+    return m_paintTimer && m_paintTimer->isActive();
+}
+
+void NativeWindow::StartPaintTimer(int wait) {
     if (!m_paintTimer) {
         m_paintTimer = new QTimer(this);
         m_paintTimer->setSingleShot(true);
@@ -170,21 +179,31 @@ void NativeWindow::SchedulePaint() {
     m_paintTimer->start(wait);
 }
 
+// A window that had something to paint is likely to have more within the frame (a stream):
+// its next paint is made due now, so that the stream's next invalidation finds it asked for
+// already and need not wake this thread. A frame that brings nothing ends it.
+void NativeWindow::ExpectNextFrame() {
+    PendingPaints::Expect(this);
+    StartPaintTimer(std::max(1, m_paintPacer.WaitBeforeUpdate()));
+}
+
 // Hands the whole area to Qt as one update: Qt paints it once, on its next turn, and reads
 // the page's state then, so the paint shows the newest state, however many invalidations
 // the area gathered. A window that paints itself asks only for the pixels its paint would
 // change; none at all when it would draw what is there already.
 void NativeWindow::PaintPending() {
     const PendingPaints::Area area = PendingPaints::Take(this);
-    m_paintPacer.Updated();
+    // Nothing came (the stream paused): the pacing still counts from the last paint.
     if (!m_widget || (area.Empty() && !m_damage.HasStale()))
         return;
+    m_paintPacer.Updated();
+    if (PaintsItself() && !m_widget->isVisible()) {
+        m_damage.Forget(); // shown again, it is painted whole
+        m_screenKnown = false;
+        return;
+    }
+    ExpectNextFrame();
     if (PaintsItself()) {
-        if (!m_widget->isVisible()) {
-            m_damage.Forget(); // shown again, it is painted whole
-            m_screenKnown = false;
-            return;
-        }
         if (m_damage.Known()) {
             if (ScreenShowsDrawingNow()) {
                 ++m_paintsHandled;

@@ -75,9 +75,13 @@ public:
     // that of the screen (RepaintsLeftAlone counts those).
     std::uint64_t PaintsHandled() const { return m_paintsHandled; }
     std::uint64_t RepaintsLeftAlone() const { return m_repaintsLeftAlone; }
+    // Whether a paint of the window is due at the end of a frame (its frame's timer runs).
+    bool PaintDue() const;
 
 private:
     void PaintPending();
+    void StartPaintTimer(int wait);
+    void ExpectNextFrame();
     bool PaintsItself() const;
     // Whether the owner draws from what it drew the screen from (its drawing key).
     bool ScreenShowsDrawingNow() const;

@@ -49,6 +49,11 @@ void PendingPaints::Invalidate(NativeWindow* h, const QRect* rect) {
     }
 }
 
+void PendingPaints::Expect(NativeWindow* h) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Entries()[h].asked = true;
+}
+
 PendingPaints::Area PendingPaints::Take(NativeWindow* h) {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = Entries().find(h);

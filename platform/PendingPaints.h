@@ -23,6 +23,9 @@ public:
     // Adds rect (nullptr: the whole window) to h's area; any thread. The first addition since
     // the last Take has the UI thread call NativeWindow::SchedulePaint on h.
     static void Invalidate(NativeWindow* h, const QRect* rect);
+    // h's next paint is due already (UI thread): Invalidate does not ask for one until the
+    // next Take.
+    static void Expect(NativeWindow* h);
     // Takes h's area for a paint (UI thread); the next Invalidate asks for a paint again.
     static Area Take(NativeWindow* h);
     // h has gone (UI thread): what it had waiting goes too.

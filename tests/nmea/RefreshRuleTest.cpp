@@ -278,6 +278,13 @@ TEST(RefreshRuleTest, BurstOfGsvIsPaintedOnceAFrameEndingWithTheLastState) {
             EXPECT_GE(counter.times[i] - counter.times[i - 1], frame - 1ms) << "paint " << i;
         // A timer that is late by a scheduling slice, no more.
         EXPECT_LE(counter.times.back() - last, frame + 40ms);
+        // While the burst lasted each paint made the next frame's due; a frame that brought
+        // nothing ends that, and the idle window wakes nobody.
+        NativeWindow* window = sheet.m_pSatellite->GetSafeHwnd();
+        EXPECT_TRUE(WaitUntil([&] { return !window->PaintDue(); }, 1000));
+        const size_t paints = counter.times.size();
+        EXPECT_FALSE(WaitUntil([&] { return window->PaintDue(); }, 200));
+        EXPECT_EQ(counter.times.size(), paints);
     });
 }
 
