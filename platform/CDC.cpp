@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -210,7 +212,7 @@ bool CDC::Keep(int left, int top, int right, int bottom, std::uint64_t key) {
 
 Fnv1a CDC::ShapeKey(GdiOp op) const {
     Fnv1a key;
-    key.Add(op).Add(m_pen->Color()).Add(m_pen->Width()).Add(m_brush->Color());
+    key.AddPair(op, m_pen->Width()).AddPair(m_pen->Color(), m_brush->Color());
     return key;
 }
 
@@ -366,7 +368,7 @@ bool CDC::BeginShape(GdiOp op, const RECT& given, RECT& bounds) {
         return false;
     if (Tracks()) {
         Fnv1a key = ShapeKey(op);
-        key.Add(f.l).Add(f.t).Add(f.r).Add(f.b);
+        key.AddPair(f.l, f.t).AddPair(f.r, f.b);
         if (!Keep(f.l, f.t, f.r, f.b, key.Value()))
             return false;
     }
@@ -430,7 +432,7 @@ BOOL CDC::Polyline(const POINT* points, int count) {
         int l = Clamp(points[0].x), t = Clamp(points[0].y), r = l, b = t;
         for (int i = 0; i < count; ++i) {
             const int x = Clamp(points[i].x), y = Clamp(points[i].y);
-            key.Add(x).Add(y);
+            key.AddPair(x, y);
             l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
         }
         const int reach = 2 * std::max(1, m_pen->Width()) + 1;
@@ -510,10 +512,12 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     const int reach = lineHeight / 4 + 1;
     auto keep = [&](const Bounds& bounds) {
         Fnv1a key;
-        key.Add(GdiOp::DrawText).Add(m_textColor).Add(m_bkMode).Add(m_bkColor);
-        key.Add(reinterpret_cast<std::uintptr_t>(font.runs));
-        key.Add(lineHeight).Add(format).Add(box.l).Add(box.t).Add(box.r).Add(box.b);
-        key.Add(text, static_cast<size_t>(count) * sizeof(wchar_t));
+        // Word by word, the text as its hash: byte by byte this cost a good part of a sketch.
+        key.AddPair(GdiOp::DrawText, m_bkMode).AddPair(m_textColor, m_bkColor);
+        key.AddWord(reinterpret_cast<std::uintptr_t>(font.runs));
+        key.AddPair(lineHeight, format).AddPair(box.l, box.t).AddPair(box.r, box.b);
+        key.AddWord(
+            std::hash<std::wstring_view>{}(std::wstring_view(text, static_cast<size_t>(count))));
         return Keep(bounds.l - reach, bounds.t - reach, bounds.r + reach, bounds.b + reach,
                     key.Value());
     };

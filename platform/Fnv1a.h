@@ -24,6 +24,11 @@ public:
         m_hash ^= m_hash >> 29;
         return *this;
     }
+    // Two 32-bit values as one word.
+    template <class A, class B> Fnv1a& AddPair(A a, B b) {
+        return AddWord(static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 |
+                       static_cast<std::uint32_t>(b));
+    }
     std::uint64_t Value() const { return m_hash; }
 
 private:
