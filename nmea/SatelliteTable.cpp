@@ -50,8 +50,8 @@ void AddText(Fnv1a& key, const CString& text) {
     std::uint64_t word = s.size();
     bool packed = s.size() <= 3;
     for (size_t i = 0; packed && i < s.size(); ++i) {
-        const auto c = static_cast<std::uint32_t>(s[i]);
-        packed = c < (1u << 20);
+        const auto c = static_cast<char32_t>(s[i]);
+        packed = c < (char32_t{1} << 20);
         word |= static_cast<std::uint64_t>(c) << (4 + 20 * i);
     }
     key.AddWord(packed ? word : std::hash<std::wstring_view>{}(s) | 0xF);
