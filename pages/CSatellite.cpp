@@ -11,7 +11,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CSatellite, CPropertyPage)
@@ -118,22 +120,44 @@ void CSatellite::CopyTable() {
 }
 
 bool CSatellite::DrawingKeyNow(std::uint64_t* key) {
-    std::uint64_t table;
-    {
-        std::lock_guard<std::mutex> lock(m_tableLock);
-        table = DrawnKey();
-    }
-    *key = WithPage(table);
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    *key = DrawingKeyOf(*this);
     return true;
 }
 
 bool CSatellite::DrawingKeyDrawn(std::uint64_t* key) {
-    *key = WithPage(m_paint.DrawnKey());
+    *key = DrawingKeyOf(m_paint);
     return true;
 }
 
-std::uint64_t CSatellite::WithPage(std::uint64_t tableKey) const {
-    return Fnv1a().Add(tableKey).Add(m_nScale).Value();
+// In the any-talker layout, the key is of what a drawing shows of the table as the page
+// chooses it: every satellite in view at its point on the plot, used or not, and the bars'
+// satellites with their SNR texts. A change that no drawing shows (the SNR of a satellite no
+// bar shows, an elevation that moves no marker by a pixel) then changes no key. The plot's
+// centre and radius are those of the last drawing, as the next one finds them at the same
+// size and scale.
+std::uint64_t CSatellite::DrawingKeyOf(const SatelliteTable& table) {
+    Fnv1a key;
+    key.AddPair(m_nScale, m_nRadius).AddPair(m_nCenterX, m_nCenterY);
+    if (!table.m_bAllTalkers)
+        return key.AddWord(table.DrawnKey()).Value();
+    auto satellite = [](const Shown& s) {
+        const SatelliteKey& k = s.satellite->key;
+        return static_cast<int>(k.constellation) << 8 | k.number | (s.used ? 1 << 16 : 0);
+    };
+    key.AddWord(std::hash<std::wstring_view>{}(table.m_strFixMode.Str())).AddPair(table.m_nUsed, 1);
+    table.SatellitesInView(m_keyInView);
+    SatelliteTable::ChooseBars(m_keyInView, m_keyBars);
+    key.AddWord(m_keyInView.size());
+    for (const Shown& s : m_keyInView) {
+        const POINT p = SkyPoint(s.satellite->elevation, s.satellite->azimuth);
+        key.AddPair(satellite(s), 0).AddPair(p.x, p.y);
+    }
+    key.AddWord(m_keyBars.size());
+    for (const Shown& s : m_keyBars)
+        key.AddPair(satellite(s), 0)
+            .AddWord(std::hash<std::wstring_view>{}(s.satellite->snr.Str()));
+    return key.Value();
 }
 
 const SatelliteTable& CSatellite::TableToDraw() {

@@ -64,8 +64,8 @@ private:
     // made outside a paint.
     const SatelliteTable& TableToDraw();
     void CopyTable();
-    // A table's drawing key with what else of the page the drawing follows.
-    std::uint64_t WithPage(std::uint64_t tableKey) const;
+    // The key of a drawing of table, with what else of the page it follows.
+    std::uint64_t DrawingKeyOf(const SatelliteTable& table);
     POINT SkyPoint(const CString& elevation, const CString& azimuth) const;
     // The label in the font selected into dc.
     void DrawMarker(CDC& dc, POINT p, bool used, const CString& label);
@@ -92,6 +92,8 @@ private:
     bool m_bPainting = false;
     std::vector<Shown> m_inView;
     std::vector<Shown> m_bars;
+    std::vector<Shown> m_keyInView; // the same, for a drawing key
+    std::vector<Shown> m_keyBars;
     FittedLabels m_markerFit;
     FittedLabels m_barFit;
     // The page's font as the labels' sizes start from it, and the sizes made of it so far.

@@ -215,4 +215,45 @@ TEST(SatelliteRepaintTest, ARepeatedSentenceIsLeftAloneUnlessTheTableMovedMeanwh
     }
 }
 
+// With every talker shown, a change that no drawing shows (the SNR of a satellite that no bar
+// shows) is left alone; one that changes the bars is painted.
+TEST(SatelliteRepaintTest, AnSnrNoBarShowsIsLeftAloneAndOneThatMovesTheBarsIsPainted) {
+    ScopedTalkers scoped("any");
+    RunMainSheet([&](CMainSheet& sheet) {
+        SelectTab(sheet, 2);
+        NativeWindow* window = sheet.m_pSatellite->GetSafeHwnd();
+        QWidget* widget = window->Widget();
+        ASSERT_TRUE(WaitUntil([&] { return window->PaintsHandled() > 0; }));
+        auto parse = [&](const std::string& sentence) {
+            const std::uint64_t before = window->PaintsHandled();
+            theApp.ParseSentence(sentence.c_str());
+            EXPECT_TRUE(WaitUntil([&] { return window->PaintsHandled() > before; }));
+            UiThread::ProcessPending();
+        };
+        // Fourteen satellites of four talkers, each talker's group one message, none used: the
+        // bars show the twelve strongest, so not the two weakest (GB 13 and 14).
+        const char* kTalkers[] = {"GP", "GL", "GA", "GB"};
+        auto group = [&](int t, int weakest) {
+            const int count = t < 3 ? 4 : 2;
+            std::string s = std::string("$") + kTalkers[t] + "GSV,1,1," + std::to_string(count);
+            for (int k = 0; k < count; ++k) {
+                const int prn = (t == 1 ? 65 : 1) + 4 * t + k;
+                const int snr = t < 3 ? 20 + 4 * t + k : k == 0 ? 12 : weakest;
+                s += "," + std::to_string(prn) + ",40," + std::to_string(30 * (4 * t + k)) + "," +
+                     std::to_string(snr);
+            }
+            return s;
+        };
+        for (int t = 0; t < 4; ++t)
+            parse(group(t, 10));
+        parse(group(3, 10));
+        const std::uint64_t alone = window->RepaintsLeftAlone();
+        parse(group(3, 11));
+        EXPECT_EQ(window->RepaintsLeftAlone(), alone + 1);
+        parse(group(3, 45));
+        EXPECT_EQ(window->RepaintsLeftAlone(), alone + 1);
+        EXPECT_TRUE(WaitUntil([&] { return OnScreen(widget) == Whole(widget); }, 2000));
+    });
+}
+
 } // namespace
