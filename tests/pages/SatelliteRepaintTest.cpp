@@ -177,6 +177,22 @@ TEST(SatelliteRepaintTest, StateThatMovesBetweenSketchAndPaintIsPaintedInALaterF
     }
 }
 
+// The Satellite page in front, painted once.
+NativeWindow* ShowPage(CMainSheet& sheet) {
+    SelectTab(sheet, 2);
+    NativeWindow* window = sheet.m_pSatellite->GetSafeHwnd();
+    EXPECT_TRUE(WaitUntil([&] { return window->PaintsHandled() > 0; }));
+    return window;
+}
+
+// Parses a sentence and waits until the repaint it asks for has been handled.
+void ParseAndRepaint(NativeWindow* window, const std::string& sentence) {
+    const std::uint64_t before = window->PaintsHandled();
+    theApp.ParseSentence(sentence.c_str());
+    EXPECT_TRUE(WaitUntil([&] { return window->PaintsHandled() > before; }));
+    UiThread::ProcessPending();
+}
+
 // A repaint asked for by a sentence that changes nothing the page draws from is left alone,
 // the page's paint handler not run. One that follows a change which invalidated nothing (a
 // GSA) is painted, even where a grab of the page has drawn that change meanwhile.
@@ -185,16 +201,9 @@ TEST(SatelliteRepaintTest, ARepeatedSentenceIsLeftAloneUnlessTheTableMovedMeanwh
         SCOPED_TRACE(talkers);
         ScopedTalkers scoped(talkers);
         RunMainSheet([&](CMainSheet& sheet) {
-            SelectTab(sheet, 2);
-            NativeWindow* window = sheet.m_pSatellite->GetSafeHwnd();
+            NativeWindow* window = ShowPage(sheet);
             QWidget* widget = window->Widget();
-            ASSERT_TRUE(WaitUntil([&] { return window->PaintsHandled() > 0; }));
-            auto parse = [&](const std::string& sentence) {
-                const std::uint64_t before = window->PaintsHandled();
-                theApp.ParseSentence(sentence.c_str());
-                EXPECT_TRUE(WaitUntil([&] { return window->PaintsHandled() > before; }));
-                UiThread::ProcessPending();
-            };
+            auto parse = [&](const std::string& sentence) { ParseAndRepaint(window, sentence); };
             // A group of one message is taken the same way each time it comes.
             const std::string gsv =
                 "$GPGSV,1,1,04,04,15,270,38,05,40,100,44,07,10,010,20,09,20,020,30";
@@ -220,16 +229,9 @@ TEST(SatelliteRepaintTest, ARepeatedSentenceIsLeftAloneUnlessTheTableMovedMeanwh
 TEST(SatelliteRepaintTest, AnSnrNoBarShowsIsLeftAloneAndOneThatMovesTheBarsIsPainted) {
     ScopedTalkers scoped("any");
     RunMainSheet([&](CMainSheet& sheet) {
-        SelectTab(sheet, 2);
-        NativeWindow* window = sheet.m_pSatellite->GetSafeHwnd();
+        NativeWindow* window = ShowPage(sheet);
         QWidget* widget = window->Widget();
-        ASSERT_TRUE(WaitUntil([&] { return window->PaintsHandled() > 0; }));
-        auto parse = [&](const std::string& sentence) {
-            const std::uint64_t before = window->PaintsHandled();
-            theApp.ParseSentence(sentence.c_str());
-            EXPECT_TRUE(WaitUntil([&] { return window->PaintsHandled() > before; }));
-            UiThread::ProcessPending();
-        };
+        auto parse = [&](const std::string& sentence) { ParseAndRepaint(window, sentence); };
         // Fourteen satellites of four talkers, each talker's group one message, none used: the
         // bars show the twelve strongest, so not the two weakest (GB 13 and 14).
         const char* kTalkers[] = {"GP", "GL", "GA", "GB"};
