@@ -4,7 +4,6 @@
 #include "platform/Fnv1a.h"
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <string_view>
 
@@ -42,19 +41,10 @@ bool SatelliteTable::IsUsed(const SatelliteKey& key) const {
 }
 
 namespace {
-// Each text goes in as one word: a text of up to three characters (numbers, mostly) as its
-// characters and length, a longer one as its hash. Feeding characters one byte at a time
-// would cost more than the drawing the key saves.
+// Feeding a text's characters one byte at a time would cost more than the drawing the key
+// saves: each goes in as one word.
 void AddText(Fnv1a& key, const CString& text) {
-    const std::wstring& s = text.Str();
-    std::uint64_t word = s.size();
-    bool packed = s.size() <= 3;
-    for (size_t i = 0; packed && i < s.size(); ++i) {
-        const auto c = static_cast<char32_t>(s[i]);
-        packed = c < (char32_t{1} << 20);
-        word |= static_cast<std::uint64_t>(c) << (4 + 20 * i);
-    }
-    key.AddWord(packed ? word : std::hash<std::wstring_view>{}(s) | 0xF);
+    key.AddText(text.Str());
 }
 } // namespace
 

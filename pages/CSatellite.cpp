@@ -11,9 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CSatellite, CPropertyPage)
@@ -131,32 +129,29 @@ bool CSatellite::DrawingKeyDrawn(std::uint64_t* key) {
 }
 
 // In the any-talker layout, the key is of what a drawing shows of the table as the page
-// chooses it: every satellite in view at its point on the plot, used or not, and the bars'
-// satellites with their SNR texts. A change that no drawing shows (the SNR of a satellite no
-// bar shows, an elevation that moves no marker by a pixel) then changes no key. The plot's
-// centre and radius are those of the last drawing, as the next one finds them at the same
-// size and scale.
+// chooses it: every satellite in view where it stands, used or not, and the bars' satellites
+// with their SNR texts. A change that no drawing shows (the SNR of a satellite no bar shows)
+// then changes no key.
 std::uint64_t CSatellite::DrawingKeyOf(const SatelliteTable& table) {
     Fnv1a key;
-    key.AddPair(m_nScale, m_nRadius).AddPair(m_nCenterX, m_nCenterY);
+    key.AddWord(static_cast<std::uint64_t>(m_nScale));
     if (!table.m_bAllTalkers)
         return key.AddWord(table.DrawnKey()).Value();
     auto satellite = [](const Shown& s) {
         const SatelliteKey& k = s.satellite->key;
         return static_cast<int>(k.constellation) << 8 | k.number | (s.used ? 1 << 16 : 0);
     };
-    key.AddWord(std::hash<std::wstring_view>{}(table.m_strFixMode.Str())).AddPair(table.m_nUsed, 1);
+    key.AddText(table.m_strFixMode.Str()).AddPair(table.m_nUsed, 1);
     table.SatellitesInView(m_keyInView);
     SatelliteTable::ChooseBars(m_keyInView, m_keyBars);
     key.AddWord(m_keyInView.size());
-    for (const Shown& s : m_keyInView) {
-        const POINT p = SkyPoint(s.satellite->elevation, s.satellite->azimuth);
-        key.AddPair(satellite(s), 0).AddPair(p.x, p.y);
-    }
+    for (const Shown& s : m_keyInView)
+        key.AddPair(satellite(s), 0)
+            .AddText(s.satellite->elevation.Str())
+            .AddText(s.satellite->azimuth.Str());
     key.AddWord(m_keyBars.size());
     for (const Shown& s : m_keyBars)
-        key.AddPair(satellite(s), 0)
-            .AddWord(std::hash<std::wstring_view>{}(s.satellite->snr.Str()));
+        key.AddPair(satellite(s), 0).AddText(s.satellite->snr.Str());
     return key.Value();
 }
 

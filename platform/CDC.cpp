@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <functional>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -512,12 +511,11 @@ int CDC::DrawText(LPCTSTR text, int count, RECT* rect, UINT format) {
     const int reach = lineHeight / 4 + 1;
     auto keep = [&](const Bounds& bounds) {
         Fnv1a key;
-        // Word by word, the text as its hash: byte by byte this cost a good part of a sketch.
+        // Word by word, the text as one: byte by byte this cost a good part of a sketch.
         key.AddPair(GdiOp::DrawText, m_bkMode).AddPair(m_textColor, m_bkColor);
         key.AddWord(reinterpret_cast<std::uintptr_t>(font.runs));
         key.AddPair(lineHeight, format).AddPair(box.l, box.t).AddPair(box.r, box.b);
-        key.AddWord(
-            std::hash<std::wstring_view>{}(std::wstring_view(text, static_cast<size_t>(count))));
+        key.AddText(std::wstring_view(text, static_cast<size_t>(count)));
         return Keep(bounds.l - reach, bounds.t - reach, bounds.r + reach, bounds.b + reach,
                     key.Value());
     };

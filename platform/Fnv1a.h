@@ -4,6 +4,8 @@
 // field, since its padding bytes are not its value.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 class Fnv1a {
 public:
@@ -23,6 +25,18 @@ public:
         m_hash *= 0x100000001b3ULL;
         m_hash ^= m_hash >> 29;
         return *this;
+    }
+    // A text as one word: up to three characters (numbers, mostly) as its characters and
+    // length, a longer one as its hash.
+    Fnv1a& AddText(std::wstring_view text) {
+        std::uint64_t word = text.size();
+        bool packed = text.size() <= 3;
+        for (std::size_t i = 0; packed && i < text.size(); ++i) {
+            const auto c = static_cast<char32_t>(text[i]);
+            packed = c < (char32_t{1} << 20);
+            word |= static_cast<std::uint64_t>(c) << (4 + 20 * i);
+        }
+        return AddWord(packed ? word : std::hash<std::wstring_view>{}(text) | 0xF);
     }
     // Two 32-bit values as one word.
     template <class A, class B> Fnv1a& AddPair(A a, B b) {
