@@ -40,14 +40,6 @@ bool SatelliteTable::IsUsed(const SatelliteKey& key) const {
     return (m_usedSet[Constellations::Index(key.constellation)] & Bit(key)) != 0;
 }
 
-namespace {
-// Feeding a text's characters one byte at a time would cost more than the drawing the key
-// saves: each goes in as one word.
-void AddText(Fnv1a& key, const CString& text) {
-    key.AddText(text.Str());
-}
-} // namespace
-
 void SatelliteTable::CopyInUse(const SatelliteTable& from) {
     if (this == &from)
         return;
@@ -71,17 +63,19 @@ void SatelliteTable::CopyInUse(const SatelliteTable& from) {
     std::copy(std::begin(from.m_epochTime), std::end(from.m_epochTime), std::begin(m_epochTime));
 }
 
+// Each text goes in as one word: byte by byte, the key would cost more than the drawing it
+// saves.
 std::uint64_t SatelliteTable::DrawnKey() const {
     Fnv1a key;
     for (int i = 0; i < kSlots; ++i) {
-        AddText(key, m_strPrn[i]);
-        AddText(key, m_strElevation[i]);
-        AddText(key, m_strAzimuth[i]);
-        AddText(key, m_strSnr[i]);
-        AddText(key, m_strUsedPrn[i]);
+        key.AddText(m_strPrn[i].Str());
+        key.AddText(m_strElevation[i].Str());
+        key.AddText(m_strAzimuth[i].Str());
+        key.AddText(m_strSnr[i].Str());
+        key.AddText(m_strUsedPrn[i].Str());
         key.Add(m_bUsed[i]);
     }
-    AddText(key, m_strFixMode);
+    key.AddText(m_strFixMode.Str());
     key.Add(m_nInView).Add(m_nUsed).Add(m_bAllTalkers).Add(m_nGroups);
     // Of the groups, what SatellitesInView reads: the slots below each one's count.
     for (int g = 0; g < m_nGroups && g < kMaxGroups; ++g) {
@@ -96,10 +90,10 @@ std::uint64_t SatelliteTable::DrawnKey() const {
                                 : 0);
             if (!s.valid)
                 continue;
-            AddText(key, s.prn);
-            AddText(key, s.elevation);
-            AddText(key, s.azimuth);
-            AddText(key, s.snr);
+            key.AddText(s.prn.Str());
+            key.AddText(s.elevation.Str());
+            key.AddText(s.azimuth.Str());
+            key.AddText(s.snr.Str());
         }
     }
     key.Add(m_usedSet);

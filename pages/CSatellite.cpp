@@ -139,19 +139,20 @@ std::uint64_t CSatellite::DrawingKeyOf(const SatelliteTable& table) {
         return key.AddWord(table.DrawnKey()).Value();
     auto satellite = [](const Shown& s) {
         const SatelliteKey& k = s.satellite->key;
-        return static_cast<int>(k.constellation) << 8 | k.number | (s.used ? 1 << 16 : 0);
+        return static_cast<std::uint64_t>(k.constellation) << 8 | k.number |
+               (s.used ? 1u << 16 : 0u);
     };
-    key.AddText(table.m_strFixMode.Str()).AddPair(table.m_nUsed, 1);
+    key.AddText(table.m_strFixMode.Str()).AddWord(static_cast<std::uint64_t>(table.m_nUsed));
     table.SatellitesInView(m_keyInView);
     SatelliteTable::ChooseBars(m_keyInView, m_keyBars);
     key.AddWord(m_keyInView.size());
     for (const Shown& s : m_keyInView)
-        key.AddPair(satellite(s), 0)
+        key.AddWord(satellite(s))
             .AddText(s.satellite->elevation.Str())
             .AddText(s.satellite->azimuth.Str());
     key.AddWord(m_keyBars.size());
     for (const Shown& s : m_keyBars)
-        key.AddPair(satellite(s), 0).AddText(s.satellite->snr.Str());
+        key.AddWord(satellite(s)).AddText(s.satellite->snr.Str());
     return key.Value();
 }
 

@@ -187,7 +187,6 @@ CDC::~CDC() {
 
 void CDC::Record(const GdiCall&) {}
 
-// A key of what decides a drawing call's pixels (64-bit FNV-1a over the values' bytes).
 void CDC::KeepDrawing(DrawnCalls* drawn, const QRegion* region) {
     m_drawn = drawn;
     m_region = region;
