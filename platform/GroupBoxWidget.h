@@ -11,7 +11,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // The caption's area, measured once for each caption and font: the labels drawn over the
+    // box repaint it under them at every change of theirs, and rarely near the caption.
+    QRect TitleRect();
+
     QString m_title;
+    int m_titleWidth = -1; // -1: to be measured
 };
