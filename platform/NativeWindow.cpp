@@ -6,13 +6,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
-const char* const kNativeProperty = "fixoraNative";
 std::unordered_set<const NativeWindow*>& Live() {
     static std::unordered_set<const NativeWindow*> live;
     return live;
+}
+// Each widget's window, looked up on every control a page's data exchange touches and every
+// window a paint visits: a dynamic property's lookup by name cost more than the rest of it.
+std::unordered_map<const QWidget*, NativeWindow*>& Owners() {
+    static std::unordered_map<const QWidget*, NativeWindow*> owners;
+    return owners;
 }
 } // namespace
 
@@ -20,8 +26,9 @@ bool NativeWindow::IsAlive(const NativeWindow* h) {
     return h && Live().count(h) != 0;
 }
 
-NativeWindow::NativeWindow(QWidget* widget, int id) : QObject(widget), m_widget(widget), m_id(id) {
-    widget->setProperty(kNativeProperty, QVariant::fromValue<void*>(this));
+NativeWindow::NativeWindow(QWidget* widget, int id)
+    : QObject(widget), m_widget(widget), m_widgetKey(widget), m_id(id) {
+    Owners()[widget] = this;
     Live().insert(this);
 }
 
@@ -32,14 +39,18 @@ NativeWindow::~NativeWindow() {
         m_owner->m_hWnd.store(nullptr);
     if (m_wrapper)
         m_wrapper->m_hWnd.store(nullptr);
-    if (m_widget)
-        m_widget->setProperty(kNativeProperty, QVariant());
+    // Keyed by the widget as it was: this window lives as its child, so the widget, even
+    // half destroyed, is not yet freed for another to take its address.
+    auto owner = Owners().find(m_widgetKey);
+    if (owner != Owners().end() && owner->second == this)
+        Owners().erase(owner);
 }
 
 NativeWindow* NativeWindow::FromWidget(const QWidget* w) {
     if (!w)
         return nullptr;
-    return static_cast<NativeWindow*>(w->property(kNativeProperty).value<void*>());
+    auto owner = Owners().find(w);
+    return owner == Owners().end() ? nullptr : owner->second;
 }
 
 NativeWindow* NativeWindow::ParentWindow() const {

@@ -91,6 +91,7 @@ private:
     QRegion SketchDue();
 
     QPointer<QWidget> m_widget;
+    const QWidget* const m_widgetKey; // the widget's entry among the owners
     int m_id;
     mutable std::map<int, QPointer<QWidget>> m_childById;
     CWnd* m_owner = nullptr;
