@@ -21,8 +21,7 @@ void GroupBoxWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
 }
 
-QRect GroupBoxWidget::TitleRect() {
-    QFontMetrics fm(font());
+QRect GroupBoxWidget::TitleRect(const QFontMetrics& fm) {
     if (m_titleWidth < 0)
         m_titleWidth = fm.horizontalAdvance(m_title);
     return QRect(6, 0, m_titleWidth + 4, fm.height());
@@ -38,7 +37,7 @@ void GroupBoxWidget::paintEvent(QPaintEvent* e) {
     p.drawLine(1, top + 1, width() - 3, top + 1);
     if (m_title.isEmpty())
         return;
-    const QRect tr = TitleRect();
+    const QRect tr = TitleRect(fm);
     // Clipped away anyway: a paint of a label's area far from the caption leaves it alone.
     if (!e->region().intersects(tr))
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // A group box drawn as the handset draws one: a frame whose top edge runs through the middle
 // of the caption, the caption on it; the controls it groups are its siblings, drawn over it.
+#include <QFontMetrics>
 #include <QWidget>
 
 class GroupBoxWidget : public QWidget {
@@ -16,7 +17,7 @@ protected:
 private:
     // The caption's area, measured once for each caption and font: the labels drawn over the
     // box repaint it under them at every change of theirs, and rarely near the caption.
-    QRect TitleRect();
+    QRect TitleRect(const QFontMetrics& fm);
 
     QString m_title;
     int m_titleWidth = -1; // -1: to be measured
