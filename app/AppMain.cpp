@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
     UiMetrics::LoadFonts();
     QApplication::setFont(UiMetrics::DialogFont());
 
+    // A log that reaches the file size limit fails its write, which the page reports, instead
+    // of ending the program and everything it holds unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     QuitSignals::Install([] {
         if (CPropertySheet* sheet = CPropertySheet::RunningModal())
             sheet->EndDialog(IDCANCEL);

@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,10 @@ protected:
                    0);
             const int err = open((m_home + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(err, STDERR_FILENO);
+            if (m_fileSizeLimit != RLIM_INFINITY) {
+                const rlimit limit{m_fileSizeLimit, m_fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -124,6 +129,7 @@ protected:
     VirtualDisplay m_x;
     std::string m_home;
     pid_t m_pid = -1;
+    rlim_t m_fileSizeLimit = RLIM_INFINITY; // for the program's files, as the shell's ulimit -f
 };
 
 // True when nobody holds the port: Fixora takes it with an exclusive lock while it is open.
@@ -243,6 +249,40 @@ TEST_F(ProgramOnDisplay, AQuitSignalEndsTheProgramWhateverLinkBoxIsOpen) {
             EXPECT_EQ(logged(), "$GPTXT,last whole line\r\n");
         }
         EXPECT_TRUE(m_x.WaitForWindows("Fixora", 1, 0).empty()); // nothing left on screen
+    }
+}
+
+TEST_F(ProgramOnDisplay, ALogThatReachesTheFileSizeLimitIsReportedAndTheProgramGoesOn) {
+    PtyPeer peer;
+    const std::string docs = m_home + "/docs";
+    fs::create_directories(docs);
+    m_fileSizeLimit = 4096;
+    const std::string sheet = Start(peer.SlavePath(), docs);
+    ASSERT_FALSE(sheet.empty()) << StdErr();
+    Click(sheet, kOpen);
+    ASSERT_EQ(peer.Read(10000, "\r\n"), kDevelopmentDataOff) << StdErr();
+    Click(sheet, kLog);
+    for (int i = 0; i < 200 && fs::is_empty(docs); ++i)
+        usleep(50000);
+    ASSERT_FALSE(fs::is_empty(docs)) << "no output log";
+    const std::string line = "$GPTXT,01,01,02,a line that fills the output log\r\n";
+    for (int i = 0; i < 200; ++i)
+        peer.Write(line);
+    // The write past the limit fails, where by default its signal would end the program.
+    EXPECT_EQ(m_x.WaitForWindows("Fixora", 2, 20000).size(), 2u) << "no box shown";
+    int status = 0;
+    ASSERT_EQ(waitpid(m_pid, &status, WNOHANG), 0) << "the program ended, status " << status;
+    kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(20000), 0) << StdErr();
+    EXPECT_NE(StdErr().find("lines could not be written"), std::string::npos) << StdErr();
+    // What the log holds is whole lines.
+    for (const auto& e : fs::directory_iterator(docs)) {
+        std::ifstream f(e.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        const std::string log = ss.str();
+        EXPECT_LE(log.size(), 4096u);
+        EXPECT_EQ(log.size() % line.size(), 0u) << log.size();
     }
 }
 
