@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,10 @@ constexpr double kBinaryShare = 0.32;
 // split of every sentence (23 floor times on the mixed capture) exceeds.
 constexpr double kBudget[] = {8.3, 6.4};
 constexpr double kNoiseAllowance = 1.5;
+// Sets of seven pairs taken before the benchmark counts as over its budget, and the pause
+// between them.
+constexpr int kAttempts = 4;
+constexpr double kPauseSeconds = 3;
 
 bool g_overBudget = false;
 
@@ -168,6 +173,14 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+void PauseSeconds(double seconds) {
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(seconds);
+    t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
 // The floor: the buffer in fixora-decode's reads, each cut into lines with memchr.
 double FloorSeconds(const std::string& capture, long long& lines) {
     const double start = ThreadSeconds();
@@ -211,15 +224,31 @@ void BM_DecodeAgainstFloor(benchmark::State& state) {
     const std::string& capture = Capture(kind);
     double bestFloor = 1e9, bestDecode = 1e9, ratio = 1e9;
     long long lines = 0, sentences = 0;
+    // The budget holds for the default talkers; every talker decodes several times as many
+    // sentences and is reported only.
+    const double limit = allTalkers ? 1e9 : kBudget[kind] * kNoiseAllowance;
     for (auto _ : state) {
         // Alternating: the ratio of each pair, run side by side, and the best of seven pairs,
-        // so that a busy spell that slows one side alone does not count.
-        for (int round = 0; round < 7; ++round) {
-            const double floor = FloorSeconds(capture, lines);
-            const double decode = DecodeSeconds(capture, allTalkers, sentences);
-            bestFloor = std::min(bestFloor, floor);
-            bestDecode = std::min(bestDecode, decode);
-            ratio = std::min(ratio, decode / floor);
+        // so that a busy spell that slows one side alone does not count. A neighbour on a
+        // shared machine can slow the decoder for longer than seven pairs take (12.7 floor
+        // times was seen once where the idle figure is 7), so a set of pairs over the limit is
+        // taken again after a pause, up to kAttempts sets; a decoder that has really fallen
+        // back is over the limit in every one.
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            for (int round = 0; round < 7; ++round) {
+                const double floor = FloorSeconds(capture, lines);
+                const double decode = DecodeSeconds(capture, allTalkers, sentences);
+                bestFloor = std::min(bestFloor, floor);
+                bestDecode = std::min(bestDecode, decode);
+                ratio = std::min(ratio, decode / floor);
+            }
+            if (ratio <= limit)
+                break;
+            std::fprintf(stderr,
+                         "fixora-decode-bench: %.2f floor times in set %d of %d, over %.1f\n",
+                         ratio, attempt, kAttempts, limit);
+            if (attempt < kAttempts)
+                PauseSeconds(kPauseSeconds);
         }
     }
     const double mb = static_cast<double>(capture.size()) / 1e6;
@@ -228,13 +257,12 @@ void BM_DecodeAgainstFloor(benchmark::State& state) {
     state.counters["floor_times"] = ratio;
     state.counters["sentences"] = static_cast<double>(sentences);
     state.counters["lines"] = static_cast<double>(lines);
-    // The budget holds for the default talkers; every talker decodes several times as many
-    // sentences and is reported only.
-    if (!allTalkers && ratio > kBudget[kind] * kNoiseAllowance) {
+    if (ratio > limit) {
         g_overBudget = true;
         state.SkipWithError("the decoder is over its budget of floor times");
-        std::fprintf(stderr, "fixora-decode-bench: %.2f floor times, budget %.1f\n", ratio,
-                     kBudget[kind]);
+        std::fprintf(stderr,
+                     "fixora-decode-bench: %.2f floor times, budget %.1f (fails over %.1f)\n",
+                     ratio, kBudget[kind], limit);
     }
 }
 BENCHMARK(BM_DecodeAgainstFloor)
