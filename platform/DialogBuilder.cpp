@@ -110,7 +110,6 @@ void BuildControl(QWidget* page, const DialogControlTemplate& c) {
         edit->setReadOnly((c.style & ES_READONLY) != 0);
         edit->setVerticalScrollBarPolicy((c.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
                                                                 : Qt::ScrollBarAlwaysOff);
-        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         edit->setFrameShape((c.style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
         edit->setLineWidth(1);
         edit->setUndoRedoEnabled(false);

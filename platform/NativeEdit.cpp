@@ -55,6 +55,10 @@ NativeEdit::NativeEdit(QPlainTextEdit* edit, int id) : NativeWindow(edit, id), m
     f.setKerning(false);
     m_edit->setFont(f);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The text wraps at the widget's width, so nothing ever lies beyond it sideways. A bar
+    // shown as needed came and went as Qt's layout passed through wider states, and each time
+    // took the view's last line: the console stopped a line or two short of its caret.
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The program edits the text through its own messages; an undo history would only grow
     // with every console line.
     m_edit->setUndoRedoEnabled(false);

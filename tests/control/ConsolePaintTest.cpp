@@ -1,5 +1,6 @@
 // The console's picture as the screen holds it: painted a piece at a time, update after update,
-// it is what drawing the console whole from its state draws, scroll bar included.
+// it is what drawing the console whole from its state draws, scroll bar included, and it shows
+// the console's last lines.
 #include "app/CMainSheet.h"
 #include "control/CSetting.h"
 #include "res/resource.h"
@@ -16,6 +17,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,14 @@ TEST(ConsolePaint, TheConsoleOnScreenIsTheConsoleDrawnWholeAfterEveryUpdate) {
             Show(page, batches[i]);
             const QImage shown = OnScreen(console);
             EXPECT_TRUE(shown == Drawn(console)) << "after update " << i;
+            // Each update scrolls the caret, at the end, into view: the console shows its
+            // last lines, as far down as it goes or with the caret's line whole, never stopping
+            // a line or two short of them.
+            auto* edit = static_cast<QPlainTextEdit*>(console);
+            const QScrollBar* bar = edit->verticalScrollBar();
+            EXPECT_TRUE(bar->value() == bar->maximum() ||
+                        edit->cursorRect().bottom() < edit->viewport()->height())
+                << "after update " << i << ": " << bar->value() << " of " << bar->maximum();
         }
     });
 }
