@@ -53,6 +53,7 @@ NativeEdit::NativeEdit(QPlainTextEdit* edit, int id) : NativeWindow(edit, id), m
     m_edit->setWordWrapMode(QTextOption::WrapAnywhere);
     QFont f = m_edit->font();
     f.setKerning(false);
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
     m_edit->setFont(f);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The text wraps at the widget's width, so nothing ever lies beyond it sideways. A bar
@@ -273,9 +274,14 @@ bool NativeEdit::ApplyAsEdits(const QString& shown) {
             }
         }
     }
-    if (cut < 0)
-        return false;
     QTextCursor c(m_edit->document());
+    if (cut < 0) {
+        // By position: a cursor moved to the end lays out the old text on its way.
+        c.setPosition(0);
+        c.setPosition(m_edit->document()->characterCount() - 1, QTextCursor::KeepAnchor);
+        c.insertText(shown);
+        return true;
+    }
     c.beginEditBlock();
     if (cut > 0) {
         c.setPosition(0);
@@ -284,7 +290,7 @@ bool NativeEdit::ApplyAsEdits(const QString& shown) {
     }
     const QStringView added = now.mid(old.size() - cut);
     if (!added.isEmpty()) {
-        c.movePosition(QTextCursor::End);
+        c.setPosition(m_edit->document()->characterCount() - 1);
         c.insertText(added.toString());
     }
     c.endEditBlock();
