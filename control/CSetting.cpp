@@ -9,6 +9,7 @@
 #include "gps/BaudRates.h"
 #include "gps/ProtocolSetting.h"
 #include "gps/ReadThreadProc.h"
+#include "gps/ReaderSetting.h"
 
 #include "platform/CDataExchange.h"
 #include "platform/CommApi.h"
@@ -283,7 +284,8 @@ void CSetting::ScheduleConsoleFlush() {
         m_consoleHeld = true;
         return;
     }
-    const int wait = m_consolePacer.WaitBeforeUpdate();
+    const int wait =
+        ReaderSetting::Instance().PacesConsole() ? m_consolePacer.WaitBeforeUpdate() : 0;
     if (wait <= 0) {
         FlushConsole();
         return;

@@ -25,12 +25,31 @@ void ReaderSetting::SetGathers(bool gathers) {
     m_gathers = gathers;
 }
 
-std::string ReaderSetting::Take(std::string_view, const std::string& value) {
+bool ReaderSetting::PacesConsole() const {
+    ReadOnce();
+    return m_pacesConsole.load();
+}
+
+void ReaderSetting::SetPacesConsole(bool paces) {
+    ReadOnce();
+    m_pacesConsole = paces;
+}
+
+std::string ReaderSetting::Take(std::string_view key, const std::string& value) {
     const std::string_view text = Trimmed(value);
+    if (key == "console") {
+        if (Names(text, "paced"))
+            m_readPaces = true;
+        else if (Names(text, "at once"))
+            m_readPaces = false;
+        else
+            return "\"" + value + "\" is not paced or at once";
+        return "";
+    }
     if (Names(text, "off"))
-        m_read = false;
+        m_readGathers = false;
     else if (Names(text, "on"))
-        m_read = true;
+        m_readGathers = true;
     else
         return "\"" + value + "\" is not on or off";
     return "";

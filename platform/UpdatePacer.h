@@ -1,7 +1,9 @@
 #pragma once
 // Paces a display that follows a stream: an update after a quiet spell runs at once, updates
 // come at most one a display frame, and a stream that never idles (a console scrolling faster
-// than anyone reads) settles to ten updates a second, so the stream is not spent on drawing.
+// than anyone reads) settles to five updates a second, so the stream is not spent on drawing:
+// each update of a console lays out and paints every line it shows, and on such a line every
+// one of them is new.
 // A window's paints use the same pacing without the settling: a picture keeps to the frame.
 #include <chrono>
 
@@ -10,7 +12,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr std::chrono::milliseconds kFrame{16};
-    static constexpr std::chrono::milliseconds kBusyInterval{100};
+    static constexpr std::chrono::milliseconds kBusyInterval{200};
     // Updates wanted in a row, each within a frame of the last one run, that make a busy stream.
     static constexpr int kBusyRequests = 8;
 

@@ -3,10 +3,12 @@
 // the console's last lines.
 #include "app/CMainSheet.h"
 #include "control/CSetting.h"
+#include "gps/ReaderSetting.h"
 #include "res/resource.h"
 
 #include "platform/NativeWindow.h"
 #include "platform/UiThread.h"
+#include "platform/UpdatePacer.h"
 
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
@@ -159,6 +161,25 @@ TEST(ConsolePaint, LinesThatComeOutOfSightAreInTheConsolesFirstPaint) {
         EXPECT_EQ(ConsoleText(page), inView);
         EXPECT_FALSE(first.text.isEmpty());
         EXPECT_EQ(first.text, console->toPlainText());
+    });
+}
+
+// Told to show lines at once, the console takes every batch as it comes, however close the
+// batches follow each other: a line that never pauses is not held for the paced console's
+// five updates a second.
+TEST(ConsolePaint, AtOnceTheConsoleShowsEveryBatchAsItComes) {
+    struct AtOnce {
+        AtOnce() { ReaderSetting::Instance().SetPacesConsole(false); }
+        ~AtOnce() { ReaderSetting::Instance().SetPacesConsole(true); }
+    } atOnce;
+    RunMainSheet([](CMainSheet& sheet) {
+        CSetting* page = sheet.m_pSetting;
+        for (int i = 0; i < 3 * UpdatePacer::kBusyRequests; ++i) {
+            const std::wstring line = Sentence(i, 30);
+            page->QueueConsoleLine(line.c_str(), line.size());
+            UiThread::ProcessPending();
+            ASSERT_NE(ConsoleText(page).find(line), std::wstring::npos) << "batch " << i;
+        }
     });
 }
 

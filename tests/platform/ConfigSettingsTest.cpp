@@ -269,6 +269,23 @@ TEST_F(ConfigSettingsTest, TalkersAndProtocolComeFromTheFileTheEnvironmentOrTheC
     EXPECT_FALSE(ReaderSetting::Instance().Gathers());
     m_env.Unset("FIXORA_READER_GATHER");
 
+    // The console is paced unless told to show lines at once.
+    Load("");
+    EXPECT_TRUE(ReaderSetting::Instance().PacesConsole());
+    Load("[reader]\nconsole = At Once\ngather = on\n");
+    EXPECT_FALSE(ReaderSetting::Instance().PacesConsole());
+    EXPECT_TRUE(ReaderSetting::Instance().Gathers());
+    m_env.Set("FIXORA_READER_CONSOLE", "paced");
+    Load("[reader]\nconsole = at once\n");
+    EXPECT_TRUE(ReaderSetting::Instance().PacesConsole());
+    m_env.Unset("FIXORA_READER_CONSOLE");
+    testing::internal::CaptureStderr();
+    Load("[reader]\nconsole = at once\nconsole = slowly\n");
+    const std::string consoleWarnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(consoleWarnings.find("fixora.conf:3"), std::string::npos) << consoleWarnings;
+    EXPECT_FALSE(ReaderSetting::Instance().PacesConsole()) << "the value before it stays";
+    Load("");
+
     // The program's sections are known to the reader with their keys.
     testing::internal::CaptureStderr();
     Load("[nmea]\nmode = 1\n[receiver]\nspeed = 2\n[colours]\n");

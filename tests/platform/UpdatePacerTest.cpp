@@ -23,7 +23,7 @@ TEST(UpdatePacerTest, QuietUpdatesRunAtOnceAndCloseOnesWaitForTheFrame) {
     EXPECT_EQ(pacer.WaitBeforeUpdate(t0 + 32ms + 16ms), 0) << "a frame later";
 }
 
-TEST(UpdatePacerTest, AStreamThatNeverIdlesSettlesToTenUpdatesASecondAndAPauseEndsThat) {
+TEST(UpdatePacerTest, AStreamThatNeverIdlesSettlesToFiveUpdatesASecondAndAPauseEndsThat) {
     UpdatePacer pacer;
     Clock::time_point t = Clock::now();
     pacer.Updated(t);
@@ -36,8 +36,8 @@ TEST(UpdatePacerTest, AStreamThatNeverIdlesSettlesToTenUpdatesASecondAndAPauseEn
         pacer.Updated(t);
     }
     std::vector<int> expected(UpdatePacer::kBusyRequests - 1, 15);
-    expected.push_back(99);
-    expected.push_back(99);
+    expected.push_back(199);
+    expected.push_back(199);
     EXPECT_EQ(waits, expected);
     // Wanted a frame or more after the last update: the stream paused, and the next runs at once.
     EXPECT_EQ(pacer.WaitBeforeUpdate(t + 16ms), 0);
