@@ -50,7 +50,10 @@ int UiMetrics::DuToPxY(int du) {
 QFont UiMetrics::DialogFont() {
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(kFontPixels * Scale());
-    f.setStyleStrategy(QFont::PreferAntialias);
+    // The program's texts are Latin, which needs no shaping: without it each label that
+    // changes is laid out for a fraction of the cost (a script that needs shaping still gets
+    // it), and its glyphs stand within a pixel of where shaping put them.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferNoShaping));
     return f;
 }
 
