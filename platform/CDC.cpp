@@ -59,9 +59,19 @@ QStringList LayOut(const QString& text, UINT format, int width, const Advance& a
         lines << text;
         return lines;
     }
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    const QStringList paragraphs = normal.split(QChar('\n'));
+    // Most texts are one paragraph: they are taken as they are, without a copy.
+    QStringList paragraphs;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QChar('\r') && c != QChar('\n'))
+            continue;
+        paragraphs << text.mid(from, i - from);
+        if (c == QChar('\r') && i + 1 < text.size() && text[i + 1] == QChar('\n'))
+            ++i;
+        from = i + 1;
+    }
+    paragraphs << text.mid(from);
     for (const QString& para : paragraphs) {
         if (!(format & DT_WORDBREAK) || advance(para) <= width) {
             lines << para;

@@ -263,7 +263,6 @@ QRegion NativeWindow::SketchDue() {
     Send(WM_PAINT);
     m_sketching = false;
     QRegion due = m_damage.Due(m_drawing) & m_widget->rect();
-    m_drawing.clear();
     return due;
 }
 

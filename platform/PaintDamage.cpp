@@ -37,23 +37,40 @@ QRegion PaintDamage::Difference(const DrawnCalls& before, const DrawnCalls& now)
     return changed;
 }
 
-QRegion PaintDamage::Due(const DrawnCalls& now) const {
-    return Difference(m_shown, now) + m_stale;
+QRegion PaintDamage::Due(DrawnCalls& sketch) {
+    // Swapped, so that the caller's next calls go into the storage of the last sketch.
+    m_sketch.swap(sketch);
+    sketch.clear();
+    m_sketchDifference = Difference(m_shown, m_sketch);
+    m_sketchKept = true;
+    return m_sketchDifference + m_stale;
+}
+
+QRegion PaintDamage::DifferenceFromShown(const DrawnCalls& now) const {
+    // Nearly always the paint draws what its sketch drew: comparing the calls costs less
+    // than finding their difference again.
+    if (m_sketchKept && now == m_sketch)
+        return m_sketchDifference;
+    return Difference(m_shown, now);
 }
 
 void PaintDamage::Painted(const QRegion& region, const QRect& window, DrawnCalls&& now) {
     // Outside region the screen still shows the calls of before: wherever now draws
     // differently there, it is stale until painted.
     if (m_known)
-        m_stale = (m_stale + Difference(m_shown, now)) - region;
+        m_stale = (m_stale + DifferenceFromShown(now)) - region;
     m_stale &= window;
     if (!m_known && (QRegion(window) - region).isEmpty())
         m_known = true;
     m_shown = std::move(now);
+    m_sketch.clear();
+    m_sketchKept = false;
 }
 
 void PaintDamage::Forget() {
     m_shown.clear();
+    m_sketch.clear();
+    m_sketchKept = false;
     m_stale = QRegion();
     m_known = false;
 }

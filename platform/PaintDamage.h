@@ -25,9 +25,10 @@ public:
     // Whether every pixel of the window has been painted since the window was made or
     // forgotten: until then there is no "before" to compare with.
     bool Known() const { return m_known; }
-    // What a repaint must cover to show now: the difference from what is on screen, and what
-    // earlier paints left stale.
-    QRegion Due(const DrawnCalls& now) const;
+    // What a repaint must cover to show a sketch's calls: the difference from what is on
+    // screen, and what earlier paints left stale. The sketch is kept until the paint, and
+    // sketch is left empty.
+    QRegion Due(DrawnCalls& sketch);
     // A paint put down now inside region (window: the window's rectangle).
     void Painted(const QRegion& region, const QRect& window, DrawnCalls&& now);
     bool HasStale() const { return !m_stale.isEmpty(); }
@@ -35,7 +36,14 @@ public:
     void Forget();
 
 private:
+    // The difference of now from the calls on screen: the sketch's, when now is the sketch.
+    QRegion DifferenceFromShown(const DrawnCalls& now) const;
+
     DrawnCalls m_shown;
+    // The last sketch since the last paint, and its difference from m_shown.
+    DrawnCalls m_sketch;
+    QRegion m_sketchDifference;
+    bool m_sketchKept = false;
     QRegion m_stale;
     bool m_known = false;
 };

@@ -303,10 +303,11 @@ TEST_F(GdiText, LineBreaksStartNewLinesUnlessSingleLine) {
     int multi = 0, single = 0;
     Draw([&](CDC& dc) {
         RECT rc{0, 0, 100, 60};
-        multi = dc.DrawText(L"one\r\ntwo\nthree", -1, &rc, DT_LEFT);
+        multi = dc.DrawText(L"one\r\ntwo\nthree\rfour\n\r\n", -1, &rc, DT_LEFT);
         single = dc.DrawText(L"one\r\ntwo", -1, &rc, DT_LEFT | DT_SINGLELINE);
     });
-    EXPECT_EQ(multi, 3 * LineHeight());
+    // CR LF, LF and CR each end a line; an LF then a CR LF make an empty line and another.
+    EXPECT_EQ(multi, 6 * LineHeight());
     EXPECT_EQ(single, LineHeight());
 }
 
