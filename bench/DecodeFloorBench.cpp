@@ -24,12 +24,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <time.h>
 
@@ -52,7 +53,7 @@ constexpr double kNoiseAllowance = 1.5;
 // Sets of seven pairs taken before the benchmark counts as over its budget, and the pause
 // between them.
 constexpr int kAttempts = 4;
-constexpr double kPauseSeconds = 3;
+constexpr std::chrono::seconds kPause{3};
 
 bool g_overBudget = false;
 
@@ -173,14 +174,6 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void PauseSeconds(double seconds) {
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(seconds);
-    t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
-}
-
 // The floor: the buffer in fixora-decode's reads, each cut into lines with memchr.
 double FloorSeconds(const std::string& capture, long long& lines) {
     const double start = ThreadSeconds();
@@ -248,7 +241,7 @@ void BM_DecodeAgainstFloor(benchmark::State& state) {
                          "fixora-decode-bench: %.2f floor times in set %d of %d, over %.1f\n",
                          ratio, attempt, kAttempts, limit);
             if (attempt < kAttempts)
-                PauseSeconds(kPauseSeconds);
+                std::this_thread::sleep_for(kPause);
         }
     }
     const double mb = static_cast<double>(capture.size()) / 1e6;

@@ -53,7 +53,6 @@ NativeEdit::NativeEdit(QPlainTextEdit* edit, int id) : NativeWindow(edit, id), m
     m_edit->setWordWrapMode(QTextOption::WrapAnywhere);
     QFont f = m_edit->font();
     f.setKerning(false);
-    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
     m_edit->setFont(f);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The text wraps at the widget's width, so nothing ever lies beyond it sideways. A bar
